@@ -1,0 +1,14 @@
+# Registers a test executable with CTest. Every test runs without a display and under a
+# fixed German locale, so texts such as "1,5" do not depend on the machine running them.
+#   pairsheet_add_test(NAME name SOURCES a.cpp b.cpp LIBRARIES lib... [ENVIRONMENT K=V...])
+function(pairsheet_add_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES})
+    target_compile_definitions(${T_NAME} PRIVATE
+        PAIRSHEET_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        PAIRSHEET_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;${T_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pairsheet {
+
+// A refusal of a grid operation, carrying the German message shown to the user.
+class GridError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A grid of text cells addressed by (column, row) from 0: the program's data store for every
+// table, the result and the marks. Texts are UTF-8. Counts are always at least 1; a cell never
+// written reads as the empty text. Built for big tables: memory is about the text bytes plus a
+// small fixed amount per cell, and growing the row count is amortised O(1).
+class TableGrid {
+public:
+    TableGrid();
+    TableGrid(const TableGrid&);
+    TableGrid(TableGrid&&) noexcept;
+    TableGrid& operator=(const TableGrid&);
+    TableGrid& operator=(TableGrid&&) noexcept;
+    ~TableGrid();
+
+    int rowCount() const;
+    int columnCount() const;
+    // A count below 1 becomes 1. Growing adds empty rows/columns at the end, shrinking drops
+    // cells outside. A row count at or below the fixed rows first lowers the fixed rows to the
+    // new count minus 1. The current row moves to the last row when it falls outside.
+    void setRowCount(int rows);
+    void setColumnCount(int columns);
+
+    int fixedRows() const;
+    // Throws GridError("Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl") unless
+    // 0 <= rows < rowCount(). Puts the current row on the first non-fixed row.
+    void setFixedRows(int rows);
+
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // The stored text, or empty outside the counts. The view is valid until the next change.
+    std::string_view cell(int column, int row) const;
+    // Stores the text (the empty text empties the cell). Cells outside the counts are ignored.
+    void setCell(int column, int row, std::string_view text);
+    void clearRow(int row);
+    // Grows the row count by one and moves every row from index down one row lower; the row at
+    // index is empty afterwards.
+    void insertRow(int index);
+    // Grows the row count by one and writes cells [0, cells.size()) of the new last row.
+    template <typename Range> void appendRow(const Range& cells) {
+        setRowCount(rowCount() + 1);
+        int column = 0;
+        for (const auto& text : cells)
+            setCell(column++, rowCount() - 1, text);
+    }
+
+    // Bytes held by the store, for the memory figures of the benchmarks.
+    std::size_t memoryBytes() const;
+
+private:
+    struct Storage;
+    Storage* storage_;
+};
+
+// Inserts an empty row at index (see TableGrid::insertRow).
+void InsertGridRow(TableGrid& grid, int index);
+
+// The mark of a table row in its mark column: column 0 at the same row index. A mark can be read
+// and written at any row index >= 0 without sizing the grid first; unwritten rows read as empty.
+inline constexpr std::string_view kMatchedMark = "\xC3\x9C" "bernommen"; // "Übernommen"
+std::string_view readMark(const TableGrid& marks, int row);
+void writeMark(TableGrid& marks, int row, std::string_view mark);
+
+} // namespace pairsheet

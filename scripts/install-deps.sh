@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building (and, with --test, testing) needs.
+# Run as root; packages already present are left alone.
+set -eu
+
+build_packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
+libgsf-1-dev libxlsxwriter-dev libexpat1-dev"
+# Independent readers that the tests use to check saved workbooks.
+test_packages="python3 python3-xlrd python3-openpyxl python3-odf"
+
+packages=$build_packages
+if [ "${1:-}" = "--test" ]; then
+    packages="$packages $test_packages"
+fi
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing="$missing $p"
+    fi
+done
+if [ -n "$missing" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    # shellcheck disable=SC2086
+    apt-get install -y --no-install-recommends $missing
+fi
