@@ -1,0 +1,16 @@
+#pragma once
+
+#include "TableGrid.h"
+
+#include <string>
+
+namespace pairsheet {
+
+// Copies the used area (A1 to the last used cell) of the first sheet of a workbook into the grid,
+// through the "Excel.Application" automation server: sheet row i, column j lands in grid cell
+// (j-1, i-1), each value turned into text in the user's locale. Returns true after a normal run;
+// every failure throws (AutomationError with the server's or the conversion's message). The server
+// is quit on every path.
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName);
+
+} // namespace pairsheet

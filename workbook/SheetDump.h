@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Sheet.h"
+
+#include <string>
+
+namespace pairsheet::workbook {
+
+// A one-line-per-row text form of a sheet's used range, for golden files and test comparisons.
+// First line: "<lastRow>x<lastColumn>". Then one line per row 1..lastRow, cells joined by "|":
+// empty "", Number "n:<value>", Date "d:<serial>", Currency "c:<amount>" (numbers with up to 15
+// significant digits, "." as decimal point), Text "t:<text>" (with "\\" "|" and line breaks written
+// as "\\\\" "\\|" "\\n"), Boolean "b:1"/"b:0", Error "e:#N/A" and the like.
+std::string dumpSheet(const Sheet& sheet);
+
+} // namespace pairsheet::workbook
