@@ -1,0 +1,277 @@
+#include "TableGrid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace pairsheet {
+
+namespace {
+
+// One cell in 16 bytes. Texts of up to 15 bytes live inside the cell; longer ones live in the
+// grid's text arena and the cell holds their address and length. The last byte tells which:
+// 0..15 is the length of an inline text, kOutOfLine marks an arena text.
+struct Cell {
+    static constexpr unsigned char kOutOfLine = 0xFF;
+    static constexpr std::size_t kInlineCapacity = 15;
+
+    union {
+        char inlineText[16];
+        struct {
+            const char* data;
+            std::uint32_t size;
+        } outOfLine;
+    };
+
+    unsigned char tag() const { return static_cast<unsigned char>(inlineText[15]); }
+    bool isOutOfLine() const { return tag() == kOutOfLine; }
+    bool isEmpty() const { return tag() == 0; }
+
+    std::string_view text() const {
+        if (isOutOfLine())
+            return {outOfLine.data, outOfLine.size};
+        return {inlineText, tag()};
+    }
+};
+static_assert(sizeof(Cell) == 16);
+
+// Bump allocator for long texts. Overwritten texts stay behind as garbage until the grid compacts,
+// which keeps writes O(1) while memory stays bounded by a constant factor of the live text.
+class TextArena {
+public:
+    const char* store(std::string_view text) {
+        if (text.size() > remaining_) {
+            const std::size_t size = std::max(kChunkSize, text.size());
+            chunks_.push_back(std::make_unique<char[]>(size));
+            capacity_ += size;
+            cursor_ = chunks_.back().get();
+            remaining_ = size;
+        }
+        std::memcpy(cursor_, text.data(), text.size());
+        const char* stored = cursor_;
+        cursor_ += text.size();
+        remaining_ -= text.size();
+        used_ += text.size();
+        return stored;
+    }
+    std::size_t used() const { return used_; }
+    std::size_t capacity() const { return capacity_; }
+
+private:
+    static constexpr std::size_t kChunkSize = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* cursor_ = nullptr;
+    std::size_t remaining_ = 0;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+} // namespace
+
+struct TableGrid::Storage {
+    // A row is an array of columnCount cells, allocated on its first write; an empty row is null,
+    // so growing the row count costs one pointer per row.
+    std::vector<std::unique_ptr<Cell[]>> rows{};
+    int columns = 1;
+    int fixedRows = 0;
+    int currentRow = 0;
+    TextArena arena{};
+    std::size_t garbageBytes = 0;
+    std::size_t allocatedRows = 0;
+
+    Storage() { rows.resize(1); }
+
+    Storage(const Storage& other)
+        : columns(other.columns), fixedRows(other.fixedRows), currentRow(other.currentRow) {
+        rows.resize(other.rows.size());
+        for (std::size_t r = 0; r < other.rows.size(); ++r) {
+            if (!other.rows[r])
+                continue;
+            Cell* row = allocateRow(r);
+            for (int c = 0; c < columns; ++c)
+                assign(row[c], other.rows[r][c].text());
+        }
+    }
+
+    Cell* allocateRow(std::size_t row) {
+        rows[row] = std::make_unique<Cell[]>(static_cast<std::size_t>(columns)); // zeroed: all empty
+        ++allocatedRows;
+        return rows[row].get();
+    }
+
+    void release(const Cell& cell) {
+        if (cell.isOutOfLine())
+            garbageBytes += cell.outOfLine.size;
+    }
+
+    void releaseRow(std::size_t row) {
+        if (!rows[row])
+            return;
+        for (int c = 0; c < columns; ++c)
+            release(rows[row][c]);
+        rows[row].reset();
+        --allocatedRows;
+    }
+
+    void assign(Cell& cell, std::string_view text) {
+        release(cell);
+        std::memset(static_cast<void*>(&cell), 0, sizeof(Cell));
+        if (text.size() <= Cell::kInlineCapacity) {
+            std::memcpy(cell.inlineText, text.data(), text.size());
+            cell.inlineText[15] = static_cast<char>(text.size());
+        } else {
+            cell.outOfLine.data = arena.store(text);
+            cell.outOfLine.size = static_cast<std::uint32_t>(text.size());
+            cell.inlineText[15] = static_cast<char>(Cell::kOutOfLine);
+        }
+    }
+
+    // Copies the live texts into a fresh arena once more than half of the arena is garbage.
+    void compactIfWasteful() {
+        if (garbageBytes < (std::size_t{4} << 20) || garbageBytes * 2 < arena.used())
+            return;
+        TextArena fresh;
+        for (auto& row : rows) {
+            if (!row)
+                continue;
+            for (int c = 0; c < columns; ++c) {
+                Cell& cell = row[c];
+                if (cell.isOutOfLine())
+                    cell.outOfLine.data = fresh.store(cell.text());
+            }
+        }
+        arena = std::move(fresh);
+        garbageBytes = 0;
+    }
+};
+
+TableGrid::TableGrid() : storage_(new Storage) {}
+TableGrid::TableGrid(const TableGrid& other) : storage_(new Storage(*other.storage_)) {}
+TableGrid::TableGrid(TableGrid&& other) noexcept : storage_(std::exchange(other.storage_, new Storage)) {}
+
+TableGrid& TableGrid::operator=(const TableGrid& other) {
+    if (this != &other) {
+        auto* copy = new Storage(*other.storage_);
+        delete storage_;
+        storage_ = copy;
+    }
+    return *this;
+}
+
+TableGrid& TableGrid::operator=(TableGrid&& other) noexcept {
+    std::swap(storage_, other.storage_);
+    return *this;
+}
+
+TableGrid::~TableGrid() { delete storage_; }
+
+int TableGrid::rowCount() const { return static_cast<int>(storage_->rows.size()); }
+int TableGrid::columnCount() const { return storage_->columns; }
+
+void TableGrid::setRowCount(int rows) {
+    rows = std::max(rows, 1);
+    Storage& s = *storage_;
+    if (rows <= s.fixedRows)
+        s.fixedRows = rows - 1;
+    for (std::size_t r = static_cast<std::size_t>(rows); r < s.rows.size(); ++r)
+        s.releaseRow(r);
+    s.rows.resize(static_cast<std::size_t>(rows));
+    if (s.currentRow >= rows)
+        s.currentRow = rows - 1;
+    s.compactIfWasteful();
+}
+
+void TableGrid::setColumnCount(int columns) {
+    columns = std::max(columns, 1);
+    Storage& s = *storage_;
+    if (columns == s.columns)
+        return;
+    const int kept = std::min(columns, s.columns);
+    for (auto& row : s.rows) {
+        if (!row)
+            continue;
+        for (int c = kept; c < s.columns; ++c)
+            s.release(row[c]);
+        auto resized = std::make_unique<Cell[]>(static_cast<std::size_t>(columns));
+        std::memcpy(static_cast<void*>(resized.get()), row.get(), sizeof(Cell) * static_cast<std::size_t>(kept));
+        row = std::move(resized);
+    }
+    s.columns = columns;
+    s.compactIfWasteful();
+}
+
+int TableGrid::fixedRows() const { return storage_->fixedRows; }
+
+void TableGrid::setFixedRows(int rows) {
+    if (rows < 0 || rows >= rowCount())
+        throw GridError("Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl");
+    storage_->fixedRows = rows;
+    storage_->currentRow = rows;
+}
+
+int TableGrid::currentRow() const { return storage_->currentRow; }
+
+void TableGrid::setCurrentRow(int row) {
+    if (row >= storage_->fixedRows && row < rowCount())
+        storage_->currentRow = row;
+}
+
+std::string_view TableGrid::cell(int column, int row) const {
+    const Storage& s = *storage_;
+    if (column < 0 || column >= s.columns || row < 0 || row >= rowCount() || !s.rows[static_cast<std::size_t>(row)])
+        return {};
+    return s.rows[static_cast<std::size_t>(row)][column].text();
+}
+
+void TableGrid::setCell(int column, int row, std::string_view text) {
+    Storage& s = *storage_;
+    if (column < 0 || column >= s.columns || row < 0 || row >= rowCount())
+        return;
+    auto& cells = s.rows[static_cast<std::size_t>(row)];
+    if (!cells) {
+        if (text.empty())
+            return;
+        s.allocateRow(static_cast<std::size_t>(row));
+    }
+    s.assign(cells[column], text);
+    s.compactIfWasteful();
+}
+
+void TableGrid::clearRow(int row) {
+    Storage& s = *storage_;
+    if (row < 0 || row >= rowCount())
+        return;
+    s.releaseRow(static_cast<std::size_t>(row));
+    s.compactIfWasteful();
+}
+
+void TableGrid::insertRow(int index) {
+    Storage& s = *storage_;
+    index = std::clamp(index, 0, rowCount());
+    s.rows.insert(s.rows.begin() + index, nullptr);
+}
+
+std::size_t TableGrid::memoryBytes() const {
+    const Storage& s = *storage_;
+    return sizeof(Storage) + s.rows.capacity() * sizeof(std::unique_ptr<Cell[]>) +
+           s.allocatedRows * static_cast<std::size_t>(s.columns) * sizeof(Cell) + s.arena.capacity();
+}
+
+void InsertGridRow(TableGrid& grid, int index) { grid.insertRow(index); }
+
+std::string_view readMark(const TableGrid& marks, int row) { return marks.cell(0, row); }
+
+void writeMark(TableGrid& marks, int row, std::string_view mark) {
+    if (row < 0)
+        return;
+    if (row >= marks.rowCount()) {
+        if (mark.empty())
+            return;
+        marks.setRowCount(row + 1);
+    }
+    marks.setCell(0, row, mark);
+}
+
+} // namespace pairsheet

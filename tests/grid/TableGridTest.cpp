@@ -1,0 +1,173 @@
+#include "GridDump.h"
+#include "TableGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pairsheet {
+namespace {
+
+using test::dumpGrid;
+using test::makeGrid;
+
+TEST(TableGridTest, FreshGridHasOneEmptyCell) {
+    TableGrid grid;
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.columnCount(), 1);
+    EXPECT_EQ(grid.fixedRows(), 0);
+    EXPECT_EQ(grid.cell(0, 0), "");
+}
+
+TEST(TableGridTest, CountsBelowOneBecomeOne) {
+    for (int count : {0, -1, -1000}) {
+        TableGrid grid = makeGrid({{"a", "b"}, {"c", "d"}});
+        grid.setRowCount(count);
+        grid.setColumnCount(count);
+        EXPECT_EQ(grid.rowCount(), 1) << count;
+        EXPECT_EQ(grid.columnCount(), 1) << count;
+        EXPECT_EQ(dumpGrid(grid), "a\n") << count;
+    }
+}
+
+TEST(TableGridTest, ShrinkingDropsCellsAndGrowingAddsEmptyOnes) {
+    TableGrid grid = makeGrid({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "a long text beyond sixteen bytes"}});
+    grid.setRowCount(2);
+    grid.setColumnCount(2);
+    grid.setRowCount(3);
+    grid.setColumnCount(3);
+    EXPECT_EQ(dumpGrid(grid), "a|b|\nd|e|\n||\n");
+}
+
+TEST(TableGridTest, CellsOutsideTheCountsReadEmptyAndIgnoreWrites) {
+    TableGrid grid = makeGrid({{"a"}});
+    grid.setCell(1, 0, "x");
+    grid.setCell(0, 1, "x");
+    grid.setCell(-1, 0, "x");
+    EXPECT_EQ(grid.cell(1, 0), "");
+    EXPECT_EQ(grid.cell(0, 1), "");
+    EXPECT_EQ(grid.cell(0, -1), "");
+    EXPECT_EQ(dumpGrid(grid), "a\n");
+}
+
+TEST(TableGridTest, ShortAndLongTextsSurviveOverwritesAndClears) {
+    TableGrid grid;
+    grid.setColumnCount(2);
+    grid.setRowCount(2);
+    const std::string fifteen(15, 'x');
+    const std::string sixteen(16, 'y');
+    const std::string umlauts = "Übernommen äöü ß 漢字 😀";
+    grid.setCell(0, 0, fifteen);
+    grid.setCell(1, 0, sixteen);
+    grid.setCell(0, 1, umlauts);
+    EXPECT_EQ(grid.cell(0, 0), fifteen);
+    EXPECT_EQ(grid.cell(1, 0), sixteen);
+    EXPECT_EQ(grid.cell(0, 1), umlauts);
+    grid.setCell(1, 0, "");
+    grid.clearRow(1);
+    EXPECT_EQ(dumpGrid(grid), fifteen + "|\n|\n");
+}
+
+TEST(TableGridTest, ManyOverwritesOfLongTextsKeepMemoryBoundedAndTextsIntact) {
+    TableGrid grid;
+    grid.setColumnCount(4);
+    grid.setRowCount(100);
+    for (int round = 0; round < 200; ++round)
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < 4; ++c)
+                grid.setCell(c, r, std::string(1000, static_cast<char>('a' + (round + r + c) % 26)));
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(grid.cell(c, r), std::string(1000, static_cast<char>('a' + (199 + r + c) % 26)));
+    // 80 MB were written; the live texts are 400 KB.
+    EXPECT_LT(grid.memoryBytes(), std::size_t{16} << 20);
+}
+
+TEST(TableGridTest, SettingFixedRowsNeedsFewerThanTheRowCount) {
+    TableGrid grid;
+    try {
+        grid.setFixedRows(1);
+        FAIL() << "one fixed row on a single-row grid was accepted";
+    } catch (const GridError& error) {
+        EXPECT_STREQ(error.what(), "Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl");
+    }
+    EXPECT_EQ(grid.fixedRows(), 0);
+    grid.setRowCount(3);
+    grid.setCurrentRow(2);
+    grid.setFixedRows(1);
+    EXPECT_EQ(grid.fixedRows(), 1);
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_THROW(grid.setFixedRows(-1), GridError);
+}
+
+TEST(TableGridTest, RowCountAtOrBelowFixedRowsLowersThemAndMovesTheCurrentRow) {
+    TableGrid grid;
+    grid.setRowCount(5);
+    grid.setFixedRows(3);
+    grid.setCurrentRow(4);
+    grid.setRowCount(3);
+    EXPECT_EQ(grid.fixedRows(), 2);
+    EXPECT_EQ(grid.currentRow(), 2);
+    grid.setRowCount(1);
+    EXPECT_EQ(grid.fixedRows(), 0);
+    EXPECT_EQ(grid.currentRow(), 0);
+}
+
+TEST(TableGridTest, InsertedRowPushesTheRowsDown) {
+    TableGrid grid = makeGrid({{"a", "1"}, {"b", "2"}, {"c", "a text longer than the inline room"}});
+    InsertGridRow(grid, 0);
+    EXPECT_EQ(dumpGrid(grid), "|\na|1\nb|2\nc|a text longer than the inline room\n");
+    InsertGridRow(grid, 2);
+    EXPECT_EQ(dumpGrid(grid), "|\na|1\n|\nb|2\nc|a text longer than the inline room\n");
+    InsertGridRow(grid, grid.rowCount());
+    EXPECT_EQ(grid.rowCount(), 6);
+    EXPECT_EQ(dumpGrid(grid).substr(dumpGrid(grid).size() - 2), "|\n");
+}
+
+TEST(TableGridTest, AppendRowWritesTheNewLastRow) {
+    TableGrid grid;
+    grid.setColumnCount(3);
+    grid.appendRow(std::vector<std::string>{"x", "y"});
+    EXPECT_EQ(dumpGrid(grid), "||\nx|y|\n");
+}
+
+TEST(TableGridTest, CopiesAreIndependent) {
+    TableGrid original = makeGrid({{"a", "a text longer than the inline room"}});
+    TableGrid copy = original;
+    copy.setCell(1, 0, "changed");
+    EXPECT_EQ(original.cell(1, 0), "a text longer than the inline room");
+    TableGrid assigned;
+    assigned = original;
+    original.setCell(0, 0, "z");
+    EXPECT_EQ(assigned.cell(0, 0), "a");
+    TableGrid moved = std::move(assigned);
+    EXPECT_EQ(moved.cell(1, 0), "a text longer than the inline room");
+}
+
+TEST(TableGridTest, MarksReadEmptyAnywhereAndGrowOnWrite) {
+    TableGrid marks;
+    EXPECT_EQ(readMark(marks, 0), "");
+    EXPECT_EQ(readMark(marks, 5000), "");
+    writeMark(marks, 7, kMatchedMark);
+    EXPECT_EQ(readMark(marks, 7), "Übernommen");
+    EXPECT_EQ(readMark(marks, 6), "");
+    EXPECT_EQ(readMark(marks, 8), "");
+    writeMark(marks, 7, "");
+    EXPECT_EQ(readMark(marks, 7), "");
+}
+
+TEST(TableGridTest, MemoryPerCellStaysNearTheTextBytes) {
+    TableGrid grid;
+    grid.setColumnCount(20);
+    const std::string text = "INV-0042137 etwas Text"; // 22 bytes, stored out of line
+    for (int r = 0; r < 50000; ++r) {
+        grid.setRowCount(r + 1);
+        for (int c = 0; c < 20; ++c)
+            grid.setCell(c, r, text);
+    }
+    const double perCell = static_cast<double>(grid.memoryBytes()) / (50000.0 * 20.0);
+    EXPECT_LE(perCell, static_cast<double>(text.size()) + 16.0 + 4.0);
+}
+
+} // namespace
+} // namespace pairsheet

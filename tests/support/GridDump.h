@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TableGrid.h"
+
+#include <string>
+
+namespace pairsheet::test {
+
+// The grid as text, one line per row with its cells joined by "|", for readable comparisons.
+inline std::string dumpGrid(const TableGrid& grid) {
+    std::string out;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            if (c > 0)
+                out += '|';
+            out += grid.cell(c, r);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// A grid filled from rows of texts; the widest row sets the column count.
+inline TableGrid makeGrid(std::initializer_list<std::initializer_list<const char*>> rows) {
+    TableGrid grid;
+    int columns = 1;
+    for (const auto& row : rows)
+        columns = std::max(columns, static_cast<int>(row.size()));
+    grid.setColumnCount(columns);
+    grid.setRowCount(static_cast<int>(rows.size()));
+    int r = 0;
+    for (const auto& row : rows) {
+        int c = 0;
+        for (const char* text : row)
+            grid.setCell(c++, r, text);
+        ++r;
+    }
+    return grid;
+}
+
+} // namespace pairsheet::test
