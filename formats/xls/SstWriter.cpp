@@ -1,0 +1,94 @@
+#include "SstWriter.h"
+
+#include <algorithm>
+
+namespace pairsheet::format_xls {
+
+namespace {
+
+constexpr std::uint16_t kSst = 0x00FC;
+constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::uint16_t kExtSst = 0x00FF;
+constexpr std::size_t kMarkEvery = 8;
+constexpr std::size_t kMaxBuckets = 128;
+
+bool fitsInOneByte(const std::u16string& text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
+}
+
+} // namespace
+
+SstWriter::SstWriter(BiffWriter& out) : out_(out), sstStart_(out.size()) {
+    out_.beginRecord(kSst);
+    out_.u32(0);
+    out_.u32(0);
+}
+
+std::uint32_t SstWriter::add(std::string_view utf8, const std::u16string& utf16) {
+    const auto [at, inserted] = indices_.try_emplace(std::string(utf8), static_cast<std::uint32_t>(indices_.size()));
+    if (inserted)
+        writeText(utf16);
+    return at->second;
+}
+
+std::uint32_t SstWriter::indexOf(std::string_view utf8) const { return indices_.at(std::string(utf8)); }
+
+void SstWriter::startContinue() {
+    out_.endRecord();
+    out_.beginRecord(kContinue);
+}
+
+void SstWriter::writeText(const std::u16string& text) {
+    const bool wide = !fitsInOneByte(text);
+    const std::size_t width = wide ? 2 : 1;
+    // The character count and option byte stay with the first character.
+    if (out_.recordLength() + 3 + (text.empty() ? 0 : width) > BiffWriter::kMaxRecordData)
+        startContinue();
+    if ((indices_.size() - 1) % kMarkEvery == 0)
+        marks_.emplace_back(static_cast<std::uint32_t>(out_.size()),
+                            static_cast<std::uint16_t>(out_.size() - out_.recordStart()));
+    out_.u16(static_cast<std::uint16_t>(text.size()));
+    out_.u8(wide ? 0x01 : 0x00);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        std::size_t room = (BiffWriter::kMaxRecordData - out_.recordLength()) / width;
+        if (room == 0) {
+            startContinue();
+            out_.u8(wide ? 0x01 : 0x00);
+            continue;
+        }
+        std::size_t take = std::min(room, text.size() - done);
+        // Keep a surrogate pair together so that no record ends in half a character.
+        if (take < text.size() - done && take > 1 && text[done + take - 1] >= 0xD800 && text[done + take - 1] <= 0xDBFF)
+            --take;
+        for (std::size_t k = done; k < done + take; ++k) {
+            if (wide)
+                out_.u16(text[k]);
+            else
+                out_.u8(static_cast<std::uint8_t>(text[k]));
+        }
+        done += take;
+    }
+}
+
+void SstWriter::finish(std::uint32_t totalReferences) {
+    out_.endRecord();
+    out_.patchU32(sstStart_ + 4, totalReferences);
+    out_.patchU32(sstStart_ + 8, static_cast<std::uint32_t>(indices_.size()));
+
+    // EXTSST points at every n-th text, n chosen so that there are at most 128 buckets
+    // (more only when the 16-bit bucket size runs out; the record still holds them).
+    std::size_t perBucket = kMarkEvery;
+    while ((indices_.size() + perBucket - 1) / perBucket > kMaxBuckets && perBucket + kMarkEvery <= 0xFFFF)
+        perBucket += kMarkEvery;
+    out_.beginRecord(kExtSst);
+    out_.u16(static_cast<std::uint16_t>(perBucket));
+    for (std::size_t m = 0; m < marks_.size(); m += perBucket / kMarkEvery) {
+        out_.u32(marks_[m].first);
+        out_.u16(marks_[m].second);
+        out_.u16(0);
+    }
+    out_.endRecord();
+}
+
+} // namespace pairsheet::format_xls
