@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -83,6 +84,9 @@ public:
     // Throws AutomationError("Ungültiges Argument") outside the bounds.
     const Variant& at(std::uint32_t row, std::uint32_t column) const;
     Variant& at(std::uint32_t row, std::uint32_t column);
+    // All elements row by row: [1,1], [1,2], ... [1,columns], [2,1], ...
+    std::span<const Variant> values() const { return values_; }
+    std::span<Variant> values() { return values_; }
 
 private:
     std::uint32_t rows_;

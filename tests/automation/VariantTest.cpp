@@ -1,0 +1,125 @@
+#include "Dispatch.h"
+#include "Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace pairsheet::automation;
+
+namespace {
+
+std::string messageOf(const std::function<void()>& action, std::uint32_t expectedCode)
+{
+    try {
+        action();
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), expectedCode);
+        return error.what();
+    }
+    ADD_FAILURE() << "no AutomationError thrown";
+    return {};
+}
+
+} // namespace
+
+TEST(VariantTest, typeFollowsTheStoredValue)
+{
+    EXPECT_EQ(Variant().type(), VariantType::Empty);
+    EXPECT_EQ(Variant(std::int16_t{-4167}).type(), VariantType::Int16);
+    EXPECT_EQ(Variant(42).type(), VariantType::Int32);
+    EXPECT_EQ(Variant(1.5).type(), VariantType::Double);
+    EXPECT_EQ(Variant(Currency{12345}).type(), VariantType::Currency);
+    EXPECT_EQ(Variant(Date{46371.5}).type(), VariantType::Date);
+    EXPECT_EQ(Variant(true).type(), VariantType::Boolean);
+    EXPECT_EQ(Variant("Übernommen").type(), VariantType::String);
+    EXPECT_EQ(Variant(ErrorValue{0x800A07FA}).type(), VariantType::Error);
+    EXPECT_EQ(Variant(std::make_shared<VariantArray>(1, 1)).type(), VariantType::Array);
+}
+
+TEST(VariantTest, missingIsTheOmittedArgumentErrorValue)
+{
+    EXPECT_TRUE(Variant::missing().isMissing());
+    EXPECT_EQ(Variant::missing().type(), VariantType::Error);
+    EXPECT_FALSE(Variant(ErrorValue{0x800A07FA}).isMissing());
+    EXPECT_FALSE(Variant().isMissing());
+}
+
+TEST(VariantTest, integersConvertFromWholeNumbersInRange)
+{
+    EXPECT_EQ(Variant(std::int16_t{-7}).toInt32(), -7);
+    EXPECT_EQ(Variant(25.0).toInt32(), 25);
+    EXPECT_EQ(Variant(40000).toInt32(), 40000);
+    EXPECT_EQ(Variant(-4167).toInt16(), -4167);
+    EXPECT_EQ(Variant(Currency{15000}).toDouble(), 1.5);
+    EXPECT_EQ(Variant(3).toDouble(), 3.0);
+    EXPECT_TRUE(Variant(-1).toBoolean());
+    EXPECT_FALSE(Variant(false).toBoolean());
+    EXPECT_EQ(Variant("Blatt").toStringValue(), "Blatt");
+}
+
+struct ConversionFailure {
+    const char* name;
+    std::function<void()> action;
+    const char* message;
+};
+
+class VariantConversionFailure : public testing::TestWithParam<ConversionFailure> {};
+
+TEST_P(VariantConversionFailure, throwsTheConversionMessage)
+{
+    EXPECT_EQ(messageOf(GetParam().action, kTypeMismatch), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VariantTest, VariantConversionFailure,
+    testing::Values(
+        ConversionFailure{"errorToString", [] { Variant(ErrorValue{0x800A07FA}).toStringValue(); },
+                          "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden"},
+        ConversionFailure{"doubleToString", [] { Variant(1.5).toStringValue(); },
+                          "Variante des Typs (Double) konnte nicht in Typ (String) konvertiert werden"},
+        ConversionFailure{"fractionToInteger", [] { Variant(2.5).toInt32(); },
+                          "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
+        ConversionFailure{"hugeDoubleToInteger", [] { Variant(1e10).toInt32(); },
+                          "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
+        ConversionFailure{"nanToInteger",
+                          [] { Variant(std::numeric_limits<double>::quiet_NaN()).toInt32(); },
+                          "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
+        ConversionFailure{"integerToSmallint", [] { Variant(40000).toInt16(); },
+                          "Variante des Typs (Integer) konnte nicht in Typ (Smallint) konvertiert werden"},
+        ConversionFailure{"stringToDouble", [] { Variant("1,5").toDouble(); },
+                          "Variante des Typs (String) konnte nicht in Typ (Double) konvertiert werden"},
+        ConversionFailure{"emptyToObject", [] { Variant().toObject(); },
+                          "Variante des Typs (Empty) konnte nicht in Typ (Dispatch) konvertiert werden"},
+        ConversionFailure{"stringToArray", [] { Variant("A1").toArray(); },
+                          "Variante des Typs (String) konnte nicht in Typ (Array) konvertiert werden"},
+        ConversionFailure{"dateToBoolean", [] { Variant(Date{1.0}).toBoolean(); },
+                          "Variante des Typs (Date) konnte nicht in Typ (Boolean) konvertiert werden"}),
+    [](const testing::TestParamInfo<ConversionFailure>& info) { return info.param.name; });
+
+TEST(VariantArrayTest, elementsAreAddressedFromOneByRowAndColumn)
+{
+    VariantArray block(2, 3);
+    EXPECT_EQ(block.rows(), 2u);
+    EXPECT_EQ(block.columns(), 3u);
+    block.at(1, 1) = "A1";
+    block.at(2, 3) = 7;
+    EXPECT_EQ(block.at(1, 1), Variant("A1"));
+    EXPECT_EQ(block.at(2, 3), Variant(7));
+    EXPECT_EQ(block.at(1, 2).type(), VariantType::Empty);
+    // Row by row: [2,3] is the last element.
+    EXPECT_EQ(block.values().back(), Variant(7));
+    EXPECT_EQ(block.values().size(), 6u);
+}
+
+TEST(VariantArrayTest, outsideTheBoundsIsAnInvalidArgument)
+{
+    VariantArray block(2, 3);
+    for (auto [row, column] : {std::pair{0u, 1u}, {1u, 0u}, {3u, 1u}, {1u, 4u}}) {
+        EXPECT_EQ(messageOf([&] { block.at(row, column); }, kInvalidArgument), "Ungültiges Argument")
+            << row << "," << column;
+    }
+    const VariantArray empty(0, 0);
+    EXPECT_EQ(messageOf([&] { empty.at(1, 1); }, kInvalidArgument), "Ungültiges Argument");
+}
