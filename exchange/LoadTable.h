@@ -1,0 +1,23 @@
+#pragma once
+
+#include "TableGrid.h"
+
+#include <filesystem>
+#include <string>
+
+namespace pairsheet {
+
+// What a "Laden" button does with a chosen file: LoadSheetIntoGrid into a fresh grid, then the
+// header row "Spalte 1", "Spalte 2", ... inserted at row 0 as the one fixed row, and the two
+// spare rows at the end removed. The caller's table is replaced only when this returns, so a
+// failed load leaves the table on screen as it was.
+TableGrid loadTable(const std::string& fileName);
+
+// "25 Zeilen, 4 Spalten": the data rows (row count - 1) and the column count of a loaded table.
+std::string tableStatusText(const TableGrid& table);
+
+// Registers the embedded spreadsheet server under "Excel.Application": every object created from
+// that ProgID starts a fresh "pairsheet-server" process from programDirectory.
+void registerSpreadsheetServer(const std::filesystem::path& programDirectory);
+
+} // namespace pairsheet
