@@ -1,0 +1,315 @@
+#include "CsvReader.h"
+
+#include "WorkbookError.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pairsheet::format_csv {
+
+using workbook::CellValue;
+using workbook::Sheet;
+using workbook::Workbook;
+using workbook::WorkbookError;
+
+namespace {
+
+// Lines looked at to pick the separator; enough for a header and some data, cheap on huge files.
+constexpr int kSeparatorSampleLines = 20;
+
+std::string cellName(std::uint32_t row, std::uint32_t column) {
+    std::string letters;
+    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+bool isValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int follow = 0;
+        std::uint32_t min = 0;
+        std::uint32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1, min = 0x80, code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2, min = 0x800, code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3, min = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= follow)
+            return false;
+        for (int i = 1; i <= follow; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += follow + 1;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned bytes there keep the
+// control characters of the same number, as browsers decode them.
+std::string windows1252ToUtf8(std::string_view text) {
+    static constexpr std::array<std::uint16_t, 32> kHigh = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80 && c <= 0x9F)
+            appendUtf8(out, kHigh[c - 0x80]);
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+char detectSeparator(std::string_view text) {
+    std::size_t semicolons = 0;
+    std::size_t commas = 0;
+    std::size_t tabs = 0;
+    bool quoted = false;
+    int lines = 0;
+    for (std::size_t i = 0; i < text.size() && lines < kSeparatorSampleLines; ++i) {
+        const char c = text[i];
+        if (c == '"')
+            quoted = !quoted; // a doubled quote flips twice, which is right
+        else if (quoted)
+            continue;
+        else if (c == ';')
+            ++semicolons;
+        else if (c == ',')
+            ++commas;
+        else if (c == '\t')
+            ++tabs;
+        else if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
+    }
+    if (semicolons >= commas && semicolons >= tabs)
+        return ';';
+    return commas >= tabs ? ',' : '\t';
+}
+
+// UTF-16 code units of a valid UTF-8 text: one per character, two for those beyond the BMP.
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80)
+            ++units;
+        if (c >= 0xF0)
+            ++units;
+    }
+    return units;
+}
+
+class CsvParser {
+public:
+    CsvParser(std::string_view text, char separator, Sheet& sheet, const std::string& fileName)
+        : text_(text), separator_(separator), sheet_(sheet), fileName_(fileName) {}
+
+    void run() {
+        const std::size_t size = text_.size();
+        if (size == 0)
+            return;
+        std::size_t pos = 0;
+        std::uint32_t row = 1;
+        std::uint32_t column = 1;
+        std::string field;
+        for (;;) {
+            field.clear();
+            if (text_[pos] == '"')
+                pos = readQuoted(pos + 1, field);
+            // Unquoted fields, and anything after a closing quote, run up to the separator or line end.
+            const std::size_t start = pos;
+            while (pos < size && text_[pos] != separator_ && text_[pos] != '\n' && text_[pos] != '\r')
+                ++pos;
+            field.append(text_, start, pos - start);
+            store(row, column, field);
+            if (pos < size && text_[pos] == separator_) {
+                ++pos;
+                if (++column > workbook::kMaxColumns)
+                    fail("hat in Zeile " + std::to_string(row) +
+                         " mehr als 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 Spalten.");
+                if (pos == size) {
+                    // A separator at the very end still opens one more empty field.
+                    sheet_.markUsed(row, column);
+                    return;
+                }
+                continue;
+            }
+            sheet_.markUsed(row, column);
+            if (pos == size)
+                return;
+            pos += (text_[pos] == '\r' && pos + 1 < size && text_[pos + 1] == '\n') ? 2 : 1;
+            if (pos == size)
+                return; // the last line's break opens no further row
+            if (++row > workbook::kMaxRows)
+                fail("hat mehr als 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 Zeilen.");
+            column = 1;
+        }
+    }
+
+private:
+    // Reads a quoted field's content from just after its opening quote; returns the position after
+    // the closing quote. A quote that is never closed takes the rest of the file, as spreadsheet
+    // applications do.
+    std::size_t readQuoted(std::size_t pos, std::string& field) {
+        for (;;) {
+            const std::size_t quote = text_.find('"', pos);
+            if (quote == std::string_view::npos) {
+                field.append(text_, pos);
+                return text_.size();
+            }
+            field.append(text_, pos, quote - pos);
+            if (quote + 1 < text_.size() && text_[quote + 1] == '"') {
+                field += '"';
+                pos = quote + 2;
+            } else {
+                return quote + 1;
+            }
+        }
+    }
+
+    void store(std::uint32_t row, std::uint32_t column, const std::string& field) {
+        if (field.empty())
+            return;
+        if (field.size() > workbook::kMaxCellTextLength && utf16Length(field) > workbook::kMaxCellTextLength)
+            fail("enthält in Zelle " + cellName(row, column) +
+                 " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen.");
+        sheet_.setCell(row, column, CellValue::makeText(field));
+    }
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" " + what);
+    }
+
+    std::string_view text_;
+    char separator_;
+    Sheet& sheet_;
+    const std::string& fileName_;
+};
+
+Workbook parse(std::string_view bytes, const std::string& displayName) {
+    try {
+        static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+        std::string_view text = bytes;
+        if (text.substr(0, kBom.size()) == kBom)
+            text.remove_prefix(kBom.size());
+        std::string converted;
+        if (!isValidUtf8(text)) {
+            converted = windows1252ToUtf8(text);
+            text = converted;
+        }
+        Workbook book;
+        book.sheets.emplace_back();
+        Sheet& sheet = book.sheets.back();
+        sheet.name = std::filesystem::path(displayName).stem().string();
+        CsvParser(text, detectSeparator(text), sheet, displayName).run();
+        return book;
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError("Die Datei \"" + displayName + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+    }
+}
+
+std::string openFailure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "Sie ist nicht vorhanden.";
+    case EACCES:
+    case EPERM: return "Der Zugriff wurde verweigert.";
+    case EISDIR: return "Es ist ein Ordner.";
+    default: return "Sie ist nicht lesbar.";
+    }
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string readWholeFile(const std::filesystem::path& file, const std::string& name) {
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " + openFailure(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " + openFailure(errno));
+    if (S_ISDIR(info.st_mode))
+        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " + openFailure(EISDIR));
+    std::string bytes;
+    try {
+        bytes.reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw WorkbookError("Die Datei \"" + name + "\" kann nicht gelesen werden. " + openFailure(errno));
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError("Die Datei \"" + name + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+    }
+    return bytes;
+}
+
+} // namespace
+
+Workbook readCsv(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return parse(readWholeFile(file, name), name);
+}
+
+Workbook readCsvBytes(std::string_view bytes, const std::string& displayName) {
+    return parse(bytes, displayName);
+}
+
+} // namespace pairsheet::format_csv

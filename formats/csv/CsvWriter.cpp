@@ -1,0 +1,183 @@
+#include "CsvWriter.h"
+
+#include "WorkbookError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pairsheet::format_csv {
+
+using workbook::WorkbookError;
+
+namespace {
+
+// Large enough that a million rows take a few hundred system calls, small enough to stay in cache.
+constexpr std::size_t kFlushSize = 1 << 20;
+
+std::string reasonFor(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "Der Ordner ist nicht vorhanden.";
+    case EACCES:
+    case EPERM: return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
+    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "Auf dem Datenträger ist nicht genug Platz.";
+    case EISDIR: return "Unter diesem Namen gibt es bereits einen Ordner.";
+    default: return std::string("Schreibfehler (") + std::strerror(error) + ").";
+    }
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool needsQuotes(std::string_view text) {
+    if (text.empty())
+        return false;
+    if (isBlank(text.front()) || isBlank(text.back()))
+        return true;
+    for (char c : text)
+        if (c == ';' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
+// The target file, written through one buffer; removed again unless finish() succeeds.
+class CsvOutput {
+public:
+    CsvOutput(const std::filesystem::path& file, std::string fileName) : file_(file), fileName_(std::move(fileName)) {
+        buffer_.reserve(kFlushSize + (1 << 16));
+        fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            const int error = errno;
+            std::error_code ignored;
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                                reasonFor(std::filesystem::is_directory(file, ignored) ? EISDIR : error));
+        }
+        struct stat info {};
+        // Only a regular file is ours to remove on failure; a device such as /dev/null is left alone.
+        ownsFile_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    }
+
+    ~CsvOutput() {
+        if (fd_ >= 0)
+            abandon();
+    }
+
+    CsvOutput(const CsvOutput&) = delete;
+    CsvOutput& operator=(const CsvOutput&) = delete;
+
+    std::string& buffer() { return buffer_; }
+
+    void flushIfFull() {
+        if (buffer_.size() >= kFlushSize)
+            flush();
+    }
+
+    void finish() {
+        flush();
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            const int error = errno;
+            removeFile();
+            fail(error);
+        }
+    }
+
+private:
+    void flush() {
+        const char* data = buffer_.data();
+        std::size_t left = buffer_.size();
+        while (left > 0) {
+            const ssize_t wrote = ::write(fd_, data, left);
+            if (wrote < 0) {
+                if (errno == EINTR)
+                    continue;
+                const int error = errno;
+                abandon();
+                fail(error);
+            }
+            data += wrote;
+            left -= static_cast<std::size_t>(wrote);
+        }
+        buffer_.clear();
+    }
+
+    void abandon() {
+        ::close(fd_);
+        fd_ = -1;
+        removeFile();
+    }
+
+    void removeFile() {
+        if (!ownsFile_)
+            return;
+        std::error_code ignored; // the write failed already; that error is the one to report
+        std::filesystem::remove(file_, ignored);
+    }
+
+    [[noreturn]] void fail(int error) {
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " + reasonFor(error));
+    }
+
+    std::filesystem::path file_;
+    std::string fileName_;
+    int fd_ = -1;
+    bool ownsFile_ = false;
+    std::string buffer_;
+};
+
+void appendField(std::string& out, std::string_view text) {
+    if (!needsQuotes(text)) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (std::size_t at = 0;;) {
+        const std::size_t quote = text.find('"', at);
+        if (quote == std::string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        out.append(text.substr(at, quote + 1 - at));
+        out += '"';
+        at = quote + 1;
+    }
+    out += '"';
+}
+
+} // namespace
+
+void writeCsv(const workbook::CellTextSource& cells, const std::filesystem::path& file) {
+    const std::string fileName = file.filename().string();
+    try {
+        CsvOutput output(file, fileName);
+        std::string& out = output.buffer();
+        out += "\xEF\xBB\xBF";
+        const std::uint32_t rows = cells.rowCount();
+        const std::uint32_t columns = cells.columnCount();
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            for (std::uint32_t c = 0; c < columns; ++c) {
+                if (c > 0)
+                    out += ';';
+                appendField(out, cells.text(r, c));
+            }
+            out += "\r\n";
+            output.flushIfFull();
+        }
+        output.finish();
+    } catch (const std::bad_alloc&) {
+        // CsvOutput has removed what it wrote on the way out.
+        throw WorkbookError("Die Datei \"" + fileName +
+                            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+    }
+}
+
+} // namespace pairsheet::format_csv

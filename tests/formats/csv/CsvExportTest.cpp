@@ -1,0 +1,229 @@
+// Tests of the CSV writer: saved files are read back by Python's csv module (as a German
+// spreadsheet user's file would be opened: ";" and UTF-8 with BOM), and failures leave no file.
+#include "CellTextSource.h"
+#include "CsvReader.h"
+#include "CsvWriter.h"
+#include "SheetDump.h"
+#include "WorkbookError.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using pairsheet::format_csv::writeCsv;
+using pairsheet::workbook::CellTextSource;
+using pairsheet::workbook::WorkbookError;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class RowsSource : public CellTextSource {
+public:
+    explicit RowsSource(Rows rows) : rows_(std::move(rows)) {}
+    std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
+    std::uint32_t columnCount() const override { return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size()); }
+    std::string_view text(std::uint32_t row, std::uint32_t column) const override { return rows_[row][column]; }
+
+private:
+    Rows rows_;
+};
+
+// The same text in every cell, for blocks too large to hold.
+class RepeatedSource : public CellTextSource {
+public:
+    RepeatedSource(std::uint32_t rows, std::uint32_t columns) : rows_(rows), columns_(columns) {}
+    std::uint32_t rowCount() const override { return rows_; }
+    std::uint32_t columnCount() const override { return columns_; }
+    std::string_view text(std::uint32_t, std::uint32_t) const override { return "Zellinhalt"; }
+
+private:
+    std::uint32_t rows_;
+    std::uint32_t columns_;
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs Python's csv reader on the file and returns one line per row, fields joined by "|" with
+// "\\", "|", CR and LF escaped.
+std::string readBackWithPython(const fs::path& file) {
+    const std::string script =
+        "import csv,sys\n"
+        "e=lambda v: v.replace('\\\\','\\\\\\\\').replace('|','\\\\|').replace('\\r','\\\\r').replace('\\n','\\\\n')\n"
+        "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+        "    for row in csv.reader(f, delimiter=';'):\n"
+        "        sys.stdout.write('|'.join(e(v) for v in row) + '\\n')\n";
+    const fs::path scriptFile = file.parent_path() / "readback.py";
+    std::ofstream(scriptFile) << script;
+    const std::string command = "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "popen failed";
+    std::string out;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (status != 0)
+        out += "python exit status " + std::to_string(status);
+    return out;
+}
+
+std::string expectedReadBack(const Rows& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                out += '|';
+            for (char ch : row[c]) {
+                switch (ch) {
+                case '\\': out += "\\\\"; break;
+                case '|': out += "\\|"; break;
+                case '\r': out += "\\r"; break;
+                case '\n': out += "\\n"; break;
+                default: out += ch;
+                }
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+class CsvExport : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("csv-export-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::remove_all(dir_);
+    }
+
+    // Runs body in a child process and returns its exit code (or 100 + signal number).
+    template <typename Body>
+    static int inChild(Body body) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(body());
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CsvExport, pythonReadsBackEveryText) {
+    const Rows rows = {
+        {"Übereinstimmungen", "", "Größe", "€"},
+        {"007", "1,5", "=1+2", "中文 😀"},
+        {"mit ; Trenner", "mit \"Anführung\"", "zwei\nZeilen", "CR\r\nLF"},
+        {"  führend", "nachgestellt ", "\tTab", "a|b\\c"},
+        {"", "", "", ""},
+        {"Rest Tabelle 1", "", "", "letzte"},
+    };
+    const fs::path file = dir_ / "Ergebnis.csv";
+    writeCsv(RowsSource(rows), file);
+    EXPECT_EQ(readBackWithPython(file), expectedReadBack(rows));
+}
+
+TEST_F(CsvExport, bytesAreWhatGermanSpreadsheetsOpen) {
+    const fs::path file = dir_ / "klein.csv";
+    writeCsv(RowsSource({{"a", "b c", " d"}, {"x;y", "\"", ""}}), file);
+    EXPECT_EQ(readFile(file), "\xEF\xBB\xBF" "a;b c;\" d\"\r\n\"x;y\";\"\"\"\";\r\n");
+}
+
+TEST_F(CsvExport, ownReaderGetsTheBlockBack) {
+    const Rows rows = {{"Kopf", "zwei\nZeilen", ""}, {"1,5", "", "Straße"}};
+    const fs::path file = dir_ / "rund.csv";
+    writeCsv(RowsSource(rows), file);
+    EXPECT_EQ(pairsheet::workbook::dumpSheet(pairsheet::format_csv::readCsv(file).sheets.at(0)),
+              "2x3\nt:Kopf|t:zwei\\nZeilen|\nt:1,5||t:Straße\n");
+}
+
+TEST_F(CsvExport, missingFolderIsReportedAndNothingWritten) {
+    const fs::path file = dir_ / "fehlt" / "Ergebnis.csv";
+    try {
+        writeCsv(RowsSource({{"a"}}), file);
+        FAIL();
+    } catch (const WorkbookError& error) {
+        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Ordner ist nicht vorhanden.");
+    }
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path file = dir_ / "Ergebnis.csv";
+    // Root may write anywhere, so the child gives up root first.
+    const int code = inChild([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            return 2;
+        try {
+            writeCsv(RowsSource({{"a"}}), file);
+            return 3;
+        } catch (const WorkbookError& error) {
+            return std::string(error.what()) == "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Zugriff "
+                                                "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
+                       ? 0
+                       : 4;
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(CsvExport, fullDiskIsReportedAndNoPartialFileLeft) {
+    const fs::path file = dir_ / "gross.csv";
+    const int code = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, 1 << 20};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        try {
+            writeCsv(RepeatedSource(100000, 12), file);
+            return 3;
+        } catch (const WorkbookError& error) {
+            return std::string(error.what()) ==
+                           "Die Datei \"gross.csv\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht genug Platz."
+                       ? 0
+                       : 4;
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(CsvExport, folderInTheWayIsReported) {
+    fs::create_directories(dir_ / "Ergebnis.csv");
+    try {
+        writeCsv(RowsSource({{"a"}}), dir_ / "Ergebnis.csv");
+        FAIL();
+    } catch (const WorkbookError& error) {
+        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Unter diesem Namen gibt es bereits einen Ordner.");
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "Ergebnis.csv"));
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Golden-file tests of the CSV reader: every folder under tests/data/csv holds a file whose expected
+// dump was computed by Python's csv module; every folder under tests/data/csv/fail holds a refused
+// file and a part of the message it must produce.
+#include "CsvReader.h"
+#include "SheetDump.h"
+#include "WorkbookError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using pairsheet::format_csv::readCsv;
+using pairsheet::format_csv::readCsvBytes;
+using pairsheet::workbook::dumpSheet;
+using pairsheet::workbook::WorkbookError;
+
+namespace {
+
+const fs::path kDataDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "csv";
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> caseFolders(const fs::path& root) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root))
+        if (entry.is_directory() && fs::exists(entry.path() / "input.csv"))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string caseName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+std::string dumpOf(std::string_view bytes) {
+    const auto book = readCsvBytes(bytes, "x.csv");
+    return dumpSheet(book.sheets.at(0));
+}
+
+class CsvGoldenImport : public testing::TestWithParam<std::string> {};
+
+TEST_P(CsvGoldenImport, sheetMatchesExpectedDump) {
+    const fs::path folder = kDataDir / GetParam();
+    const auto book = readCsv(folder / "input.csv");
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.activeSheet, 0u);
+    EXPECT_EQ(book.sheets[0].name, "input");
+    EXPECT_EQ(dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvGoldenImport, testing::ValuesIn(caseFolders(kDataDir)), caseName);
+
+class CsvRefusedImport : public testing::TestWithParam<std::string> {};
+
+TEST_P(CsvRefusedImport, failsWithExpectedMessage) {
+    const fs::path folder = kDataDir / "fail" / GetParam();
+    std::string expected = readFile(folder / "expected-error.txt");
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
+        expected.pop_back();
+    try {
+        readCsv(folder / "input.csv");
+        FAIL() << "no error for " << GetParam();
+    } catch (const WorkbookError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+        EXPECT_NE(message.find("\"input.csv\""), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")), caseName);
+
+TEST(CsvImport, sheetIsNamedAfterTheFileStem) {
+    EXPECT_EQ(readCsvBytes("a", "Kunden 2024.csv").sheets.at(0).name, "Kunden 2024");
+}
+
+TEST(CsvImport, oneInvalidUtf8ByteMakesTheWholeFileWindows1252) {
+    // "Ã¤" is valid UTF-8 for "ä" on its own; the stray 0xE4 later makes the file Windows-1252.
+    EXPECT_EQ(dumpOf("\xC3\xA4;x\n\xE4;\x80\n"), "2x2\nt:\xC3\x83\xC2\xA4|t:x\nt:\xC3\xA4|t:\xE2\x82\xAC\n");
+}
+
+TEST(CsvImport, edgeCasesOfLinesAndFields) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {"empty file", "", "0x0\n"},
+        {"only a BOM", "\xEF\xBB\xBF", "0x0\n"},
+        {"one line break", "\n", "1x1\n\n"},
+        {"separator at the very end", "a;", "1x2\nt:a|\n"},
+        {"empty lines at the end count once each", "a\n\n\n", "3x1\nt:a\n\n\n"},
+        {"unclosed quote takes the rest", "a;\"b\nc", "1x2\nt:a|t:b\\nc\n"},
+        {"text after a closing quote is kept", "\"ab\"cd;e", "1x2\nt:abcd|t:e\n"},
+        {"quote inside an unquoted field is literal", "a\"b;c", "1x2\nt:a\"b|t:c\n"},
+        {"numbers and dates stay text", "007;1.5;1,5;01.02.2024;=1+2", "1x5\nt:007|t:1.5|t:1,5|t:01.02.2024|t:=1+2\n"},
+        {"mixed line ends", "a\r\nb\rc\nd", "4x1\nt:a\nt:b\nt:c\nt:d\n"},
+        {"tab wins over fewer commas", "a\tb\tc,d\n", "1x3\nt:a|t:b|t:c,d\n"},
+        {"separators inside quotes do not vote", "\"a,b,c\";d\n", "1x2\nt:a,b,c|t:d\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dumpOf(c.bytes), c.dump) << c.name;
+}
+
+TEST(CsvImport, limitsOfTheSheet) {
+    const std::string maxRows(1048576, '\n');
+    EXPECT_EQ(readCsvBytes(maxRows, "x.csv").sheets.at(0).lastRow(), 1048576u);
+    const std::string maxColumns(16383, ';');
+    EXPECT_EQ(readCsvBytes(maxColumns, "x.csv").sheets.at(0).lastColumn(), 16384u);
+    // 32,767 UTF-16 units: an emoji counts twice.
+    const std::string longest = std::string(32765, 'x') + "\xF0\x9F\x98\x80";
+    EXPECT_EQ(readCsvBytes(longest, "x.csv").sheets.at(0).cell(1, 1)->text, longest);
+
+    const struct {
+        std::string bytes;
+        const char* message;
+    } refused[] = {
+        {maxRows + "x", "Die Datei \"lang.csv\" hat mehr als 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 Zeilen."},
+        {"a\n" + maxColumns + ";", "Die Datei \"lang.csv\" hat in Zeile 2 mehr als 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 Spalten."},
+        {"a;" + longest + "x", "Die Datei \"lang.csv\" enthält in Zelle B1 einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen."},
+    };
+    for (const auto& r : refused) {
+        try {
+            readCsvBytes(r.bytes, "lang.csv");
+            ADD_FAILURE() << "no error for " << r.message;
+        } catch (const WorkbookError& error) {
+            EXPECT_STREQ(error.what(), r.message);
+        }
+    }
+}
+
+TEST(CsvImport, unreadableFilesNameTheFile) {
+    const struct {
+        fs::path file;
+        const char* message;
+    } cases[] = {
+        {kDataDir / "nicht-vorhanden.csv", "Die Datei \"nicht-vorhanden.csv\" kann nicht geöffnet werden. Sie ist nicht vorhanden."},
+        {kDataDir / "fail", "Die Datei \"fail\" kann nicht geöffnet werden. Es ist ein Ordner."},
+    };
+    for (const auto& c : cases) {
+        try {
+            readCsv(c.file);
+            ADD_FAILURE() << c.file;
+        } catch (const WorkbookError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+} // namespace
