@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pairsheet::format_package {
+
+// How much a package may inflate to. Counted on the bytes actually inflated, never on the sizes
+// the archive claims, so a small archive that expands without end (a zip bomb) is stopped early.
+struct ZipLimits {
+    std::uint64_t maxMemberSize = std::uint64_t{1} << 30;
+    std::uint64_t maxTotalSize = std::uint64_t{1} << 30;
+};
+
+// A zip archive holding the parts of a workbook (.xlsx, .ods), read through libgsf.
+// Member names are the archive's paths with "/" between folders ("xl/workbook.xml"). Lookups
+// ignore a leading "/" (relationship targets are often written as absolute part names) and fall
+// back to a case-insensitive match, as part names are case-insensitive.
+// Every failure throws workbook::WorkbookError with a German message naming the display name.
+class ZipPackage {
+public:
+    // Opens a file; the display name in messages is its file name.
+    static ZipPackage openFile(const std::filesystem::path& file, ZipLimits limits = {});
+    // Opens an archive held in memory (the bytes are copied).
+    static ZipPackage openBytes(std::string_view bytes, const std::string& displayName,
+                                ZipLimits limits = {});
+
+    ZipPackage(ZipPackage&&) noexcept;
+    ZipPackage& operator=(ZipPackage&&) noexcept;
+    ~ZipPackage();
+
+    const std::string& displayName() const;
+    // The names of all members that hold data (folders are left out), in archive order.
+    const std::vector<std::string>& memberNames() const;
+    bool contains(std::string_view name) const;
+
+    // The whole inflated content of a member. Throws when it is missing, unreadable or beyond
+    // the limits.
+    std::string read(std::string_view name);
+    // Hands the inflated content of a member to sink in pieces of at most 64 KiB, so a large
+    // part can be parsed without holding it whole. Same failures as read(); whatever sink throws
+    // passes through unchanged.
+    void readChunks(std::string_view name, const std::function<void(std::string_view)>& sink);
+
+    // Bytes inflated so far across all members, for the total limit.
+    std::uint64_t bytesInflated() const;
+
+private:
+    struct Impl;
+    explicit ZipPackage(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace pairsheet::format_package

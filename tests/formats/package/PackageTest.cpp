@@ -1,0 +1,222 @@
+#include "XmlStreamParser.h"
+#include "ZipPackage.h"
+
+#include "WorkbookError.h"
+
+#include <gsf/gsf.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using pairsheet::format_package::XmlAttributes;
+using pairsheet::format_package::XmlName;
+using pairsheet::format_package::XmlStreamHandler;
+using pairsheet::format_package::XmlStreamParser;
+using pairsheet::format_package::ZipLimits;
+using pairsheet::format_package::ZipPackage;
+using pairsheet::workbook::WorkbookError;
+
+namespace {
+
+// Builds a zip archive in memory with libgsf's writer.
+std::string makeZip(const std::vector<std::pair<std::string, std::string>>& members) {
+    gsf_init();
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* zip = gsf_outfile_zip_new(sink, nullptr);
+    for (const auto& [name, content] : members) {
+        std::vector<GsfOutput*> opened;
+        GsfOutfile* folder = zip;
+        std::size_t start = 0;
+        for (std::size_t slash; (slash = name.find('/', start)) != std::string::npos;
+             start = slash + 1) {
+            GsfOutput* dir =
+                gsf_outfile_new_child(folder, name.substr(start, slash - start).c_str(), TRUE);
+            opened.push_back(dir);
+            folder = GSF_OUTFILE(dir);
+        }
+        GsfOutput* file = gsf_outfile_new_child(folder, name.substr(start).c_str(), FALSE);
+        gsf_output_write(file, content.size(), reinterpret_cast<const guint8*>(content.data()));
+        gsf_output_close(file);
+        g_object_unref(file);
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+            gsf_output_close(*it);
+            g_object_unref(*it);
+        }
+    }
+    gsf_output_close(GSF_OUTPUT(zip));
+    g_object_unref(zip);
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
+    std::string out(reinterpret_cast<const char*>(bytes), gsf_output_size(sink));
+    g_object_unref(sink);
+    return out;
+}
+
+std::string messageOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const WorkbookError& error) {
+        return error.what();
+    }
+    return "(kein Fehler)";
+}
+
+// Records events as one line each, so a comparison shows the whole stream.
+class Recorder : public XmlStreamHandler {
+public:
+    std::string log;
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        flushText();
+        log += "<" + std::string(name.uri) + "|" + std::string(name.local);
+        for (const auto& attribute : attributes.all())
+            log += " " + std::string(attribute.name.uri) + "|" + std::string(attribute.name.local) +
+                   "=" + std::string(attribute.value);
+        log += ">\n";
+    }
+    void endElement(const XmlName& name) override {
+        flushText();
+        log += "</" + std::string(name.local) + ">\n";
+    }
+    void characters(std::string_view text) override { text_ += text; }
+
+private:
+    void flushText() {
+        if (!text_.empty())
+            log += "'" + text_ + "'\n";
+        text_.clear();
+    }
+    std::string text_;
+};
+
+} // namespace
+
+TEST(ZipPackage, listsAndReadsMembersByPartName) {
+    const std::string content = "<?xml version=\"1.0\"?><a>\xC3\xA4</a>";
+    ZipPackage package = ZipPackage::openBytes(
+        makeZip({{"[Content_Types].xml", "<Types/>"}, {"xl/worksheets/sheet1.xml", content}}),
+        "Mappe.xlsx");
+    std::vector<std::string> names = package.memberNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "xl/worksheets/sheet1.xml"}));
+    EXPECT_TRUE(package.contains("/xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(package.contains("XL/Worksheets/Sheet1.xml"));
+    EXPECT_FALSE(package.contains("xl/worksheets"));
+    EXPECT_EQ(package.read("/xl/worksheets/sheet1.xml"), content);
+    EXPECT_EQ(package.bytesInflated(), content.size());
+    EXPECT_EQ(messageOf([&] { package.read("xl/styles.xml"); }),
+              "Die Datei \"Mappe.xlsx\" ist beschädigt: der Teil \"xl/styles.xml\" fehlt.");
+}
+
+TEST(ZipPackage, readsLargeMemberInChunks) {
+    std::string big(300 * 1024, 'x');
+    for (std::size_t i = 0; i < big.size(); i += 7)
+        big[i] = static_cast<char>('a' + i % 26);
+    ZipPackage package = ZipPackage::openBytes(makeZip({{"data.xml", big}}), "a.zip");
+    std::string joined;
+    std::size_t pieces = 0;
+    package.readChunks("data.xml", [&](std::string_view piece) {
+        joined += piece;
+        ++pieces;
+    });
+    EXPECT_EQ(joined, big);
+    EXPECT_GT(pieces, 1u);
+}
+
+TEST(ZipPackage, refusesWhatIsNotAnArchive) {
+    EXPECT_EQ(messageOf([] { ZipPackage::openBytes("Name;Wert\n1;2\n", "liste.xlsx"); }),
+              "Die Datei \"liste.xlsx\" ist kein gültiges Arbeitsmappenpaket.");
+    EXPECT_EQ(messageOf([] { ZipPackage::openBytes("", "leer.xlsx"); }),
+              "Die Datei \"leer.xlsx\" ist leer.");
+    EXPECT_EQ(messageOf([] { ZipPackage::openFile("/nonexistent-folder/fehlt.xlsx"); }),
+              "Die Datei \"fehlt.xlsx\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
+}
+
+TEST(ZipPackage, stopsInflatingAtTheLimits) {
+    const std::string zeros(3 * 1024 * 1024, '\0');
+    const std::string archive = makeZip({{"a.xml", zeros}, {"b.xml", zeros}});
+    ASSERT_LT(archive.size(), 64u * 1024) << "the fixture should compress like a bomb";
+
+    ZipPackage perMember = ZipPackage::openBytes(archive, "bombe.xlsx", {1 << 20, 1 << 30});
+    EXPECT_EQ(messageOf([&] { perMember.read("a.xml"); }),
+              "Die Datei \"bombe.xlsx\" wird nicht geöffnet: der Teil \"a.xml\" wäre entpackt "
+              "größer als 1 MiB.");
+    EXPECT_LE(perMember.bytesInflated(), 1u << 20);
+
+    ZipPackage total = ZipPackage::openBytes(archive, "bombe.xlsx", {1 << 30, 5 << 20});
+    EXPECT_EQ(total.read("a.xml").size(), zeros.size());
+    EXPECT_EQ(messageOf([&] { total.read("b.xml"); }),
+              "Die Datei \"bombe.xlsx\" wird nicht geöffnet: sie wäre entpackt größer als 5 MiB.");
+    EXPECT_LE(total.bytesInflated(), 5u << 20);
+}
+
+TEST(XmlStreamParser, resolvesNamespacesAndReferences) {
+    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<x:workbook xmlns:x=\"urn:main\" xmlns:r=\"urn:rel\">"
+                                 "<x:sheet name=\"A&amp;B\" r:id=\"rId1\"/>"
+                                 "<x:t>&lt;&#x20AC;&#8364;&gt;</x:t></x:workbook>";
+    const std::string expected = "<urn:main|workbook>\n"
+                                 "<urn:main|sheet |name=A&B urn:rel|id=rId1>\n"
+                                 "</sheet>\n"
+                                 "<urn:main|t>\n"
+                                 "'<€€>'\n"
+                                 "</t>\n"
+                                 "</workbook>\n";
+    Recorder whole;
+    XmlStreamParser::parse(document, whole, "m.xlsx", "xl/workbook.xml");
+    EXPECT_EQ(whole.log, expected);
+
+    Recorder bytewise;
+    XmlStreamParser parser(bytewise, "m.xlsx", "xl/workbook.xml");
+    for (char c : document)
+        parser.feed(std::string_view(&c, 1));
+    parser.finish();
+    EXPECT_EQ(bytewise.log, expected);
+}
+
+TEST(XmlStreamParser, refusesDoctypesAndBrokenXml) {
+    const std::string laughs = "<?xml version=\"1.0\"?>\n"
+                               "<!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+                               "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">]>\n"
+                               "<lolz>&lol2;</lolz>";
+    const std::string external = "<!DOCTYPE a SYSTEM \"file:///etc/passwd\"><a/>";
+    const char* kRefusedDoctype = "Die Datei \"m.xlsx\" wird nicht gelesen: der Teil \"p.xml\" "
+                                  "enthält eine DOCTYPE-Deklaration, die in einer Arbeitsmappe "
+                                  "nicht vorkommt.";
+    struct Case {
+        const char* document;
+        const char* message;
+    } cases[] = {
+        {laughs.c_str(), kRefusedDoctype},
+        {external.c_str(), kRefusedDoctype},
+        {"<a>\n<b></a>", "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" ist kein "
+                         "gültiges XML (Zeile 2, Spalte 6)."},
+        {"<a>&undefined;</a>", "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" ist kein "
+                               "gültiges XML (Zeile 1, Spalte 4)."},
+        {"<a><b>", "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" ist kein gültiges XML "
+                   "(Zeile 1, Spalte 7)."},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        EXPECT_EQ(
+            messageOf([&] { XmlStreamParser::parse(c.document, recorder, "m.xlsx", "p.xml"); }),
+            c.message)
+            << c.document;
+    }
+}
+
+TEST(XmlStreamParser, passesHandlerExceptionsThrough) {
+    class Refuser : public Recorder {
+    public:
+        void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+            Recorder::startElement(name, attributes);
+            if (name.local == "stop")
+                throw WorkbookError("angehalten");
+        }
+    } refuser;
+    EXPECT_EQ(messageOf([&] {
+                  XmlStreamParser::parse("<a><stop/><after/></a>", refuser, "m.xlsx", "p.xml");
+              }),
+              "angehalten");
+    EXPECT_EQ(refuser.log.find("after"), std::string::npos);
+}
