@@ -69,18 +69,10 @@ CellKind NumberFormatTable::kindOfXf(std::uint16_t xfIndex) {
 }
 
 CellKind NumberFormatTable::kindOfFormat(std::uint16_t id) const {
-    const CellKind builtin = kindOfBuiltin(id);
+    // A FORMAT record decides for its id, also for a built-in one: writers reuse the ids of
+    // locale-specific built-in formats for formats of their own.
     const auto found = formats_.find(id);
-    if (found == formats_.end())
-        return builtin;
-    // Writers restate built-in formats in their own words; either source saying date or currency
-    // is enough.
-    const CellKind written = kindOfCode(found->second);
-    if (builtin == CellKind::Date || written == CellKind::Date)
-        return CellKind::Date;
-    if (builtin == CellKind::Currency || written == CellKind::Currency)
-        return CellKind::Currency;
-    return CellKind::Number;
+    return found == formats_.end() ? kindOfBuiltin(id) : kindOfCode(found->second);
 }
 
 CellKind NumberFormatTable::kindOfBuiltin(std::uint16_t id) {

@@ -25,13 +25,20 @@ SstWriter::SstWriter(BiffWriter& out) : out_(out), sstStart_(out.size()) {
 }
 
 std::uint32_t SstWriter::add(std::string_view utf8, const std::u16string& utf16) {
-    const auto [at, inserted] = indices_.try_emplace(std::string(utf8), static_cast<std::uint32_t>(indices_.size()));
-    if (inserted)
-        writeText(utf16);
-    return at->second;
+    if (const auto found = indices_.find(utf8); found != indices_.end())
+        return found->second;
+    const auto index = static_cast<std::uint32_t>(indices_.size());
+    indices_.emplace(std::string(utf8), index);
+    writeText(utf16);
+    return index;
 }
 
-std::uint32_t SstWriter::indexOf(std::string_view utf8) const { return indices_.at(std::string(utf8)); }
+std::optional<std::uint32_t> SstWriter::indexOf(std::string_view utf8) const {
+    const auto found = indices_.find(utf8);
+    if (found == indices_.end())
+        return std::nullopt;
+    return found->second;
+}
 
 void SstWriter::startContinue() {
     out_.endRecord();

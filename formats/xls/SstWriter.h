@@ -3,6 +3,8 @@
 #include "BiffWriter.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,8 +24,8 @@ public:
 
     // The index of the text in the table, adding it on first use. `utf16` is its UTF-16 form.
     std::uint32_t add(std::string_view utf8, const std::u16string& utf16);
-    // The index of a text already added.
-    std::uint32_t indexOf(std::string_view utf8) const;
+    // The index of a text already added; nullopt for a text never added.
+    std::optional<std::uint32_t> indexOf(std::string_view utf8) const;
     // Closes the table after totalReferences cells used it, then writes EXTSST.
     void finish(std::uint32_t totalReferences);
 
@@ -33,7 +35,11 @@ private:
 
     BiffWriter& out_;
     std::size_t sstStart_;
-    std::unordered_map<std::string, std::uint32_t> indices_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> indices_;
     // Stream position and offset inside its record of every eighth text, for EXTSST.
     std::vector<std::pair<std::uint32_t, std::uint16_t>> marks_;
 };

@@ -8,12 +8,12 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
 
 namespace pairsheet::format_xls {
 
@@ -60,6 +60,8 @@ constexpr std::uint16_t kBiff5 = 0x0500;
 // The grid of the format itself.
 constexpr std::uint32_t kBiffRows = 65536;
 constexpr std::uint32_t kBiffColumns = 256;
+// What the cells of one file may occupy in memory.
+constexpr std::size_t kMemoryBudget = std::size_t{1} << 30;
 // Days between the 1900 and the 1904 date systems.
 constexpr double k1904Offset = 1462.0;
 
@@ -141,26 +143,32 @@ public:
 
     Workbook run() {
         parseGlobals();
-        Workbook book;
-        std::vector<std::optional<std::size_t>> sheetOfTab(entries_.size());
-        std::unordered_set<std::uint32_t> offsetsSeen;
-        for (std::size_t tab = 0; tab < entries_.size(); ++tab) {
+        // Substreams are parsed in file order and must not overlap, so every byte of the stream is
+        // read at most once however many tabs point into it.
+        std::vector<std::size_t> order;
+        for (std::size_t tab = 0; tab < entries_.size(); ++tab)
+            if (entries_[tab].type == 0)
+                order.push_back(tab);
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return entries_[a].offset < entries_[b].offset; });
+        std::vector<std::optional<Sheet>> sheetOfTab(entries_.size());
+        std::size_t parsedUntil = 0;
+        for (std::size_t tab : order) {
             const SheetEntry& entry = entries_[tab];
-            if (entry.type != 0)
+            if (entry.offset < parsedUntil)
+                corruptIn(entry.name, "die Daten des Blatts überschneiden sich mit einem anderen Blatt");
+            sheetOfTab[tab] = parseSheet(entry, parsedUntil);
+        }
+        Workbook book;
+        for (std::size_t tab = 0; tab < entries_.size(); ++tab) {
+            if (!sheetOfTab[tab])
                 continue;
-            // Two tabs on one substream would let a small file expand into many full sheets.
-            if (!offsetsSeen.insert(entry.offset).second)
-                corrupt("Zwei Tabellenblätter verweisen auf dieselben Daten");
-            std::optional<Sheet> sheet = parseSheet(entry);
-            if (!sheet)
-                continue;
-            sheetOfTab[tab] = book.sheets.size();
-            book.sheets.push_back(std::move(*sheet));
+            if (tab == activeTab_)
+                book.activeSheet = book.sheets.size();
+            book.sheets.push_back(std::move(*sheetOfTab[tab]));
         }
         if (book.sheets.empty())
             throw WorkbookError("Die Datei \"" + displayName_ + "\" enthält kein Tabellenblatt.");
-        if (activeTab_ < sheetOfTab.size() && sheetOfTab[activeTab_])
-            book.activeSheet = *sheetOfTab[activeTab_];
         return book;
     }
 
@@ -331,20 +339,20 @@ private:
         }
     }
 
-    // Reads one worksheet substream; nothing for chart, macro and dialog sheets.
-    std::optional<Sheet> parseSheet(const SheetEntry& entry) {
+    // Reads one worksheet substream up to its EOF and sets end behind it; nothing for chart,
+    // macro and dialog sheets.
+    std::optional<Sheet> parseSheet(const SheetEntry& entry, std::size_t& end) {
         if (entry.offset >= stream_.size())
             corruptIn(entry.name, "die Daten des Blatts fehlen");
         std::size_t pos = entry.offset;
         const Record bof = nextRecord(pos);
         if (bof.type != kBof || bof.data.size() < 4)
             corruptIn(entry.name, "die Daten des Blatts fehlen");
-        if (u16At(bof.data, 2) != kBofWorksheet)
-            return std::nullopt;
+        bool worksheet = u16At(bof.data, 2) == kBofWorksheet;
 
         Sheet sheet;
         sheet.name = entry.name;
-        SheetBuilder builder{*this, sheet, std::nullopt};
+        SheetBuilder builder{*this, sheet, std::nullopt, 0};
         int nesting = 0;
         for (;;) {
             const Record record = nextRecord(pos);
@@ -359,13 +367,25 @@ private:
                 --nesting;
                 continue;
             }
-            if (nesting > 0)
+            if (nesting > 0 || !worksheet)
                 continue;
             if (record.type == kWsBool && record.data.size() >= 1 && (record.data[0] & 0x10))
-                return std::nullopt; // a dialog sheet
-            builder.take(record, pos);
+                worksheet = false; // a dialog sheet
+            else
+                builder.take(record, pos);
         }
+        end = pos;
+        if (!worksheet)
+            return std::nullopt;
         return sheet;
+    }
+
+    // Counts what the cells of all sheets will occupy in memory. A few bytes of file can ask for a
+    // row far down or repeat a long shared text in many cells, so the total is capped.
+    void reserve(std::size_t bytes) {
+        memoryUsed_ += bytes;
+        if (memoryUsed_ > kMemoryBudget)
+            throw WorkbookError("Die Datei \"" + displayName_ + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
     }
 
     // Turns the cell records of one worksheet into cells.
@@ -374,6 +394,8 @@ private:
         Sheet& sheet;
         // A formula whose text result follows in a STRING record.
         std::optional<std::pair<std::uint32_t, std::uint32_t>> pendingText;
+        // The rows the sheet holds storage for: every row up to the last one with a value.
+        std::uint32_t rowsAllocated = 0;
 
         void take(const Record& record, std::size_t& pos) {
             switch (record.type) {
@@ -413,6 +435,9 @@ private:
         void set(std::uint16_t row, std::uint16_t column, CellValue value) {
             const auto [r, c] = address(row, column);
             pendingText.reset();
+            const std::size_t newRows = r > rowsAllocated ? r - rowsAllocated : 0;
+            parser.reserve(newRows * sizeof(std::vector<Sheet::Cell>) + sizeof(Sheet::Cell) + value.text.size());
+            rowsAllocated += newRows;
             sheet.setCell(r, c, std::move(value));
         }
 
@@ -488,8 +513,8 @@ private:
                 if (parser.biff8_) {
                     length = data.readUnicodeString(true, text);
                 } else {
-                    length = data.u16();
-                    text = parser.decode8(data.readBytes(length));
+                    text = parser.decode8(data.readBytes(data.u16()));
+                    length = utf16Length(text);
                 }
             } catch (const BiffSegments::Truncated&) {
                 parser.corruptIn(sheet.name, "der Text einer Zelle ist unvollständig");
@@ -552,8 +577,8 @@ private:
                 if (parser.biff8_) {
                     length = data.readUnicodeString(true, text);
                 } else {
-                    length = data.u16();
-                    text = parser.decode8(data.readBytes(length));
+                    text = parser.decode8(data.readBytes(data.u16()));
+                    length = utf16Length(text);
                 }
             } catch (const BiffSegments::Truncated&) {
                 parser.corruptIn(sheet.name, "das Ergebnis der Formel in Zelle " + cellName(row + 1u, column + 1u) +
@@ -572,6 +597,7 @@ private:
     NumberFormatTable formats_;
     std::vector<std::string> sst_;
     std::vector<SheetEntry> entries_;
+    std::size_t memoryUsed_ = 0;
 };
 
 struct GObjectUnref {

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace pairsheet::format_xls {
 
@@ -41,7 +43,10 @@ enum RecordType : std::uint16_t {
     kDimensions = 0x0200,
     kLabelSst = 0x00FD,
     kWindow2 = 0x023E,
+    kRow = 0x0208,
 };
+// Rows are described in blocks of this many ROW records ahead of their cells.
+constexpr std::uint32_t kRowBlock = 32;
 
 std::string grouped(std::uint64_t value) {
     std::string digits = std::to_string(value);
@@ -185,8 +190,11 @@ class Ole2Output {
 public:
     Ole2Output(const std::filesystem::path& file, const std::string& fileName) : file_(file), fileName_(fileName) {
         handle_ = std::fopen(file.c_str(), "wb");
-        if (!handle_)
-            fail(errno);
+        if (!handle_) {
+            // Nothing was created, so there is nothing to remove (and an existing file stays).
+            finished_ = true;
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " + reasonFor(errno));
+        }
         sink_.reset(gsf_output_stdio_new_FILE(file.c_str(), handle_, TRUE));
         if (sink_)
             container_.reset(gsf_outfile_msole_new(sink_.get()));
@@ -288,6 +296,8 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
     std::uint32_t references = 0;
     std::uint32_t lastRow = 0;
     std::uint32_t lastColumn = 0;
+    // First and one-past-last used column of every row, for its ROW record.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> rowSpans(rows, {0, 0});
     for (std::uint32_t r = 0; r < rows; ++r) {
         for (std::uint32_t c = 0; c < columns; ++c) {
             const std::string_view text = cells.text(r, c);
@@ -303,6 +313,10 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
             ++references;
             lastRow = r + 1;
             lastColumn = std::max(lastColumn, c + 1);
+            auto& span = rowSpans[r];
+            if (span.second == 0)
+                span.first = static_cast<std::uint16_t>(c);
+            span.second = static_cast<std::uint16_t>(c + 1);
         }
     }
     sst.finish(references);
@@ -322,17 +336,38 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
     sheet.u16(static_cast<std::uint16_t>(lastColumn));
     sheet.u16(0);
     sheet.endRecord();
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        for (std::uint32_t c = 0; c < columns; ++c) {
-            const std::string_view text = cells.text(r, c);
-            if (text.empty())
+    for (std::uint32_t blockStart = 0; blockStart < lastRow; blockStart += kRowBlock) {
+        const std::uint32_t blockEnd = std::min(blockStart + kRowBlock, lastRow);
+        for (std::uint32_t r = blockStart; r < blockEnd; ++r) {
+            if (rowSpans[r].second == 0)
                 continue;
-            sheet.beginRecord(kLabelSst);
+            sheet.beginRecord(kRow);
             sheet.u16(static_cast<std::uint16_t>(r));
-            sheet.u16(static_cast<std::uint16_t>(c));
-            sheet.u16(15); // the cell XF
-            sheet.u32(sst.indexOf(text));
+            sheet.u16(rowSpans[r].first);
+            sheet.u16(rowSpans[r].second);
+            sheet.u16(0x00FF); // default height
+            sheet.u16(0);
+            sheet.u16(0);
+            sheet.u16(0x0100);
+            sheet.u16(0x000F);
             sheet.endRecord();
+        }
+        for (std::uint32_t r = blockStart; r < blockEnd; ++r) {
+            for (std::uint32_t c = rowSpans[r].first; c < rowSpans[r].second; ++c) {
+                const std::string_view text = cells.text(r, c);
+                if (text.empty())
+                    continue;
+                const std::optional<std::uint32_t> index = sst.indexOf(text);
+                if (!index)
+                    throw WorkbookError("Die Datei \"" + fileName +
+                                        "\" kann nicht gespeichert werden: Die Daten haben sich während des Speicherns geändert.");
+                sheet.beginRecord(kLabelSst);
+                sheet.u16(static_cast<std::uint16_t>(r));
+                sheet.u16(static_cast<std::uint16_t>(c));
+                sheet.u16(15); // the cell XF
+                sheet.u32(*index);
+                sheet.endRecord();
+            }
         }
         if (sheet.size() >= kFlushSize) {
             output.write(sheet.bytes());
