@@ -1,0 +1,474 @@
+#include "OdsWriter.h"
+
+#include "Sheet.h"
+#include "WorkbookError.h"
+
+#include <gsf/gsf-outfile-zip.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace pairsheet::format_ods {
+
+using workbook::WorkbookError;
+
+namespace {
+
+// content.xml goes to the archive in pieces of this size, so memory stays flat for any row count.
+constexpr std::size_t kFlushSize = 1 << 20;
+// Spreadsheet XML compresses well even at the fastest level; higher levels cost several times the
+// time for a few percent of size.
+constexpr int kDeflateLevel = 1;
+
+template <typename T>
+struct GObjectUnref {
+    void operator()(T* object) const {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T>
+using GsfPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+std::string grouped(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ".");
+    return digits;
+}
+
+std::string cellName(std::uint32_t row, std::uint32_t column) {
+    std::string letters;
+    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+std::string reasonFor(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "Der Ordner ist nicht vorhanden.";
+    case EACCES:
+    case EPERM: return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
+    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "Auf dem Datenträger ist nicht genug Platz.";
+    case EISDIR: return "Unter diesem Namen gibt es bereits einen Ordner.";
+    default: return std::string("Schreibfehler (") + std::strerror(error) + ").";
+    }
+}
+
+// Length of the UTF-8 sequence at text[at] if it is well-formed and XML may carry it, else 0.
+std::size_t xmlCharLength(std::string_view text, std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    const std::size_t left = text.size() - at;
+    const unsigned char c = p[0];
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    std::uint32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2, code = c & 0x1F, min = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+        length = 3, code = c & 0x0F, min = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+        length = 4, code = c & 0x07, min = 0x10000;
+    else
+        return 0;
+    if (left < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+        return 0;
+    return length;
+}
+
+// UTF-16 code units of a text, as the format's cell limit counts them.
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80)
+            ++units;
+        if (c >= 0xF0)
+            ++units;
+    }
+    return units;
+}
+
+// A cell's text as one paragraph. The format collapses white space in paragraphs, so every space that
+// is not a single one between two other characters is written as <text:s/>, tabs and line ends as
+// their own elements.
+void appendParagraph(std::string& out, std::string_view text) {
+    out += "<text:p>";
+    bool atLineStart = true;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ' ') {
+            std::size_t run = 1;
+            while (i + run < size && text[i + run] == ' ')
+                ++run;
+            const bool beforeBreak = i + run == size || text[i + run] == '\n' || text[i + run] == '\r' || text[i + run] == '\t';
+            if (run == 1 && !atLineStart && !beforeBreak) {
+                out += ' ';
+            } else {
+                out += "<text:s";
+                if (run > 1)
+                    out += " text:c=\"" + std::to_string(run) + "\"";
+                out += "/>";
+            }
+            i += run;
+            atLineStart = false;
+            continue;
+        }
+        atLineStart = false;
+        switch (c) {
+        case '\t':
+            out += "<text:tab/>";
+            atLineStart = true;
+            ++i;
+            continue;
+        case '\r':
+            if (i + 1 < size && text[i + 1] == '\n')
+                ++i;
+            [[fallthrough]];
+        case '\n':
+            out += "<text:line-break/>";
+            atLineStart = true;
+            ++i;
+            continue;
+        case '&': out += "&amp;"; ++i; continue;
+        case '<': out += "&lt;"; ++i; continue;
+        case '>': out += "&gt;"; ++i; continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            ++i; // a control character XML 1.0 cannot hold
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const std::size_t length = xmlCharLength(text, i)) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            ++i; // not UTF-8, or U+FFFE/U+FFFF
+        }
+    }
+    out += "</text:p>";
+}
+
+void appendEscapedAttribute(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+}
+
+constexpr const char* kContentHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">"
+    "<office:body><office:spreadsheet>";
+
+constexpr const char* kStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" office:version=\"1.2\">"
+    "<office:styles/></office:document-styles>";
+
+constexpr const char* kMeta =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" office:version=\"1.2\">"
+    "<office:meta><meta:generator>Morvalent Pairsheet</meta:generator></office:meta></office:document-meta>";
+
+constexpr const char* kManifest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+    "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\""
+    " manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+    "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+    "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+    "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>"
+    "</manifest:manifest>";
+
+constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+
+// The zip archive around the parts, written straight into the caller's file. Members are written one
+// at a time: open, write, close.
+class OdsArchive {
+public:
+    OdsArchive(const std::filesystem::path& file, const std::string& fileName) : file_(file), fileName_(fileName) {
+        handle_ = std::fopen(file.c_str(), "wb");
+        if (!handle_) {
+            const int error = errno;
+            std::error_code ignored;
+            fail(std::filesystem::is_directory(file, ignored) ? EISDIR : error);
+        }
+        struct stat info {};
+        // Only a regular file is ours to remove on failure; a device is left alone.
+        ownsFile_ = ::fstat(fileno(handle_), &info) == 0 && S_ISREG(info.st_mode);
+        sink_.reset(gsf_output_stdio_new_FILE(file.c_str(), handle_, TRUE));
+        if (sink_)
+            zip_.reset(GSF_OUTFILE(gsf_outfile_zip_new(sink_.get(), nullptr)));
+        if (!zip_)
+            fail(lastError());
+    }
+
+    ~OdsArchive() {
+        if (!finished_)
+            abandon();
+    }
+
+    OdsArchive(const OdsArchive&) = delete;
+    OdsArchive& operator=(const OdsArchive&) = delete;
+
+    // The first member, stored uncompressed so that the file type shows at a fixed place.
+    void writeMimeType() {
+        member_.reset(gsf_outfile_new_child_full(zip_.get(), "mimetype", FALSE, "compression-level",
+                                                 static_cast<int>(GSF_ZIP_STORED), nullptr));
+        if (!member_)
+            fail(lastError());
+        write(kMimeType);
+        closeMember();
+    }
+
+    void openMember(const char* name) {
+        member_.reset(gsf_outfile_new_child_full(zip_.get(), name, FALSE, "compression-level",
+                                                 static_cast<int>(GSF_ZIP_DEFLATED), "deflate-level",
+                                                 kDeflateLevel, nullptr));
+        if (!member_)
+            fail(lastError());
+    }
+
+    void openManifest() {
+        folder_.reset(gsf_outfile_new_child(zip_.get(), "META-INF", TRUE));
+        if (!folder_)
+            fail(lastError());
+        member_.reset(gsf_outfile_new_child(GSF_OUTFILE(folder_.get()), "manifest.xml", FALSE));
+        if (!member_)
+            fail(lastError());
+    }
+
+    void write(std::string_view bytes) {
+        if (!bytes.empty() &&
+            !gsf_output_write(member_.get(), bytes.size(), reinterpret_cast<const guint8*>(bytes.data())))
+            fail(lastError());
+    }
+
+    void closeMember() {
+        if (!gsf_output_close(member_.get()))
+            fail(lastError());
+        member_.reset();
+    }
+
+    void finish() {
+        if (folder_ && !gsf_output_close(folder_.get()))
+            fail(lastError());
+        if (!gsf_output_close(GSF_OUTPUT(zip_.get())) || !gsf_output_close(sink_.get()))
+            fail(lastError());
+        folder_.reset();
+        zip_.reset();
+        sink_.reset();
+        FILE* handle = std::exchange(handle_, nullptr);
+        if (std::fflush(handle) != 0 || std::ferror(handle)) {
+            const int error = errno;
+            std::fclose(handle);
+            fail(error);
+        }
+        if (std::fclose(handle) != 0)
+            fail(errno);
+        finished_ = true;
+    }
+
+private:
+    int lastError() const {
+        for (GsfOutput* output : {member_.get(), folder_.get(), GSF_OUTPUT(zip_.get()), sink_.get()}) {
+            const GError* error = output ? gsf_output_error(output) : nullptr;
+            if (error && error->domain == gsf_output_error_id() && error->code > 0)
+                return error->code;
+        }
+        return errno != 0 ? errno : EIO;
+    }
+
+    void abandon() {
+        member_.reset();
+        folder_.reset();
+        zip_.reset();
+        sink_.reset();
+        if (handle_)
+            std::fclose(std::exchange(handle_, nullptr));
+        if (ownsFile_) {
+            std::error_code ignored; // the write failed already; that error is the one to report
+            std::filesystem::remove(file_, ignored);
+        }
+    }
+
+    [[noreturn]] void fail(int error) {
+        abandon();
+        finished_ = true;
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " + reasonFor(error));
+    }
+
+    std::filesystem::path file_;
+    std::string fileName_;
+    FILE* handle_ = nullptr;
+    bool ownsFile_ = false;
+    GsfPtr<GsfOutput> sink_;
+    GsfPtr<GsfOutfile> zip_;
+    GsfPtr<GsfOutput> folder_;
+    GsfPtr<GsfOutput> member_;
+    bool finished_ = false;
+};
+
+[[noreturn]] void refuse(const std::string& fileName, const std::string& what) {
+    throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: " + what);
+}
+
+// The last row and column that hold text (from 1; 0 when the block is empty), after checking that
+// the block fits into the format.
+struct UsedRange {
+    std::uint32_t rows = 0;
+    std::uint32_t columns = 0;
+};
+
+UsedRange checkedUsedRange(const workbook::CellTextSource& cells, const std::string& fileName) {
+    const std::uint32_t rows = cells.rowCount();
+    const std::uint32_t columns = cells.columnCount();
+    if (rows > workbook::kMaxRows)
+        refuse(fileName, "Das Ergebnis hat " + grouped(rows) +
+                             " Zeilen, eine OpenDocument-Tabelle fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als .csv.");
+    if (columns > workbook::kMaxColumns)
+        refuse(fileName, "Das Ergebnis hat " + grouped(columns) +
+                             " Spalten, eine OpenDocument-Tabelle fasst aber höchstens 16.384 Spalten. Speichern Sie als .csv.");
+    UsedRange used;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < columns; ++c) {
+            const std::string_view text = cells.text(r, c);
+            if (text.empty())
+                continue;
+            if (text.size() > workbook::kMaxCellTextLength && utf16Length(text) > workbook::kMaxCellTextLength)
+                refuse(fileName, "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + grouped(utf16Length(text)) +
+                                     " Zeichen, eine OpenDocument-Tabelle fasst aber höchstens 32.767 Zeichen je Zelle. "
+                                     "Speichern Sie als .csv.");
+            used.rows = r + 1;
+            used.columns = std::max(used.columns, c + 1);
+        }
+    }
+    return used;
+}
+
+void checkSheetName(const std::string& name, const std::string& fileName) {
+    if (name.empty())
+        refuse(fileName, "Ein Tabellenblatt braucht einen Namen.");
+    if (name.find_first_of("[]*?:/\\") != std::string::npos)
+        refuse(fileName, "Der Blattname \"" + name +
+                             "\" ist in einer OpenDocument-Tabelle nicht erlaubt, er enthält eines der Zeichen [ ] * ? : / \\.");
+}
+
+// One row up to its last text; runs of empty cells become one repeated cell.
+void appendRow(std::string& out, const workbook::CellTextSource& cells, std::uint32_t row, std::uint32_t columns) {
+    std::uint32_t last = columns;
+    while (last > 0 && cells.text(row, last - 1).empty())
+        --last;
+    out += "<table:table-row>";
+    std::uint32_t emptyRun = 0;
+    for (std::uint32_t c = 0; c < last; ++c) {
+        const std::string_view text = cells.text(row, c);
+        if (text.empty()) {
+            ++emptyRun;
+            continue;
+        }
+        if (emptyRun == 1)
+            out += "<table:table-cell/>";
+        else if (emptyRun > 1)
+            out += "<table:table-cell table:number-columns-repeated=\"" + std::to_string(emptyRun) + "\"/>";
+        emptyRun = 0;
+        out += "<table:table-cell office:value-type=\"string\">";
+        appendParagraph(out, text);
+        out += "</table:table-cell>";
+    }
+    if (last == 0)
+        out += "<table:table-cell/>";
+    out += "</table:table-row>";
+}
+
+void writeDocument(const workbook::CellTextSource& cells, const std::string& sheetName,
+                   const std::filesystem::path& file, const std::string& fileName) {
+    checkSheetName(sheetName, fileName);
+    const UsedRange used = checkedUsedRange(cells, fileName);
+
+    std::string out;
+    out.reserve(kFlushSize + (1 << 17));
+    OdsArchive archive(file, fileName);
+    archive.writeMimeType();
+    archive.openMember("content.xml");
+    out += kContentHead;
+    out += "<table:table table:name=\"";
+    appendEscapedAttribute(out, sheetName);
+    out += "\"><table:table-column table:number-columns-repeated=\"" + std::to_string(std::max(used.columns, 1u)) +
+           "\"/>";
+    // A table holds at least one row, so an empty block still gets one empty row.
+    const std::uint32_t rows = std::max(used.rows, 1u);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        appendRow(out, cells, r, used.columns);
+        if (out.size() >= kFlushSize) {
+            archive.write(out);
+            out.clear();
+        }
+    }
+    out += "</table:table></office:spreadsheet></office:body></office:document-content>";
+    archive.write(out);
+    archive.closeMember();
+    archive.openMember("styles.xml");
+    archive.write(kStyles);
+    archive.closeMember();
+    archive.openMember("meta.xml");
+    archive.write(kMeta);
+    archive.closeMember();
+    archive.openManifest();
+    archive.write(kManifest);
+    archive.closeMember();
+    archive.finish();
+}
+
+} // namespace
+
+void writeOds(const workbook::CellTextSource& cells, const std::string& sheetName, const std::filesystem::path& file) {
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+    const std::string fileName = file.filename().string();
+    try {
+        writeDocument(cells, sheetName, file, fileName);
+    } catch (const std::bad_alloc&) {
+        // The archive has removed what it wrote on the way out.
+        throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+    }
+}
+
+} // namespace pairsheet::format_ods

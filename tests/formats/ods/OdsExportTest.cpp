@@ -1,0 +1,240 @@
+// Tests of the .ods writer: saved files are read back by python3-odf, independently of our reader;
+// refusals and write failures leave no file.
+#include "CellTextSource.h"
+#include "OdsWriter.h"
+#include "WorkbookError.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using pairsheet::format_ods::writeOds;
+using pairsheet::workbook::CellTextSource;
+using pairsheet::workbook::WorkbookError;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class RowsSource : public CellTextSource {
+public:
+    explicit RowsSource(Rows rows) : rows_(std::move(rows)) {}
+    std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
+    std::uint32_t columnCount() const override { return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size()); }
+    std::string_view text(std::uint32_t row, std::uint32_t column) const override { return rows_[row][column]; }
+
+private:
+    Rows rows_;
+};
+
+// A block of any size whose cells all hold the same text, or one differing cell.
+class UniformSource : public CellTextSource {
+public:
+    UniformSource(std::uint32_t rows, std::uint32_t columns, std::string text)
+        : rows_(rows), columns_(columns), text_(std::move(text)) {}
+    std::uint32_t rowCount() const override { return rows_; }
+    std::uint32_t columnCount() const override { return columns_; }
+    std::string_view text(std::uint32_t, std::uint32_t) const override { return text_; }
+
+private:
+    std::uint32_t rows_;
+    std::uint32_t columns_;
+    std::string text_;
+};
+
+std::string readBackWithOdf(const fs::path& file) {
+    const std::string command = std::string("/usr/bin/python3 '") + ODF_READBACK_SCRIPT + "' '" + file.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "popen failed";
+    std::string out;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (status != 0)
+        out += "python exit status " + std::to_string(status);
+    return out;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '|': out += "\\|"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+class OdsExport : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ods-export-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::remove_all(dir_);
+    }
+
+    template <typename Body>
+    static int inChild(Body body) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(body());
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    }
+
+    static void expectError(const std::function<void()>& save, const std::string& message) {
+        try {
+            save();
+            ADD_FAILURE() << "no error, expected: " << message;
+        } catch (const WorkbookError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(OdsExport, odfReadsBackEveryTextAndEmptyCell) {
+    const Rows rows = {
+        {"Übereinstimmungen", "", "Größe", "€ 5", ""},
+        {"007", "1,5", "=1+2", "中文 😀 한국어", ""},
+        {"  zwei führend", "nachgestellt  ", "a   b c", " ", "<&>\"'"},
+        {"zwei\nZeilen", "\nvorn", "hinten\n", "Tab\tmitten", "\t"},
+        {"", "", "", "", ""},
+        {"Rest Tabelle 1", "", "", "", "letzte|Spalte\\"},
+        {"", "", "", "", ""},
+    };
+    const fs::path file = dir_ / "Ergebnis.ods";
+    writeOds(RowsSource(rows), "Morvalent Pairsheet", file);
+
+    std::string expected = "mimetype-first\n# Morvalent Pairsheet\n";
+    // Trailing empty cells and rows are not written, so the reader sees none.
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        std::vector<std::string> cells(rows[r].begin(), rows[r].end());
+        while (!cells.empty() && cells.back().empty())
+            cells.pop_back();
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            expected += (c ? "|" : "") + escaped(cells[c]);
+        expected += "\n";
+    }
+    EXPECT_EQ(readBackWithOdf(file), expected);
+}
+
+TEST_F(OdsExport, textsXmlCannotCarryAreAdjusted) {
+    // CR alone and CRLF become line breaks; control characters and broken UTF-8 are left out.
+    const fs::path file = dir_ / "Steuerzeichen.ods";
+    writeOds(RowsSource({{"a\rb\r\nc", std::string("x\x01y\x1Fz\xFFw\xEF\xBF\xBFv")}}), "Blatt", file);
+    EXPECT_EQ(readBackWithOdf(file), "mimetype-first\n# Blatt\na\\nb\\nc|xyzwv\n");
+}
+
+TEST_F(OdsExport, emptyBlockGivesAnEmptyTable) {
+    const fs::path file = dir_ / "leer.ods";
+    writeOds(RowsSource({{"", ""}, {"", ""}}), "Leer", file);
+    EXPECT_EQ(readBackWithOdf(file), "mimetype-first\n# Leer\n\n");
+}
+
+TEST_F(OdsExport, oversizedBlocksAreRefusedWithoutWriting) {
+    const fs::path file = dir_ / "gross.ods";
+    expectError([&] { writeOds(UniformSource(1048577, 1, "x"), "Blatt", file); },
+                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Das Ergebnis hat 1.048.577 Zeilen, eine "
+                "OpenDocument-Tabelle fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als .csv.");
+    expectError([&] { writeOds(UniformSource(1, 16385, "x"), "Blatt", file); },
+                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Das Ergebnis hat 16.385 Spalten, eine "
+                "OpenDocument-Tabelle fasst aber höchstens 16.384 Spalten. Speichern Sie als .csv.");
+    expectError([&] { writeOds(UniformSource(2, 3, std::string(32768, 'x')), "Blatt", file); },
+                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Die Zelle A1 enthält 32.768 Zeichen, eine "
+                "OpenDocument-Tabelle fasst aber höchstens 32.767 Zeichen je Zelle. Speichern Sie als .csv.");
+    expectError([&] { writeOds(UniformSource(1, 1, "x"), "Q1/2024", file); },
+                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Der Blattname \"Q1/2024\" ist in einer "
+                "OpenDocument-Tabelle nicht erlaubt, er enthält eines der Zeichen [ ] * ? : / \\.");
+    EXPECT_FALSE(fs::exists(file));
+
+    // The largest cell still fits; an emoji counts as two characters.
+    writeOds(UniformSource(1, 1, std::string(32765, 'x') + "\xF0\x9F\x98\x80"), "Blatt", file);
+    EXPECT_EQ(readBackWithOdf(file).size(), std::string("mimetype-first\n# Blatt\n").size() + 32765 + 4 + 1);
+}
+
+TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
+    expectError([&] { writeOds(UniformSource(1, 1, "x"), "Blatt", dir_ / "fehlt" / "Ergebnis.ods"); },
+                "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Ordner ist nicht vorhanden.");
+    fs::create_directories(dir_ / "Ordner.ods");
+    expectError([&] { writeOds(UniformSource(1, 1, "x"), "Blatt", dir_ / "Ordner.ods"); },
+                "Die Datei \"Ordner.ods\" kann nicht gespeichert werden. Unter diesem Namen gibt es bereits einen Ordner.");
+
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path file = dir_ / "Ergebnis.ods";
+    // Root may write anywhere, so the child gives up root first.
+    const int code = inChild([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            return 2;
+        try {
+            writeOds(UniformSource(1, 1, "x"), "Blatt", file);
+            return 3;
+        } catch (const WorkbookError& error) {
+            return std::string(error.what()) == "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Zugriff "
+                                                "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
+                       ? 0
+                       : 4;
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(OdsExport, fullDiskIsReportedAndNoPartialFileLeft) {
+    const fs::path file = dir_ / "voll.ods";
+    const int code = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 << 10, 64 << 10};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        // Distinct texts, so the compressed content outgrows the limit.
+        class Counting : public CellTextSource {
+        public:
+            std::uint32_t rowCount() const override { return 200000; }
+            std::uint32_t columnCount() const override { return 2; }
+            std::string_view text(std::uint32_t row, std::uint32_t column) const override {
+                text_ = std::to_string(row * 7919u + column * 104729u);
+                return text_;
+            }
+
+        private:
+            mutable std::string text_;
+        };
+        try {
+            writeOds(Counting(), "Blatt", file);
+            return 3;
+        } catch (const WorkbookError& error) {
+            return std::string(error.what()) ==
+                           "Die Datei \"voll.ods\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht genug Platz."
+                       ? 0
+                       : 4;
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
