@@ -1,0 +1,213 @@
+#include "MatchRun.h"
+
+#include "ColumnNumber.h"
+#include "SubstringPairs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace pairsheet {
+
+namespace {
+
+constexpr std::string_view kMatchesTitle = "\xC3\x9C" "bereinstimmungen"; // "Übereinstimmungen"
+constexpr std::string_view kRest1Title = "Rest Tabelle 1";
+constexpr std::string_view kRest2Title = "Rest Tabelle 2";
+
+// Bytes of one grid cell, of one row's entry in the grid's row table, and the longest text a
+// cell holds without the text arena (see TableGrid).
+constexpr std::uint64_t kCellBytes = 16;
+constexpr std::uint64_t kRowEntryBytes = 8;
+constexpr std::size_t kInlineTextBytes = 15;
+
+// "123.456.789": digits grouped in threes the German way.
+std::string groupedDecimal(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += '.';
+        out += digits[i];
+    }
+    return out;
+}
+
+// The column number typed for a table, or nullopt when the run must be refused.
+std::optional<int> checkedColumn(std::string_view text, int columnCount) {
+    if (text.empty())
+        return std::nullopt;
+    const std::int32_t column = parseIntegerText(text);
+    if (column < 1 || column > columnCount)
+        return std::nullopt;
+    return column;
+}
+
+// Steps 1 and 2 of every run: the result grid keeps only its title row and one empty row.
+void resetToTitleRows(TableGrid& result) {
+    result.setRowCount(1);
+    result.setRowCount(2);
+    result.setCell(0, 0, kMatchesTitle);
+}
+
+void clearMarks(TableGrid& marks) {
+    marks.setRowCount(1);
+    marks.clearRow(0);
+}
+
+// Text bytes a row's copy puts into the result grid's text arena.
+std::uint64_t arenaBytesOfRow(const TableGrid& table, int row) {
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const std::size_t size = table.cell(c, row).size();
+        if (size > kInlineTextBytes)
+            bytes += size;
+    }
+    return bytes;
+}
+
+void copyRow(const TableGrid& from, int fromRow, TableGrid& to, int toRow, int toColumn) {
+    for (int c = 0; c < from.columnCount(); ++c) {
+        const std::string_view text = from.cell(c, fromRow);
+        if (!text.empty())
+            to.setCell(toColumn + c, toRow, text);
+    }
+}
+
+} // namespace
+
+MatchTooLargeError::MatchTooLargeError(std::uint64_t pairs)
+    : std::runtime_error("Der Abgleich ergibt " + groupedDecimal(pairs) +
+                         " \xC3\x9C" "bereinstimmungen; das Ergebnis passt nicht in den "
+                         "Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.") {}
+
+std::uint64_t defaultMemoryBudget() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::uint64_t{1} << 30;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
+}
+
+MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
+                        const TableGrid& table2, std::string_view column2Text, TableGrid& result,
+                        TableGrid& marks1, TableGrid& marks2, std::uint64_t memoryBudgetBytes) {
+    const int columns1 = table1.columnCount();
+    const int columns2 = table2.columnCount();
+    std::optional<int> key1;
+    std::optional<int> key2;
+    try {
+        key1 = checkedColumn(column1Text, columns1);
+        if (!key1) {
+            resetToTitleRows(result);
+            return {MatchOutcome::Column1Refused, {}};
+        }
+        key2 = checkedColumn(column2Text, columns2);
+        if (!key2) {
+            resetToTitleRows(result);
+            return {MatchOutcome::Column2Refused, {}};
+        }
+    } catch (const ConversionError&) {
+        resetToTitleRows(result);
+        throw;
+    }
+
+    // Data rows start at 1; key k and target t stand for table rows k + 1 and t + 1.
+    const int dataRows1 = table1.rowCount() - 1;
+    const int dataRows2 = table2.rowCount() - 1;
+    std::vector<std::string_view> keys(static_cast<std::size_t>(dataRows1));
+    for (int i = 0; i < dataRows1; ++i)
+        keys[static_cast<std::size_t>(i)] = table1.cell(*key1 - 1, i + 1);
+    std::vector<std::string_view> targets(static_cast<std::size_t>(dataRows2));
+    for (int j = 0; j < dataRows2; ++j)
+        targets[static_cast<std::size_t>(j)] = table2.cell(*key2 - 1, j + 1);
+
+    const auto resultColumns = static_cast<std::uint64_t>(columns1) + static_cast<std::uint64_t>(columns2);
+    const std::uint64_t bytesPerRow = resultColumns * kCellBytes + kRowEntryBytes;
+    const SubstringPairs pairs(keys, targets, memoryBudgetBytes / bytesPerRow);
+    if (!pairs.complete())
+        throw MatchTooLargeError(pairs.pairCount());
+
+    // Sizing the result before touching anything: rows, cells, long texts, and the pairs held.
+    std::vector<char> matched1(keys.size(), 0);
+    std::vector<char> matched2(targets.size(), 0);
+    std::uint64_t textBytes = 0;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const auto hits = pairs.targetsOf(k);
+        if (hits.empty()) {
+            textBytes += arenaBytesOfRow(table1, static_cast<int>(k) + 1);
+            continue;
+        }
+        matched1[k] = 1;
+        textBytes += hits.size() * arenaBytesOfRow(table1, static_cast<int>(k) + 1);
+        for (const std::int32_t t : hits)
+            matched2[static_cast<std::size_t>(t)] = 1;
+    }
+    std::vector<std::uint64_t> targetTextBytes(targets.size());
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        targetTextBytes[t] = arenaBytesOfRow(table2, static_cast<int>(t) + 1);
+        if (!matched2[t])
+            textBytes += targetTextBytes[t];
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        for (const std::int32_t t : pairs.targetsOf(k))
+            textBytes += targetTextBytes[static_cast<std::size_t>(t)];
+
+    MatchCounts counts;
+    counts.matches = static_cast<std::int64_t>(pairs.pairCount());
+    counts.rest1 = std::count(matched1.begin(), matched1.end(), 0);
+    counts.rest2 = std::count(matched2.begin(), matched2.end(), 0);
+    const std::uint64_t rowCount = 2 + static_cast<std::uint64_t>(counts.matches) + 3 +
+                                   static_cast<std::uint64_t>(counts.rest1) + 3 +
+                                   static_cast<std::uint64_t>(counts.rest2);
+    const std::uint64_t neededBytes = rowCount * bytesPerRow + textBytes + pairs.memoryBytes();
+    if (rowCount > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+        neededBytes > memoryBudgetBytes)
+        throw MatchTooLargeError(pairs.pairCount());
+
+    resetToTitleRows(result);
+    result.setColumnCount(static_cast<int>(resultColumns));
+    clearMarks(marks1);
+    clearMarks(marks2);
+    result.setRowCount(static_cast<int>(rowCount));
+
+    int row = 2;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const int row1 = static_cast<int>(k) + 1;
+        for (const std::int32_t t : pairs.targetsOf(k)) {
+            copyRow(table1, row1, result, row, 0);
+            copyRow(table2, t + 1, result, row, columns1);
+            ++row;
+        }
+        if (matched1[k])
+            writeMark(marks1, row1, kMatchedMark);
+    }
+    for (std::size_t t = 0; t < targets.size(); ++t)
+        if (matched2[t])
+            writeMark(marks2, static_cast<int>(t) + 1, kMatchedMark);
+
+    result.setCell(0, row + 1, kRest1Title);
+    row += 3;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (!matched1[k])
+            copyRow(table1, static_cast<int>(k) + 1, result, row++, 0);
+
+    result.setCell(0, row + 1, kRest2Title);
+    row += 3;
+    for (std::size_t t = 0; t < targets.size(); ++t)
+        if (!matched2[t])
+            copyRow(table2, static_cast<int>(t) + 1, result, row++, 0);
+
+    return {MatchOutcome::Done, counts};
+}
+
+std::string resultStatusText(const MatchCounts& counts) {
+    return std::to_string(counts.matches) + " \xC3\x9C" "bereinstimmungen, " +
+           std::to_string(counts.rest1) + " Zeilen Rest in Tabelle 1, " +
+           std::to_string(counts.rest2) + " Zeilen Rest in Tabelle 2";
+}
+
+} // namespace pairsheet

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TableGrid.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pairsheet {
+
+// The three counts of a run, for the result status text.
+struct MatchCounts {
+    std::int64_t matches = 0, rest1 = 0, rest2 = 0;
+};
+
+enum class MatchOutcome { Done, Column1Refused, Column2Refused };
+
+struct MatchRunResult {
+    MatchOutcome outcome;
+    MatchCounts counts;
+};
+
+// A match whose result would not fit in memory. The message names the number of pairs and asks
+// for a column with more selective values. Thrown before any grid is changed.
+class MatchTooLargeError : public std::runtime_error {
+public:
+    explicit MatchTooLargeError(std::uint64_t pairs);
+};
+
+// A wide safety margin below the machine's physical memory: a quarter of it.
+std::uint64_t defaultMemoryBudget();
+
+// One "Starten" run on plain grids, the window's controls left to the caller.
+//
+// The column texts are checked first, table 1 completely before table 2: an empty text or a
+// number outside 1..column count refuses the run (Column1Refused / Column2Refused), a text that
+// is no integer throws ConversionError. Either way the result grid is left with its title rows
+// only ("Übereinstimmungen" in cell (0, 0), an empty row 1, row count 2, column count and the
+// other cells of row 0 as they were) and the marks are untouched.
+//
+// Otherwise both mark grids are cleared, so marks from an earlier run keep no row out of its
+// "Rest" section, and the result grid receives, C1 + C2 columns wide: the title rows; one row
+// per pair (table-1 row i, table-2 row j) whose table-1 key cell occurs in the table-2 cell as a
+// byte substring (data rows from 1, empty keys never match), ascending i, then ascending j,
+// holding the table-1 row then the table-2 row; three rows around "Rest Tabelle 1" and the
+// unmatched table-1 rows; three rows around "Rest Tabelle 2" and the unmatched table-2 rows.
+// Matched rows get kMatchedMark in their mark grid.
+//
+// Throws MatchTooLargeError, with every grid unchanged, when the result grid would need more than
+// memoryBudgetBytes or more rows than a grid holds. The result and mark grids must be other
+// objects than the tables.
+MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
+                        const TableGrid& table2, std::string_view column2Text, TableGrid& result,
+                        TableGrid& marks1, TableGrid& marks2,
+                        std::uint64_t memoryBudgetBytes = defaultMemoryBudget());
+
+// "3 Übereinstimmungen, 1 Zeilen Rest in Tabelle 1, 2 Zeilen Rest in Tabelle 2"
+std::string resultStatusText(const MatchCounts& counts);
+
+} // namespace pairsheet

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace pairsheet {
+
+// Every pair (key k, target t) where keys[k] occurs in targets[t] as a contiguous byte substring:
+// case-sensitive, no trimming, and an empty key never occurs. Byte-wise matching is exact for
+// UTF-8 texts. The pairs of key k are targetsOf(k), ascending, so walking the keys in order gives
+// the pairs in ascending key, then ascending target order.
+//
+// Cost grows with the text sizes plus the number of (distinct key, target) hits, not with
+// keys.size() * targets.size(). Equal keys share their target list, so memory grows with the
+// distinct hits, not with the pairs. The views must stay valid during construction only.
+class SubstringPairs {
+public:
+    // Collects at most pairLimit pairs. Beyond that it stops storing and only counts, so a result
+    // that is too large to keep is measured without being held: complete() is then false.
+    // Throws std::length_error when the keys hold more than 4 GiB of text together.
+    SubstringPairs(std::span<const std::string_view> keys,
+                   std::span<const std::string_view> targets,
+                   std::uint64_t pairLimit = std::numeric_limits<std::uint64_t>::max());
+
+    // The exact number of pairs, also when they were not all kept.
+    std::uint64_t pairCount() const { return pairCount_; }
+    // Whether every pair was kept (pairCount() <= pairLimit).
+    bool complete() const { return complete_; }
+    // The targets that contain keys[key], ascending; empty when the pairs were not all kept.
+    std::span<const std::int32_t> targetsOf(std::size_t key) const;
+    // Bytes held by the kept pairs.
+    std::size_t memoryBytes() const;
+
+private:
+    std::vector<std::int32_t> entryOfKey_;   // per key: its distinct-key entry, or -1 (empty key)
+    std::vector<std::size_t> entryBegin_;    // per entry + 1: offsets into targetsOfEntry_
+    std::vector<std::int32_t> targetsOfEntry_;
+    std::uint64_t pairCount_ = 0;
+    bool complete_ = true;
+};
+
+} // namespace pairsheet

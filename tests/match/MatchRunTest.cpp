@@ -1,0 +1,286 @@
+#include "ColumnNumber.h"
+#include "GridDump.h"
+#include "MatchFixtures.h"
+#include "MatchRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pairsheet {
+namespace {
+
+using test::dumpGrid;
+using test::loadedTable;
+using test::Rows;
+
+const std::string kTitle = "\xC3\x9C" "bereinstimmungen";
+const std::string kMark(kMatchedMark);
+
+struct RunCase {
+    const char* name;
+    Rows rows1;
+    const char* column1;
+    Rows rows2;
+    const char* column2;
+    std::string expected; // dumpGrid of the result grid
+    MatchCounts counts;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunMatchLayoutTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunMatchLayoutTest, FillsResultGridAndCounts) {
+    const RunCase& c = GetParam();
+    const TableGrid table1 = loadedTable(c.rows1);
+    const TableGrid table2 = loadedTable(c.rows2);
+    TableGrid result, marks1, marks2;
+    const MatchRunResult run = runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2);
+    ASSERT_EQ(run.outcome, MatchOutcome::Done);
+    EXPECT_EQ(dumpGrid(result), c.expected);
+    EXPECT_EQ(result.columnCount(), table1.columnCount() + table2.columnCount());
+    EXPECT_EQ(result.fixedRows(), 0);
+    EXPECT_EQ(run.counts.matches, c.counts.matches);
+    EXPECT_EQ(run.counts.rest1, c.counts.rest1);
+    EXPECT_EQ(run.counts.rest2, c.counts.rest2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunMatchLayoutTest,
+    testing::Values(
+        RunCase{"keyFoundWholeAtStartAndInside",
+                {{"12"}}, "1",
+                {{"12"}, {"112"}, {"A12B"}, {"1 2"}, {"21"}}, "1",
+                kTitle + "|\n|\n12|12\n12|112\n12|A12B\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n1 2|\n21|\n",
+                {3, 0, 2}},
+        RunCase{"caseSensitive",
+                {{"a"}}, "1",
+                {{"A"}}, "1",
+                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\na|\n|\nRest Tabelle 2|\n|\nA|\n",
+                {0, 1, 1}},
+        RunCase{"emptyKeyNeverMatches",
+                {{"", "leer"}, {"b", "B"}}, "1",
+                {{"abc"}}, "1",
+                kTitle + "||\n||\nb|B|abc\n||\nRest Tabelle 1||\n||\n|leer|\n||\nRest Tabelle 2||\n||\n",
+                {1, 1, 0}},
+        RunCase{"emptyTargetIsMatchedByNoKey",
+                {{"a"}}, "1",
+                {{"", "leer"}, {"a", "voll"}}, "1",
+                kTitle + "||\n||\na|a|voll\n||\nRest Tabelle 1||\n||\n||\nRest Tabelle 2||\n||\n|leer|\n",
+                {1, 0, 1}},
+        RunCase{"twoKeysShareOneTarget",
+                {{"x"}, {"xy"}}, "1",
+                {{"xyz"}, {"q"}}, "1",
+                kTitle + "|\n|\nx|xyz\nxy|xyz\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\nq|\n",
+                {2, 0, 1}},
+        RunCase{"oneKeyManyTargetsAndDuplicateKeys",
+                {{"b", "1"}, {"a", "2"}, {"b", "3"}}, "1",
+                {{"ab"}, {"c"}, {"bb"}}, "1",
+                kTitle + "||\n||\nb|1|ab\nb|1|bb\na|2|ab\nb|3|ab\nb|3|bb\n||\nRest Tabelle 1||\n||\n||\n"
+                         "Rest Tabelle 2||\n||\nc||\n",
+                {5, 0, 1}},
+        RunCase{"headerRowIsNoKey",
+                {{"zz"}}, "1",
+                {{"Spalte 1!"}}, "1",
+                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\nzz|\n|\nRest Tabelle 2|\n|\nSpalte 1!|\n",
+                {0, 1, 1}},
+        RunCase{"headerRowIsNoTarget",
+                {{"palte"}}, "1",
+                {{"zz"}}, "1",
+                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\npalte|\n|\nRest Tabelle 2|\n|\nzz|\n",
+                {0, 1, 1}},
+        RunCase{"twoColumnsBesideFive",
+                {{"k1", "a"}, {"k2", "b"}}, "1",
+                {{"v", "w", "xk1y", "y", "z"}, {"1", "2", "3", "4", "5"}}, "3",
+                kTitle + "||||||\n||||||\nk1|a|v|w|xk1y|y|z\n||||||\nRest Tabelle 1||||||\n||||||\n"
+                         "k2|b|||||\n||||||\nRest Tabelle 2||||||\n||||||\n1|2|3|4|5||\n",
+                {1, 1, 1}},
+        RunCase{"chosenColumnsOnly",
+                {{"nein", "ja"}}, "2",
+                {{"nix", "jawohl"}}, "2",
+                kTitle + "|||\n|||\nnein|ja|nix|jawohl\n|||\nRest Tabelle 1|||\n|||\n|||\nRest Tabelle 2|||\n|||\n",
+                {1, 0, 0}},
+        RunCase{"noMatchListsEveryRow",
+                {{"p", "1"}, {"q", "2"}}, "1",
+                {{"r"}}, "1",
+                kTitle + "||\n||\n||\nRest Tabelle 1||\n||\np|1|\nq|2|\n||\nRest Tabelle 2||\n||\nr||\n",
+                {0, 2, 1}},
+        RunCase{"keyLongerThanTarget",
+                {{"abcd"}}, "1",
+                {{"abc"}}, "1",
+                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\nabcd|\n|\nRest Tabelle 2|\n|\nabc|\n",
+                {0, 1, 1}},
+        RunCase{"noTrimmingOfBlanks",
+                {{"a "}, {" b"}}, "1",
+                {{"a"}, {"xa y"}, {"b"}}, "1",
+                kTitle + "|\n|\na |xa y\n|\nRest Tabelle 1|\n|\n b|\n|\nRest Tabelle 2|\n|\na|\nb|\n",
+                {1, 1, 2}},
+        RunCase{"utf8AndLongTextsCopiedUnchanged",
+                {{"\xC3\xA4", "ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes"}, {"\xE2\x82\xAC"}}, "1",
+                {{"B\xC3\xA4r"}, {"A"}}, "1",
+                kTitle + "||\n||\n\xC3\xA4|ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes|B\xC3\xA4r\n"
+                         "||\nRest Tabelle 1||\n||\n\xE2\x82\xAC||\n||\nRest Tabelle 2||\n||\nA||\n",
+                {1, 1, 1}},
+        RunCase{"headerOnlyTables",
+                {}, "1",
+                {}, "1",
+                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n",
+                {0, 0, 0}}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+TEST(RunMatchTest, FreshUnloadedGridsGiveTheEmptyLayout) {
+    const TableGrid table1, table2;
+    TableGrid result, marks1, marks2;
+    const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2);
+    EXPECT_EQ(run.outcome, MatchOutcome::Done);
+    EXPECT_EQ(dumpGrid(result), kTitle + "|\n|\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n");
+    EXPECT_EQ(runMatch(table1, "2", table2, "1", result, marks1, marks2).outcome,
+              MatchOutcome::Column1Refused);
+    EXPECT_EQ(runMatch(table1, "1", table2, "2", result, marks1, marks2).outcome,
+              MatchOutcome::Column2Refused);
+}
+
+TEST(RunMatchTest, MarksMatchedRowsOfBothTables) {
+    const TableGrid table1 = loadedTable({{"x"}, {"nope"}, {"xy"}});
+    const TableGrid table2 = loadedTable({{"q"}, {"xyz"}, {"ax"}});
+    TableGrid result, marks1, marks2;
+    runMatch(table1, "1", table2, "1", result, marks1, marks2);
+    EXPECT_EQ(dumpGrid(marks1), "\n" + kMark + "\n\n" + kMark + "\n");
+    EXPECT_EQ(dumpGrid(marks2), "\n\n" + kMark + "\n" + kMark + "\n");
+}
+
+// A mark left from an earlier run would keep the row out of "Rest Tabelle 1" and
+// "Rest Tabelle 2" although it no longer matches.
+TEST(RunMatchTest, MarksOfAnEarlierRunAreCleared) {
+    const TableGrid table1 = loadedTable({{"a", "zz"}});
+    const TableGrid table2 = loadedTable({{"ab"}});
+    TableGrid result, marks1, marks2;
+    ASSERT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2).counts.matches, 1);
+    ASSERT_EQ(readMark(marks1, 1), kMatchedMark);
+
+    const MatchRunResult second = runMatch(table1, "2", table2, "1", result, marks1, marks2);
+    EXPECT_EQ(second.counts.matches, 0);
+    EXPECT_EQ(second.counts.rest1, 1);
+    EXPECT_EQ(second.counts.rest2, 1);
+    EXPECT_EQ(dumpGrid(result), kTitle + "||\n||\n||\nRest Tabelle 1||\n||\na|zz|\n||\nRest Tabelle 2||\n||\nab||\n");
+    EXPECT_EQ(readMark(marks1, 1), "");
+    EXPECT_EQ(readMark(marks2, 1), "");
+}
+
+TEST(RunMatchTest, RepeatedRunReplacesAWiderLongerResult) {
+    const TableGrid wide1 = loadedTable({{"a", "b", "c"}, {"a", "e", "f"}});
+    const TableGrid wide2 = loadedTable({{"a", "b", "c"}});
+    const TableGrid narrow = loadedTable({{"q"}});
+    TableGrid result, marks1, marks2;
+    runMatch(wide1, "1", wide2, "1", result, marks1, marks2);
+    runMatch(narrow, "1", narrow, "1", result, marks1, marks2);
+    EXPECT_EQ(dumpGrid(result), kTitle + "|\n|\nq|q\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n");
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* column1;
+    const char* column2;
+    MatchOutcome outcome;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RunMatchRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+// A refused run leaves the result at its title rows, with its width, and the marks untouched.
+TEST_P(RunMatchRefusalTest, LeavesTitleRowsAndMarks) {
+    const RefusalCase& c = GetParam();
+    const TableGrid table1 = loadedTable({{"a", "b"}});
+    const TableGrid table2 = loadedTable({{"ab", "c", "d"}});
+    TableGrid result, marks1, marks2;
+    ASSERT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2).outcome, MatchOutcome::Done);
+    const std::string marksBefore1 = dumpGrid(marks1);
+    const std::string marksBefore2 = dumpGrid(marks2);
+
+    EXPECT_EQ(runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2).outcome, c.outcome);
+    EXPECT_EQ(dumpGrid(result), kTitle + "||||\n||||\n");
+    EXPECT_EQ(dumpGrid(marks1), marksBefore1);
+    EXPECT_EQ(dumpGrid(marks2), marksBefore2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunMatchRefusalTest,
+    testing::Values(RefusalCase{"empty1", "", "1", MatchOutcome::Column1Refused},
+                    RefusalCase{"zero1", "0", "1", MatchOutcome::Column1Refused},
+                    RefusalCase{"negative1", "-1", "1", MatchOutcome::Column1Refused},
+                    RefusalCase{"beyondColumns1", "3", "1", MatchOutcome::Column1Refused},
+                    RefusalCase{"hexMinusOne1", "$FFFFFFFF", "1", MatchOutcome::Column1Refused},
+                    RefusalCase{"empty2", "1", "", MatchOutcome::Column2Refused},
+                    RefusalCase{"zero2", "1", "0", MatchOutcome::Column2Refused},
+                    RefusalCase{"negative2", "1", "-1", MatchOutcome::Column2Refused},
+                    RefusalCase{"beyondColumns2", "1", "4", MatchOutcome::Column2Refused},
+                    RefusalCase{"largest2", "1", "2147483647", MatchOutcome::Column2Refused},
+                    RefusalCase{"table1CheckedBeforeTable2", "0", "kein", MatchOutcome::Column1Refused}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(RunMatchTest, ColumnTextsAcceptLeadingBlanksAndHex) {
+    const TableGrid table1 = loadedTable({{"a", "b"}});
+    const TableGrid table2 = loadedTable({{"ab", "c", "xb"}});
+    TableGrid result, marks1, marks2;
+    const MatchRunResult run = runMatch(table1, " 2", table2, "$3", result, marks1, marks2);
+    EXPECT_EQ(run.outcome, MatchOutcome::Done);
+    EXPECT_EQ(run.counts.matches, 1);
+}
+
+TEST(RunMatchTest, ConversionErrorLeavesTitleRowsAndMarks) {
+    const TableGrid table1 = loadedTable({{"a"}});
+    const TableGrid table2 = loadedTable({{"a"}});
+    const std::pair<const char*, const char*> columns[] = {{"eins", "1"}, {"1", "2 "}, {"x", "0"}};
+    for (const auto& [column1, column2] : columns) {
+        TableGrid result, marks1, marks2;
+        runMatch(table1, "1", table2, "1", result, marks1, marks2);
+        const std::string badText = std::string(column1) == "1" ? column2 : column1;
+        try {
+            runMatch(table1, column1, table2, column2, result, marks1, marks2);
+            ADD_FAILURE() << "no conversion error for " << column1 << " / " << column2;
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(std::string(error.what()), "'" + badText + "' ist kein g\xC3\xBCltiger Integerwert");
+        }
+        EXPECT_EQ(dumpGrid(result), kTitle + "|\n|\n");
+        EXPECT_EQ(readMark(marks1, 1), kMatchedMark);
+        EXPECT_EQ(readMark(marks2, 1), kMatchedMark);
+    }
+}
+
+TEST(RunMatchTest, TooLargeResultIsRefusedBeforeAnythingChanges) {
+    Rows rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({"a"});
+    const TableGrid table1 = loadedTable(rows);
+    const TableGrid table2 = loadedTable(rows);
+    TableGrid result, marks1, marks2;
+    runMatch(loadedTable({{"q"}}), "1", loadedTable({{"q"}}), "1", result, marks1, marks2);
+    const std::string resultBefore = dumpGrid(result);
+
+    for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{20000}}) {
+        try {
+            runMatch(table1, "1", table2, "1", result, marks1, marks2, budget);
+            ADD_FAILURE() << "no refusal with a budget of " << budget << " bytes";
+        } catch (const MatchTooLargeError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Der Abgleich ergibt 1.600 \xC3\x9C" "bereinstimmungen; das Ergebnis passt nicht in "
+                      "den Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.");
+        }
+        EXPECT_EQ(dumpGrid(result), resultBefore);
+        EXPECT_EQ(readMark(marks1, 1), kMatchedMark);
+        EXPECT_EQ(readMark(marks2, 1), kMatchedMark);
+    }
+    EXPECT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2, 10'000'000).counts.matches, 1600);
+}
+
+TEST(RunMatchTest, StatusTextNamesTheThreeCounts) {
+    EXPECT_EQ(resultStatusText({3, 1, 2}),
+              "3 \xC3\x9C" "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 2 Zeilen Rest in Tabelle 2");
+    EXPECT_EQ(resultStatusText({}),
+              "0 \xC3\x9C" "bereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2");
+}
+
+} // namespace
+} // namespace pairsheet
