@@ -12,6 +12,8 @@ constexpr std::uint16_t kExtSst = 0x00FF;
 constexpr std::size_t kMarkEvery = 8;
 constexpr std::size_t kMaxBuckets = 128;
 
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
 bool fitsInOneByte(const std::u16string& text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
 }
@@ -58,15 +60,15 @@ void SstWriter::writeText(const std::u16string& text) {
     out_.u8(wide ? 0x01 : 0x00);
     std::size_t done = 0;
     while (done < text.size()) {
-        std::size_t room = (BiffWriter::kMaxRecordData - out_.recordLength()) / width;
-        if (room == 0) {
+        const std::size_t room = (BiffWriter::kMaxRecordData - out_.recordLength()) / width;
+        // A surrogate pair stays in one record: readers decode each record's characters on their own.
+        if (room == 0 || (room == 1 && isHighSurrogate(text[done]) && done + 1 < text.size())) {
             startContinue();
             out_.u8(wide ? 0x01 : 0x00);
             continue;
         }
         std::size_t take = std::min(room, text.size() - done);
-        // Keep a surrogate pair together so that no record ends in half a character.
-        if (take < text.size() - done && take > 1 && text[done + take - 1] >= 0xD800 && text[done + take - 1] <= 0xDBFF)
+        if (take < text.size() - done && isHighSurrogate(text[done + take - 1]))
             --take;
         for (std::size_t k = done; k < done + take; ++k) {
             if (wide)

@@ -215,8 +215,9 @@ public:
     }
 
     void finish() {
+        // Closing the container closes the sink below it too.
         if (!gsf_output_close(stream_.get()) || !gsf_output_close(GSF_OUTPUT(container_.get())) ||
-            !gsf_output_close(sink_.get()))
+            (!gsf_output_is_closed(sink_.get()) && !gsf_output_close(sink_.get())))
             fail(lastError());
         stream_.reset();
         container_.reset();
