@@ -48,8 +48,9 @@ std::uint64_t defaultMemoryBudget();
 // Matched rows get kMatchedMark in their mark grid.
 //
 // Throws MatchTooLargeError, with every grid unchanged, when the result grid would need more than
-// memoryBudgetBytes or more rows than a grid holds. The result and mark grids must be other
-// objects than the tables.
+// memoryBudgetBytes or more rows than a grid holds, and IndexTooLargeError (SubstringPairs.h)
+// when the chosen column of table 1 holds 4 GiB of text or more. The result and mark grids must
+// be other objects than the tables.
 MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
                         const TableGrid& table2, std::string_view column2Text, TableGrid& result,
                         TableGrid& marks1, TableGrid& marks2,

@@ -4,10 +4,17 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 namespace pairsheet {
+
+// The keys hold too much text together for the index (4 GiB or more).
+class IndexTooLargeError : public std::runtime_error {
+public:
+    IndexTooLargeError();
+};
 
 // Every pair (key k, target t) where keys[k] occurs in targets[t] as a contiguous byte substring:
 // case-sensitive, no trimming, and an empty key never occurs. Byte-wise matching is exact for
@@ -15,13 +22,14 @@ namespace pairsheet {
 // the pairs in ascending key, then ascending target order.
 //
 // Cost grows with the text sizes plus the number of (distinct key, target) hits, not with
-// keys.size() * targets.size(). Equal keys share their target list, so memory grows with the
+// keys.size() * targets.size(): one Aho-Corasick automaton over the distinct keys reads every
+// target once. Equal keys share their target list, so memory grows with the
 // distinct hits, not with the pairs. The views must stay valid during construction only.
 class SubstringPairs {
 public:
     // Collects at most pairLimit pairs. Beyond that it stops storing and only counts, so a result
     // that is too large to keep is measured without being held: complete() is then false.
-    // Throws std::length_error when the keys hold more than 4 GiB of text together.
+    // Throws IndexTooLargeError when the distinct keys hold 4 GiB of text or more together.
     SubstringPairs(std::span<const std::string_view> keys,
                    std::span<const std::string_view> targets,
                    std::uint64_t pairLimit = std::numeric_limits<std::uint64_t>::max());
