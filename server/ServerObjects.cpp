@@ -1,0 +1,426 @@
+#include "ServerObjects.h"
+
+#include "DispatchSupport.h"
+#include "WorkbookFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace pairsheet::server {
+
+using automation::AutomationError;
+using automation::InvokeKind;
+using automation::Variant;
+using automation::VariantArray;
+
+namespace {
+
+// xlWBATWorksheet: a new workbook with one worksheet.
+constexpr std::int32_t kNewWorksheetWorkbook = -4167;
+// xlCellTypeLastCell.
+constexpr std::int32_t kLastCell = 11;
+// Reading a larger block at once would take gigabytes; the sheet's used range is far below it.
+constexpr std::uint64_t kMaxValueCells = std::uint64_t{1} << 25;
+
+// A new object of this server as a value a call returns.
+template <typename T, typename... Args> Variant make(Args&&... args) {
+    return std::shared_ptr<automation::DispatchObject>(
+        std::make_shared<T>(std::forward<Args>(args)...));
+}
+
+bool is(std::string_view member, std::string_view name) {
+    return sameName(member, name);
+}
+
+bool isGet(InvokeKind kind) {
+    return kind != InvokeKind::PropertyPut;
+}
+
+[[noreturn]] void outOfRange() {
+    throwRefusal("Index außerhalb des gültigen Bereichs");
+}
+
+std::shared_ptr<RangeObject> rangeObject(const std::shared_ptr<ApplicationModel>& app,
+                                         const std::shared_ptr<WorkbookModel>& book,
+                                         const std::shared_ptr<SheetModel>& sheet, CellArea area) {
+    return std::make_shared<RangeObject>(app, book, sheet, area);
+}
+
+Variant rangeOn(const std::shared_ptr<ApplicationModel>& app,
+                const std::shared_ptr<WorkbookModel>& book,
+                const std::shared_ptr<SheetModel>& sheet, CellArea area) {
+    return make<RangeObject>(app, book, sheet, area);
+}
+
+CellArea wholeSheet() {
+    return {1, 1, workbook::kMaxRows, workbook::kMaxColumns};
+}
+
+// One corner argument of Range: an A1 name or area, or a cell object. Objects of this server
+// carry their area; any other object is asked for its Row and Column.
+CellArea areaOf(const Variant& arg) {
+    if (const auto* name = arg.get<std::string>()) {
+        if (auto area = parseCellArea(*name))
+            return *area;
+        throwRefusal("Der Bezug \"" + *name + "\" ist ungültig");
+    }
+    if (arg.type() == automation::VariantType::Object) {
+        const auto& object = arg.toObject();
+        if (const auto* range = dynamic_cast<const RangeObject*>(object.get()))
+            return range->area();
+        const auto row = static_cast<std::uint32_t>(
+            object->invoke("Row", InvokeKind::PropertyGet, {}).toInt32());
+        const auto column = static_cast<std::uint32_t>(
+            object->invoke("Column", InvokeKind::PropertyGet, {}).toInt32());
+        if (row < 1 || row > workbook::kMaxRows || column < 1 || column > workbook::kMaxColumns)
+            throwRefusal("Ungültiger Zellbezug");
+        return {row, column, row, column};
+    }
+    throw AutomationError(automation::kTypeMismatch, "Typen unverträglich");
+}
+
+Variant rangeFromArgs(const std::shared_ptr<ApplicationModel>& app,
+                      const std::shared_ptr<WorkbookModel>& book,
+                      const std::shared_ptr<SheetModel>& sheet, const CallArgs& args) {
+    args.expect(1, 2);
+    CellArea area = areaOf(args[0]);
+    if (args.size() == 2)
+        area = area.united(areaOf(args[1]));
+    return rangeOn(app, book, sheet, area);
+}
+
+std::shared_ptr<SheetModel> sheetByIndex(const WorkbookModel& book, const Variant& index) {
+    if (const auto* name = index.get<std::string>()) {
+        for (const auto& sheet : book.sheets)
+            if (sameName(sheet->name(), *name))
+                return sheet;
+        outOfRange();
+    }
+    const std::int32_t position = index.toInt32();
+    if (position < 1 || static_cast<std::size_t>(position) > book.sheets.size())
+        outOfRange();
+    return book.sheets[static_cast<std::size_t>(position) - 1];
+}
+
+} // namespace
+
+void ApplicationModel::checkRunning() const {
+    if (quit)
+        throw AutomationError(automation::kServerDied, "Der Tabellenserver wurde beendet");
+}
+
+std::shared_ptr<SheetModel> ApplicationModel::activeSheet() const {
+    if (!activeWorkbook)
+        throwRefusal("Es ist keine Arbeitsmappe geöffnet");
+    return activeWorkbook->sheets[activeWorkbook->activeSheet];
+}
+
+Variant ApplicationObject::invoke(std::string_view member, InvokeKind kind,
+                                  std::span<const Variant> rawArgs) {
+    app_->checkRunning();
+    const CallArgs args(member, rawArgs);
+    if (is(member, "Visible") || is(member, "DisplayAlerts")) {
+        bool& flag = is(member, "Visible") ? app_->visible : app_->displayAlerts;
+        if (kind == InvokeKind::PropertyPut) {
+            args.expect(1, 1);
+            flag = args[0].toBoolean();
+            return {};
+        }
+        args.expect(0, 0);
+        return flag;
+    }
+    if (!isGet(kind))
+        throwUnknownMember(member);
+    if (is(member, "Workbooks")) {
+        args.expect(0, 1);
+        auto workbooks = std::make_shared<WorkbooksObject>(app_);
+        if (args.size() == 1)
+            return workbooks->invoke("Item", InvokeKind::PropertyGet, rawArgs.first(1));
+        return std::shared_ptr<automation::DispatchObject>(workbooks);
+    }
+    if (is(member, "ActiveWorkbook")) {
+        args.expect(0, 0);
+        if (!app_->activeWorkbook)
+            return {};
+        return make<WorkbookObject>(app_, app_->activeWorkbook);
+    }
+    if (is(member, "ActiveSheet")) {
+        args.expect(0, 0);
+        auto sheet = app_->activeSheet();
+        return make<WorksheetObject>(app_, app_->activeWorkbook, sheet);
+    }
+    if (is(member, "ActiveCell")) {
+        args.expect(0, 0);
+        auto sheet = app_->activeSheet();
+        const CellArea cell{sheet->activeRow, sheet->activeColumn, sheet->activeRow,
+                            sheet->activeColumn};
+        return rangeOn(app_, app_->activeWorkbook, sheet, cell);
+    }
+    if (is(member, "Cells")) {
+        auto cells = rangeObject(app_, app_->activeWorkbook, app_->activeSheet(), wholeSheet());
+        if (args.size() == 0)
+            return std::shared_ptr<automation::DispatchObject>(cells);
+        return cells->invoke("Item", InvokeKind::PropertyGet, rawArgs);
+    }
+    if (is(member, "Range"))
+        return rangeFromArgs(app_, app_->activeWorkbook, app_->activeSheet(), args);
+    if (is(member, "Quit")) {
+        args.expect(0, 0);
+        app_->quit = true;
+        app_->activeWorkbook.reset();
+        app_->workbooks.clear();
+        return {};
+    }
+    throwUnknownMember(member);
+}
+
+Variant WorkbooksObject::invoke(std::string_view member, InvokeKind kind,
+                                std::span<const Variant> rawArgs) {
+    app_->checkRunning();
+    const CallArgs args(member, rawArgs);
+    if (!isGet(kind))
+        throwUnknownMember(member);
+    if (is(member, "Count")) {
+        args.expect(0, 0);
+        return static_cast<std::int32_t>(app_->workbooks.size());
+    }
+    if (is(member, "Item")) {
+        args.expect(1, 1);
+        if (const auto* name = args[0].get<std::string>()) {
+            for (const auto& book : app_->workbooks)
+                if (sameName(book->name, *name))
+                    return make<WorkbookObject>(app_, book);
+            outOfRange();
+        }
+        const std::int32_t index = args.integer(0);
+        if (index < 1 || static_cast<std::size_t>(index) > app_->workbooks.size())
+            outOfRange();
+        return make<WorkbookObject>(app_, app_->workbooks[index - 1]);
+    }
+    if (is(member, "Add")) {
+        args.expect(0, 1);
+        if (args.size() == 1 && args.integer(0) != kNewWorksheetWorkbook)
+            throwRefusal("Neue Arbeitsmappen gibt es nur mit einem Tabellenblatt (-4167)");
+        workbook::Sheet sheet;
+        sheet.name = "Tabelle1";
+        auto book = std::make_shared<WorkbookModel>();
+        book->name = "Mappe" + std::to_string(++app_->workbooksAdded);
+        book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet)));
+        app_->workbooks.push_back(book);
+        app_->activeWorkbook = book;
+        return make<WorkbookObject>(app_, book);
+    }
+    if (is(member, "Open")) {
+        args.expect(1, 1);
+        const std::string& fileName = args[0].toStringValue();
+        const std::string name = std::filesystem::path(fileName).filename().string();
+        for (const auto& open : app_->workbooks)
+            if (sameName(open->name, name))
+                throwRefusal("Eine Arbeitsmappe namens '" + name + "' ist bereits geöffnet");
+        workbook::Workbook file = openWorkbookFile(fileName);
+        auto book = std::make_shared<WorkbookModel>();
+        book->name = name;
+        for (auto& sheet : file.sheets)
+            book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet)));
+        if (book->sheets.empty()) {
+            workbook::Sheet sheet;
+            sheet.name = "Tabelle1";
+            book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet)));
+        }
+        book->activeSheet = std::min(file.activeSheet, book->sheets.size() - 1);
+        app_->workbooks.push_back(book);
+        app_->activeWorkbook = book;
+        return make<WorkbookObject>(app_, book);
+    }
+    throwUnknownMember(member);
+}
+
+Variant WorkbookObject::invoke(std::string_view member, InvokeKind kind,
+                               std::span<const Variant> rawArgs) {
+    app_->checkRunning();
+    const CallArgs args(member, rawArgs);
+    if (!isGet(kind))
+        throwUnknownMember(member);
+    if (is(member, "Name")) {
+        args.expect(0, 0);
+        return book_->name;
+    }
+    if (is(member, "WorkSheets") || is(member, "Sheets")) {
+        args.expect(0, 1);
+        auto sheets = std::make_shared<WorksheetsObject>(app_, book_);
+        if (args.size() == 1)
+            return sheets->invoke("Item", InvokeKind::PropertyGet, rawArgs.first(1));
+        return std::shared_ptr<automation::DispatchObject>(sheets);
+    }
+    if (is(member, "ActiveSheet")) {
+        args.expect(0, 0);
+        return make<WorksheetObject>(app_, book_, book_->sheets[book_->activeSheet]);
+    }
+    if (is(member, "Activate")) {
+        args.expect(0, 0);
+        app_->activeWorkbook = book_;
+        return {};
+    }
+    if (is(member, "SaveAs")) {
+        args.expect(1, 1);
+        const std::string& fileName = args[0].toStringValue();
+        const SheetModel& first = *book_->sheets.front();
+        saveWorkbookFile(SheetModel::Texts(first, app_->locale), first.name(), fileName);
+        book_->name = std::filesystem::path(fileName).filename().string();
+        return {};
+    }
+    throwUnknownMember(member);
+}
+
+Variant WorksheetsObject::invoke(std::string_view member, InvokeKind kind,
+                                 std::span<const Variant> rawArgs) {
+    app_->checkRunning();
+    const CallArgs args(member, rawArgs);
+    if (!isGet(kind))
+        throwUnknownMember(member);
+    if (is(member, "Count")) {
+        args.expect(0, 0);
+        return static_cast<std::int32_t>(book_->sheets.size());
+    }
+    if (is(member, "Item")) {
+        args.expect(1, 1);
+        return make<WorksheetObject>(app_, book_, sheetByIndex(*book_, args[0]));
+    }
+    throwUnknownMember(member);
+}
+
+Variant WorksheetObject::invoke(std::string_view member, InvokeKind kind,
+                                std::span<const Variant> rawArgs) {
+    app_->checkRunning();
+    const CallArgs args(member, rawArgs);
+    if (is(member, "Name")) {
+        if (kind == InvokeKind::PropertyPut) {
+            args.expect(1, 1);
+            const std::string& name = args[0].toStringValue();
+            checkSheetName(name);
+            for (const auto& other : book_->sheets)
+                if (other != sheet_ && sameName(other->name(), name))
+                    throwRefusal("Der Blattname \"" + name +
+                                 "\" wird in dieser Arbeitsmappe schon verwendet");
+            sheet_->setName(name);
+            return {};
+        }
+        args.expect(0, 0);
+        return sheet_->name();
+    }
+    if (!isGet(kind))
+        throwUnknownMember(member);
+    if (is(member, "Index")) {
+        args.expect(0, 0);
+        const auto at = std::find(book_->sheets.begin(), book_->sheets.end(), sheet_);
+        return static_cast<std::int32_t>(at - book_->sheets.begin() + 1);
+    }
+    if (is(member, "Cells")) {
+        auto cells = rangeObject(app_, book_, sheet_, wholeSheet());
+        if (args.size() == 0)
+            return std::shared_ptr<automation::DispatchObject>(cells);
+        return cells->invoke("Item", InvokeKind::PropertyGet, rawArgs);
+    }
+    if (is(member, "Range"))
+        return rangeFromArgs(app_, book_, sheet_, args);
+    if (is(member, "Activate")) {
+        args.expect(0, 0);
+        const auto at = std::find(book_->sheets.begin(), book_->sheets.end(), sheet_);
+        book_->activeSheet = static_cast<std::size_t>(at - book_->sheets.begin());
+        app_->activeWorkbook = book_;
+        return {};
+    }
+    throwUnknownMember(member);
+}
+
+Variant RangeObject::invoke(std::string_view member, InvokeKind kind,
+                            std::span<const Variant> rawArgs) {
+    app_->checkRunning();
+    const CallArgs args(member, rawArgs);
+    if (is(member, "Value")) {
+        if (kind == InvokeKind::PropertyPut) {
+            args.expect(1, 1);
+            setValue(args[0]);
+            return {};
+        }
+        args.expect(0, 0);
+        return value();
+    }
+    if (!isGet(kind))
+        throwUnknownMember(member);
+    if (is(member, "Row")) {
+        args.expect(0, 0);
+        return static_cast<std::int32_t>(area_.firstRow);
+    }
+    if (is(member, "Column")) {
+        args.expect(0, 0);
+        return static_cast<std::int32_t>(area_.firstColumn);
+    }
+    if (is(member, "Count")) {
+        args.expect(0, 0);
+        return static_cast<double>(std::uint64_t{area_.rows()} * area_.columns());
+    }
+    if (is(member, "Item")) {
+        args.expect(1, 2);
+        std::int64_t row = 0;
+        std::int64_t column = 0;
+        if (args.size() == 2) {
+            row = args.integer(0);
+            column = args.integer(1);
+        } else {
+            const std::int64_t index = args.integer(0);
+            if (index < 1)
+                throwRefusal("Ungültiger Zellbezug");
+            row = (index - 1) / area_.columns() + 1;
+            column = (index - 1) % area_.columns() + 1;
+        }
+        row += area_.firstRow - 1;
+        column += area_.firstColumn - 1;
+        if (row < 1 || row > workbook::kMaxRows || column < 1 || column > workbook::kMaxColumns)
+            throwRefusal("Ungültiger Zellbezug");
+        const auto r = static_cast<std::uint32_t>(row);
+        const auto c = static_cast<std::uint32_t>(column);
+        return rangeOn(app_, book_, sheet_, {r, c, r, c});
+    }
+    if (is(member, "SpecialCells")) {
+        args.expect(1, 2);
+        if (args.size() != 1 || args.integer(0) != kLastCell)
+            throwRefusal("Keine Zellen gefunden");
+        const std::uint32_t row = std::max<std::uint32_t>(sheet_->lastRow(), 1);
+        const std::uint32_t column = std::max<std::uint32_t>(sheet_->lastColumn(), 1);
+        return rangeOn(app_, book_, sheet_, {row, column, row, column});
+    }
+    if (is(member, "Activate")) {
+        args.expect(0, 0);
+        sheet_->activeRow = area_.firstRow;
+        sheet_->activeColumn = area_.firstColumn;
+        const auto at = std::find(book_->sheets.begin(), book_->sheets.end(), sheet_);
+        if (at != book_->sheets.end())
+            book_->activeSheet = static_cast<std::size_t>(at - book_->sheets.begin());
+        app_->activeWorkbook = book_;
+        return {};
+    }
+    throwUnknownMember(member);
+}
+
+Variant RangeObject::value() const {
+    if (area_.rows() == 1 && area_.columns() == 1)
+        return sheet_->value(area_.firstRow, area_.firstColumn);
+    if (std::uint64_t{area_.rows()} * area_.columns() > kMaxValueCells)
+        throwRefusal("Der Bereich ist zu groß, um seine Werte auf einmal zu lesen");
+    auto block = std::make_shared<VariantArray>(area_.rows(), area_.columns());
+    auto out = block->values().begin();
+    for (std::uint32_t r = area_.firstRow; r <= area_.lastRow; ++r)
+        for (std::uint32_t c = area_.firstColumn; c <= area_.lastColumn; ++c)
+            *out++ = sheet_->value(r, c);
+    return block;
+}
+
+void RangeObject::setValue(const Variant& value) {
+    if (value.type() == automation::VariantType::Array)
+        sheet_->writeBlock(area_, value.toArray());
+    else
+        sheet_->writeValue(area_, value);
+}
+
+} // namespace pairsheet::server

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "CellAddress.h"
+#include "Dispatch.h"
+#include "SheetModel.h"
+#include "VariantText.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pairsheet::server {
+
+// An open workbook: its name (the file name without folder, or "Mappe1" for a new one), its
+// worksheets, and which of them is active.
+struct WorkbookModel {
+    std::string name;
+    std::vector<std::shared_ptr<SheetModel>> sheets;
+    std::size_t activeSheet = 0;
+};
+
+// The state of one server instance. The application's ActiveCell, Cells and Range address the
+// active sheet of the active workbook; Activate on a cell moves both there.
+struct ApplicationModel {
+    bool visible = false;
+    bool displayAlerts = true;
+    bool quit = false;
+    int workbooksAdded = 0;
+    std::vector<std::shared_ptr<WorkbookModel>> workbooks;
+    std::shared_ptr<WorkbookModel> activeWorkbook;
+    automation::LocaleSettings locale;
+
+    // Throws once Quit has ended the server.
+    void checkRunning() const;
+    std::shared_ptr<SheetModel> activeSheet() const; // throws without an open workbook
+};
+
+class ApplicationObject : public automation::DispatchObject {
+public:
+    explicit ApplicationObject(std::shared_ptr<ApplicationModel> app) : app_(std::move(app)) {}
+    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
+                               std::span<const automation::Variant> args) override;
+
+private:
+    std::shared_ptr<ApplicationModel> app_;
+};
+
+class WorkbooksObject : public automation::DispatchObject {
+public:
+    explicit WorkbooksObject(std::shared_ptr<ApplicationModel> app) : app_(std::move(app)) {}
+    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
+                               std::span<const automation::Variant> args) override;
+
+private:
+    std::shared_ptr<ApplicationModel> app_;
+};
+
+class WorkbookObject : public automation::DispatchObject {
+public:
+    WorkbookObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book)
+        : app_(std::move(app)), book_(std::move(book)) {}
+    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
+                               std::span<const automation::Variant> args) override;
+
+private:
+    std::shared_ptr<ApplicationModel> app_;
+    std::shared_ptr<WorkbookModel> book_;
+};
+
+class WorksheetsObject : public automation::DispatchObject {
+public:
+    WorksheetsObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book)
+        : app_(std::move(app)), book_(std::move(book)) {}
+    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
+                               std::span<const automation::Variant> args) override;
+
+private:
+    std::shared_ptr<ApplicationModel> app_;
+    std::shared_ptr<WorkbookModel> book_;
+};
+
+class WorksheetObject : public automation::DispatchObject {
+public:
+    WorksheetObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book,
+                    std::shared_ptr<SheetModel> sheet)
+        : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)) {}
+    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
+                               std::span<const automation::Variant> args) override;
+
+private:
+    std::shared_ptr<ApplicationModel> app_;
+    std::shared_ptr<WorkbookModel> book_;
+    std::shared_ptr<SheetModel> sheet_;
+};
+
+// A rectangle of cells on one sheet: Cells (the whole sheet), a cell, or a Range.
+class RangeObject : public automation::DispatchObject {
+public:
+    RangeObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book,
+                std::shared_ptr<SheetModel> sheet, CellArea area)
+        : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)), area_(area) {}
+    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
+                               std::span<const automation::Variant> args) override;
+    const CellArea& area() const { return area_; }
+
+private:
+    automation::Variant value() const;
+    void setValue(const automation::Variant& value);
+
+    std::shared_ptr<ApplicationModel> app_;
+    std::shared_ptr<WorkbookModel> book_;
+    std::shared_ptr<SheetModel> sheet_;
+    CellArea area_;
+};
+
+} // namespace pairsheet::server

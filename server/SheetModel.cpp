@@ -1,0 +1,182 @@
+#include "SheetModel.h"
+
+#include "DispatchSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pairsheet::server {
+
+using automation::Variant;
+using automation::VariantArray;
+using workbook::CellKind;
+using workbook::CellValue;
+
+namespace {
+
+constexpr std::uint32_t kCellErrorBase = 0x800A07D0;
+
+Variant toVariant(const CellValue& cell) {
+    switch (cell.kind) {
+    case CellKind::Empty: return {};
+    case CellKind::Number: return cell.number;
+    case CellKind::Date: return automation::Date{cell.number};
+    case CellKind::Currency:
+        return automation::Currency{static_cast<std::int64_t>(std::llround(cell.number * 10000.0))};
+    case CellKind::Text: return cell.text;
+    case CellKind::Boolean: return cell.boolean;
+    case CellKind::Error:
+        return automation::ErrorValue{kCellErrorBase + static_cast<std::uint32_t>(cell.error)};
+    }
+    return {};
+}
+
+const char* errorName(std::uint32_t code) {
+    switch (code - kCellErrorBase) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    case 0x2A: return "#N/A";
+    default: return "#N/A";
+    }
+}
+
+std::size_t codePoints(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+} // namespace
+
+SheetModel::SheetModel(workbook::Sheet sheet) : sheet_(std::move(sheet)) {}
+
+std::uint32_t SheetModel::lastRow() const {
+    std::uint32_t last = sheet_.lastRow();
+    for (const Block& block : blocks_)
+        last = std::max(last, block.area.lastRow);
+    return last;
+}
+
+std::uint32_t SheetModel::lastColumn() const {
+    std::uint32_t last = sheet_.lastColumn();
+    for (const Block& block : blocks_)
+        last = std::max(last, block.area.lastColumn);
+    return last;
+}
+
+const Variant* SheetModel::blockValue(std::uint32_t row, std::uint32_t column) const {
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
+        const CellArea& a = it->area;
+        if (row < a.firstRow || row > a.lastRow || column < a.firstColumn || column > a.lastColumn)
+            continue;
+        if (it->repeated)
+            return &it->values->at(1, 1);
+        return &it->values->at(row - a.firstRow + 1, column - a.firstColumn + 1);
+    }
+    return nullptr;
+}
+
+Variant SheetModel::value(std::uint32_t row, std::uint32_t column) const {
+    if (const Variant* written = blockValue(row, column))
+        return *written;
+    const CellValue* cell = sheet_.cell(row, column);
+    return cell ? toVariant(*cell) : Variant{};
+}
+
+void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantArray> values) {
+    if (values->rows() == 0 || values->columns() == 0)
+        return;
+    CellArea covered = area;
+    covered.lastRow = std::min(area.lastRow, area.firstRow + values->rows() - 1);
+    covered.lastColumn = std::min(area.lastColumn, area.firstColumn + values->columns() - 1);
+    for (const Variant& v : values->values()) {
+        const auto type = v.type();
+        if (type == automation::VariantType::Object || type == automation::VariantType::Array)
+            throw automation::AutomationError(automation::kTypeMismatch, "Typen unverträglich");
+    }
+    blocks_.push_back({covered, std::move(values), false});
+}
+
+void SheetModel::writeValue(const CellArea& area, const Variant& value) {
+    const auto type = value.type();
+    if (type == automation::VariantType::Object || type == automation::VariantType::Array)
+        throw automation::AutomationError(automation::kTypeMismatch, "Typen unverträglich");
+    const bool single = area.rows() == 1 && area.columns() == 1;
+    if (single && blockValue(area.firstRow, area.firstColumn) == nullptr) {
+        CellValue cell;
+        if (const auto* d = value.get<double>())
+            cell = CellValue::makeNumber(*d);
+        else if (const auto* i = value.get<std::int32_t>())
+            cell = CellValue::makeNumber(*i);
+        else if (const auto* s = value.get<std::int16_t>())
+            cell = CellValue::makeNumber(*s);
+        else if (const auto* date = value.get<automation::Date>())
+            cell = CellValue::makeDate(date->serial);
+        else if (const auto* money = value.get<automation::Currency>())
+            cell = CellValue::makeCurrency(static_cast<double>(money->scaled) / 10000.0);
+        else if (const auto* b = value.get<bool>())
+            cell = CellValue::makeBoolean(*b);
+        else if (const auto* text = value.get<std::string>())
+            cell = CellValue::makeText(*text);
+        else if (const auto* error = value.get<automation::ErrorValue>())
+            cell = CellValue::makeError(
+                static_cast<workbook::CellErrorCode>(error->code - kCellErrorBase));
+        sheet_.setCell(area.firstRow, area.firstColumn, std::move(cell));
+        return;
+    }
+    auto one = std::make_shared<VariantArray>(1, 1);
+    one->at(1, 1) = value;
+    blocks_.push_back({area, std::move(one), true});
+}
+
+SheetModel::Texts::Texts(const SheetModel& sheet, automation::LocaleSettings locale)
+    : sheet_(sheet), locale_(std::move(locale)) {}
+
+std::uint32_t SheetModel::Texts::rowCount() const {
+    return sheet_.lastRow();
+}
+
+std::uint32_t SheetModel::Texts::columnCount() const {
+    return sheet_.lastColumn();
+}
+
+std::string_view SheetModel::Texts::text(std::uint32_t row, std::uint32_t column) const {
+    const Variant* v = sheet_.blockValue(row + 1, column + 1);
+    Variant fromFile;
+    if (v == nullptr) {
+        fromFile = sheet_.value(row + 1, column + 1);
+        v = &fromFile;
+    }
+    if (const auto* text = v->get<std::string>()) {
+        if (v != &fromFile)
+            return *text;
+        scratch_ = *text;
+        return scratch_;
+    }
+    if (v->type() == automation::VariantType::Empty)
+        return {};
+    if (const auto* error = v->get<automation::ErrorValue>())
+        return errorName(error->code);
+    scratch_ = automation::variantToText(*v, locale_);
+    return scratch_;
+}
+
+void checkSheetName(const std::string& name) {
+    std::string problem;
+    if (name.empty())
+        problem = "er ist leer";
+    else if (codePoints(name) > 31)
+        problem = "er ist länger als 31 Zeichen";
+    else if (name.find_first_of("[]:*?/\\") != std::string::npos)
+        problem = "er enthält eines der Zeichen [ ] : * ? / \\";
+    else if (name.front() == '\'' || name.back() == '\'')
+        problem = "er beginnt oder endet mit einem Apostroph";
+    if (!problem.empty())
+        throwRefusal("Der Blattname \"" + name + "\" ist nicht erlaubt, " + problem);
+}
+
+} // namespace pairsheet::server

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CellAddress.h"
+#include "CellTextSource.h"
+#include "Sheet.h"
+#include "Variant.h"
+#include "VariantText.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pairsheet::server {
+
+// One worksheet as the server holds it: the cells read from a file, with the blocks written
+// through Range.Value laid over them. A written block is kept as the very array the caller
+// handed over, so a million-row result is neither copied on arrival nor on saving.
+class SheetModel {
+public:
+    explicit SheetModel(workbook::Sheet sheet);
+
+    const std::string& name() const { return sheet_.name; }
+    void setName(std::string name) { sheet_.name = std::move(name); }
+
+    // The used range: the largest row and the largest column of any cell present, written
+    // blocks included; 0 for an empty sheet.
+    std::uint32_t lastRow() const;
+    std::uint32_t lastColumn() const;
+
+    // The value of one cell as the server hands it out: Number -> Double, Date -> Date,
+    // Currency -> Currency, Text -> String, Boolean -> Boolean, Error -> ErrorValue
+    // (0x800A07D0 + the cell error code), no value -> Empty.
+    automation::Variant value(std::uint32_t row, std::uint32_t column) const;
+
+    // Lays the array over the area, [1,1] at its top-left corner; only the part that both
+    // cover is written.
+    void writeBlock(const CellArea& area, std::shared_ptr<const automation::VariantArray> values);
+    // Writes one value into every cell of the area. Throws AutomationError for objects and
+    // arrays.
+    void writeValue(const CellArea& area, const automation::Variant& value);
+
+    std::uint32_t activeRow = 1;
+    std::uint32_t activeColumn = 1;
+
+    // The used range from A1 as texts, for the writers: texts as they are, numbers, dates,
+    // currency and booleans as the locale writes them, error values as "#N/A" and the like.
+    class Texts : public workbook::CellTextSource {
+    public:
+        Texts(const SheetModel& sheet, automation::LocaleSettings locale);
+        std::uint32_t rowCount() const override;
+        std::uint32_t columnCount() const override;
+        std::string_view text(std::uint32_t row, std::uint32_t column) const override;
+
+    private:
+        const SheetModel& sheet_;
+        automation::LocaleSettings locale_;
+        mutable std::string scratch_;
+    };
+
+private:
+    struct Block {
+        CellArea area;
+        std::shared_ptr<const automation::VariantArray> values;
+        bool repeated; // one value for every cell of the area
+    };
+    // The newest block covering the cell, or nullptr; with it the element the cell reads.
+    const automation::Variant* blockValue(std::uint32_t row, std::uint32_t column) const;
+
+    workbook::Sheet sheet_;
+    std::vector<Block> blocks_;
+};
+
+// A sheet name the workbook formats accept: 1 to 31 characters, none of [ ] : * ? / \, not
+// beginning or ending with an apostrophe. Throws AutomationError with a German reason.
+void checkSheetName(const std::string& name);
+
+} // namespace pairsheet::server

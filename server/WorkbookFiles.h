@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CellTextSource.h"
+#include "Sheet.h"
+
+#include <string>
+
+namespace pairsheet::server {
+
+// Reads a workbook, choosing the format by the file's content, never by its name: an OLE2
+// container is an Excel 97-2003 workbook, a zip package with xl/workbook.xml an Excel workbook,
+// a zip package whose mimetype names an OpenDocument spreadsheet an .ods file; anything else is
+// read as text with separated values. Throws AutomationError (kException) with the German
+// description: "Die Datei 'x' wurde nicht gefunden", or the reader's own message.
+workbook::Workbook openWorkbookFile(const std::string& fileName);
+
+// Saves the cells as a workbook with one sheet, the format chosen by the extension of fileName
+// (case-insensitive): .xlsx, .ods and .csv as named, .xls and every other name as an Excel 97-2003
+// workbook under the name as given. The file is replaced atomically: the writer fills a temporary
+// file in the same folder, which is flushed to disk and then renamed over the target. On any
+// failure the temporary file is removed and an existing file stays as it was. Throws
+// AutomationError (kException) with "Die Datei 'x' konnte nicht gespeichert werden: <Grund>" or
+// the writer's own message.
+void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
+                      const std::string& fileName);
+
+} // namespace pairsheet::server

@@ -1,0 +1,172 @@
+// The server's object model, called in-process on workbooks made by other programs.
+#include "Dispatch.h"
+#include "SpreadsheetApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pairsheet::automation;
+
+const std::string kData = PAIRSHEET_TEST_DATA_DIR;
+
+std::string xlsInput(const std::string& name) {
+    return kData + "/xls/" + name + "/input.xls";
+}
+
+class ServerObjectModel : public ::testing::Test {
+protected:
+    AutoObject app{pairsheet::server::makeSpreadsheetApplication()};
+
+    AutoObject open(const std::string& file) {
+        return AutoObject(app.getObject("Workbooks").call("Open", {file}));
+    }
+    AutoObject firstSheet(const std::string& bookName) {
+        return app.getObject("Workbooks").item(bookName).getObject("WorkSheets").item(1);
+    }
+    std::string failureOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const AutomationError& e) {
+            return e.what();
+        }
+        return "(kein Fehler)";
+    }
+};
+
+TEST_F(ServerObjectModel, lastCellAndValueBlockOfTheUsedRange) {
+    open(xlsInput("xlwt-d25"));
+    AutoObject(firstSheet("INPUT.XLS").getObject("Cells").call("SpecialCells", {11, Variant::missing()}))
+        .call("Activate");
+    EXPECT_EQ(app.getObject("ActiveCell").get("Row"), Variant(25));
+    EXPECT_EQ(app.getObject("ActiveCell").get("Column"), Variant(4));
+
+    const AutoObject corner = app.getObject("Cells").item(25, 4);
+    const Variant values = app.getObject("Range", {"A1", corner.object()}).get("Value");
+    const auto& block = values.toArray();
+    ASSERT_EQ(block->rows(), 25u);
+    ASSERT_EQ(block->columns(), 4u);
+    EXPECT_EQ(block->at(1, 1), Variant(1.0));
+    EXPECT_EQ(block->at(1, 2), Variant("Artikel 1"));
+    EXPECT_EQ(block->at(1, 3), Variant());
+    EXPECT_EQ(block->at(25, 4), Variant("Ende"));
+}
+
+TEST_F(ServerObjectModel, valueKindsAsTheServerHandsThemOut) {
+    open(xlsInput("xlwt-value-kinds"));
+    const Variant values = firstSheet("input.xls").getObject("Range", {"A1", "G5"}).get("Value");
+    const auto& block = values.toArray();
+    struct Case {
+        std::uint32_t row, column;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {1, 1, 42.0},
+        {1, 2, 1.5},
+        {2, 1, Date{45351}},
+        {2, 4, Currency{12345000}},
+        {2, 5, Currency{-2500}},
+        {3, 1, true},
+        {3, 2, false},
+        {3, 3, ErrorValue{0x800A07D7}}, // #DIV/0!
+        {3, 4, ErrorValue{0x800A07FA}}, // #N/A
+        {4, 1, "Text mit | Strich"},
+        {5, 7, Variant()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(block->at(c.row, c.column), c.expected) << "Zelle " << c.row << "," << c.column;
+}
+
+TEST_F(ServerObjectModel, lastCellOfSheetOneActivatesSheetOneForTheApplication) {
+    open(xlsInput("xlwt-active-second-sheet"));
+    EXPECT_EQ(app.getObject("ActiveSheet").get("Name"), Variant("Zweites"));
+
+    AutoObject(firstSheet("input.xls").getObject("Cells").call("SpecialCells", {11}))
+        .call("Activate");
+    EXPECT_EQ(app.getObject("ActiveSheet").get("Name"), Variant("Erstes"));
+    EXPECT_EQ(app.getObject("ActiveCell").get("Row"), Variant(2));
+    EXPECT_EQ(app.getObject("ActiveCell").get("Column"), Variant(2));
+    const Variant values = app.getObject("Range", {"A1:B2"}).get("Value");
+    EXPECT_EQ(values.toArray()->at(1, 1), Variant("erstes Blatt"));
+}
+
+TEST_F(ServerObjectModel, oneCellRangeDeliversAScalar) {
+    open(xlsInput("xlwt-one-cell"));
+    const AutoObject sheet = firstSheet("input.xls");
+    const AutoObject cell = sheet.getObject("Cells").item(1, 1);
+    EXPECT_EQ(sheet.getObject("Range", {"A1", cell.object()}).get("Value"), Variant("allein"));
+}
+
+TEST_F(ServerObjectModel, formatFollowsTheContentNotTheName) {
+    const fs::path folder = fs::temp_directory_path() / ("server-sniff-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path disguised = folder / "Liste.csv";
+    fs::copy_file(xlsInput("xlwt-d25"), disguised, fs::copy_options::overwrite_existing);
+    open(disguised.string());
+    const AutoObject last(firstSheet("liste.CSV").getObject("Cells").call("SpecialCells", {11}));
+    EXPECT_EQ(last.get("Row"), Variant(25));
+    EXPECT_EQ(last.get("Column"), Variant(4));
+    fs::remove_all(folder);
+}
+
+TEST_F(ServerObjectModel, refusalsCarryGermanDescriptions) {
+    EXPECT_EQ(failureOf([&] { open("/gibt/es/nicht.xls"); }),
+              "Die Datei '/gibt/es/nicht.xls' wurde nicht gefunden");
+    EXPECT_EQ(failureOf([&] { app.getObject("Workbooks").item(1); }),
+              "Index außerhalb des gültigen Bereichs");
+    EXPECT_EQ(failureOf([&] { app.getObject("ActiveCell"); }), "Es ist keine Arbeitsmappe geöffnet");
+    EXPECT_EQ(failureOf([&] { app.get("Tabellen"); }), "Unbekannter Name \"Tabellen\"");
+
+    open(xlsInput("xlwt-d25"));
+    EXPECT_EQ(failureOf([&] { open(xlsInput("xlwt-d25")); }),
+              "Eine Arbeitsmappe namens 'input.xls' ist bereits geöffnet");
+    EXPECT_EQ(failureOf([&] { firstSheet("input.xls").getObject("Range", {"A0"}); }),
+              "Der Bezug \"A0\" ist ungültig");
+
+    app.call("Quit");
+    EXPECT_EQ(failureOf([&] { app.getObject("Workbooks"); }), "Der Tabellenserver wurde beendet");
+}
+
+TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
+    app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
+    EXPECT_EQ(app.getObject("Workbooks").get("Count"), Variant(1));
+    const AutoObject sheet = app.getObject("Workbooks").item(1).getObject("WorkSheets").item(1);
+    EXPECT_EQ(sheet.get("Name"), Variant("Tabelle1"));
+    sheet.put("Name", "Morvalent Pairsheet");
+    EXPECT_EQ(app.getObject("Workbooks").item("Mappe1").getObject("WorkSheets").item("morvalent pairsheet").get("Name"),
+              Variant("Morvalent Pairsheet"));
+
+    auto block = std::make_shared<VariantArray>(2, 3);
+    const char* texts[] = {"a", "", "c", "1,5", "Ü", ""};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        block->values()[i] = texts[i];
+    sheet.getObject("Range", {"B2", "D3"}).put("Value", block);
+
+    const AutoObject last(sheet.getObject("Cells").call("SpecialCells", {11}));
+    EXPECT_EQ(last.get("Row"), Variant(3));
+    EXPECT_EQ(last.get("Column"), Variant(4));
+    const auto read = sheet.getObject("Range", {"B2", sheet.getObject("Cells").item(3, 4).object()})
+                          .get("Value")
+                          .toArray();
+    ASSERT_EQ(read->rows(), 2u);
+    ASSERT_EQ(read->columns(), 3u);
+    EXPECT_TRUE(std::ranges::equal(read->values(), block->values()));
+    EXPECT_EQ(sheet.getObject("Cells").item(1, 1).get("Value"), Variant());
+
+    // A single cell written after the block wins over it.
+    sheet.getObject("Cells").item(2, 2).put("Value", 7.0);
+    EXPECT_EQ(sheet.getObject("Range", {"B2"}).get("Value"), Variant(7.0));
+
+    EXPECT_EQ(failureOf([&] { sheet.put("Name", "a/b"); }),
+              "Der Blattname \"a/b\" ist nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\");
+}
+
+} // namespace
