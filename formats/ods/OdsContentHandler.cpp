@@ -1,0 +1,434 @@
+#include "OdsContentHandler.h"
+
+#include "WorkbookError.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace pairsheet::format_ods {
+
+using format_package::XmlAttributes;
+using format_package::XmlName;
+using workbook::CellErrorCode;
+using workbook::CellValue;
+using workbook::WorkbookError;
+
+namespace {
+
+constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kCalcExt = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+
+// Formatted empty runs longer than this are whole formatted columns or rows, or the blank rest of a
+// sheet, and stay out of the used range.
+constexpr std::uint64_t kLargestStyledRun = 100;
+// Repeated values are expanded into real cells; beyond this many a file is refused instead of
+// taking all memory.
+constexpr std::uint64_t kMaxStoredCells = 30'000'000;
+// A cell's text is collected up to this many bytes; more is certainly beyond the character limit.
+constexpr std::size_t kMaxCollectedBytes = 4 * workbook::kMaxCellTextLength + 4;
+
+bool is(const XmlName& name, std::string_view uri, std::string_view local) {
+    return name.uri == uri && name.local == local;
+}
+
+std::string attribute(const XmlAttributes& attributes, std::string_view uri, std::string_view local) {
+    const std::string_view* value = attributes.find(uri, local);
+    return value ? std::string(*value) : std::string();
+}
+
+// A repeat count; absent, zero or unreadable counts once, and huge ones are capped far beyond the
+// sheet so that sums cannot overflow.
+std::uint64_t repeatCount(const XmlAttributes& attributes, std::string_view local) {
+    const std::string_view* value = attributes.find(kTable, local);
+    if (!value)
+        return 1;
+    std::uint64_t count = 0;
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), count);
+    if (error != std::errc() || count == 0)
+        return error == std::errc::result_out_of_range ? std::uint64_t{1} << 32 : 1;
+    return std::min<std::uint64_t>(count, std::uint64_t{1} << 32);
+}
+
+std::string cellName(std::uint64_t row, std::uint64_t column) {
+    std::string letters;
+    for (std::uint64_t c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80)
+            ++units;
+        if (c >= 0xF0)
+            ++units;
+    }
+    return units;
+}
+
+bool parseDouble(std::string_view text, double& out) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// Reads digits at pos into value; false when there are none or too many.
+bool parseDigits(std::string_view text, std::size_t& pos, std::int64_t& value, std::size_t maxDigits = 9) {
+    const std::size_t start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits)
+        value = value * 10 + (text[pos++] - '0');
+    return pos > start && (pos == text.size() || text[pos] < '0' || text[pos] > '9');
+}
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// "2024-03-15" or "2024-03-15T13:45:30.5" (a time zone, if any, is ignored) as a serial day number
+// counted from 1899-12-30.
+bool parseDate(std::string_view text, double& serial) {
+    std::size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    pos += negative;
+    std::int64_t year = 0, month = 0, day = 0;
+    if (!parseDigits(text, pos, year, 6) || pos >= text.size() || text[pos++] != '-' ||
+        !parseDigits(text, pos, month, 2) || pos >= text.size() || text[pos++] != '-' ||
+        !parseDigits(text, pos, day, 2))
+        return false;
+    if (negative)
+        year = -year;
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    double seconds = 0;
+    if (pos < text.size() && text[pos] == 'T') {
+        ++pos;
+        std::int64_t hour = 0, minute = 0, second = 0;
+        if (!parseDigits(text, pos, hour, 2) || pos >= text.size() || text[pos++] != ':' ||
+            !parseDigits(text, pos, minute, 2) || pos >= text.size() || text[pos++] != ':' ||
+            !parseDigits(text, pos, second, 2))
+            return false;
+        if (hour > 24 || minute > 59 || second > 60)
+            return false;
+        seconds = static_cast<double>(hour * 3600 + minute * 60 + second);
+        if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+            const std::size_t start = ++pos;
+            double fraction = 0;
+            double scale = 0.1;
+            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+                fraction += (text[pos++] - '0') * scale;
+                scale /= 10;
+            }
+            if (pos == start)
+                return false;
+            seconds += fraction;
+        }
+    }
+    if (pos < text.size() && text[pos] != 'Z' && text[pos] != '+' && text[pos] != '-')
+        return false;
+    serial = static_cast<double>(daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30)) + seconds / 86400.0;
+    return true;
+}
+
+// A duration such as "PT13H45M30S" or "-P1DT2H" as a fraction of days.
+bool parseDuration(std::string_view text, double& days) {
+    std::size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    pos += negative;
+    if (pos >= text.size() || text[pos++] != 'P')
+        return false;
+    double seconds = 0;
+    bool inTime = false;
+    bool any = false;
+    while (pos < text.size()) {
+        if (text[pos] == 'T' && !inTime) {
+            inTime = true;
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.' || text[pos] == ','))
+            ++pos;
+        if (pos == start || pos >= text.size())
+            return false;
+        std::string number(text.substr(start, pos - start));
+        std::replace(number.begin(), number.end(), ',', '.');
+        double value = 0;
+        if (!parseDouble(number, value))
+            return false;
+        const char unit = text[pos++];
+        if (!inTime && unit == 'D')
+            seconds += value * 86400;
+        else if (inTime && unit == 'H')
+            seconds += value * 3600;
+        else if (inTime && unit == 'M')
+            seconds += value * 60;
+        else if (inTime && unit == 'S')
+            seconds += value;
+        else
+            return false;
+        any = true;
+    }
+    if (!any)
+        return false;
+    days = (negative ? -seconds : seconds) / 86400.0;
+    return std::isfinite(days);
+}
+
+bool errorCode(std::string_view text, CellErrorCode& code) {
+    static constexpr std::pair<std::string_view, CellErrorCode> kCodes[] = {
+        {"#NULL!", CellErrorCode::Null}, {"#DIV/0!", CellErrorCode::Div0}, {"#VALUE!", CellErrorCode::Value},
+        {"#REF!", CellErrorCode::Ref},   {"#NAME?", CellErrorCode::Name},  {"#NUM!", CellErrorCode::Num},
+        {"#N/A", CellErrorCode::NA},
+    };
+    for (const auto& [name, value] : kCodes) {
+        if (text == name) {
+            code = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+OdsContentHandler::OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName)
+    : sheets_(sheets), fileName_(std::move(fileName)) {}
+
+OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& name) const {
+    switch (parent) {
+    case Node::Skip: return Node::Skip;
+    case Node::Cell:
+        return is(name, kText, "p") || is(name, kText, "h") ? Node::Paragraph : Node::Skip;
+    case Node::Paragraph:
+    case Node::Span:
+        // Comments and notes carry paragraphs of their own that are not the cell's text.
+        return is(name, kOffice, "annotation") || is(name, kText, "note") ? Node::Skip : Node::Span;
+    case Node::Row:
+        return is(name, kTable, "table-cell") || is(name, kTable, "covered-table-cell") ? Node::Cell : Node::Skip;
+    case Node::Table:
+    case Node::RowGroup:
+        if (is(name, kTable, "table-row"))
+            return Node::Row;
+        if (is(name, kTable, "table-row-group") || is(name, kTable, "table-header-rows") || is(name, kTable, "table-rows"))
+            return Node::RowGroup;
+        return Node::Skip;
+    case Node::Spreadsheet: return is(name, kTable, "table") ? Node::Table : Node::Skip;
+    case Node::Other: return is(name, kOffice, "spreadsheet") ? Node::Spreadsheet : Node::Other;
+    }
+    return Node::Skip;
+}
+
+void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& attributes) {
+    const Node parent = stack_.empty() ? Node::Other : stack_.back();
+    Node node = childOf(parent, name);
+    if (node == Node::Span) {
+        // The format's own white space: these elements stand for characters and hold nothing.
+        if (is(name, kText, "s")) {
+            std::uint64_t count = 1;
+            if (const std::string_view* c = attributes.find(kText, "c")) {
+                std::from_chars(c->data(), c->data() + c->size(), count);
+                count = std::clamp<std::uint64_t>(count, 1, kMaxCollectedBytes);
+            }
+            appendText(std::string(count, ' '));
+            node = Node::Skip;
+        } else if (is(name, kText, "tab")) {
+            appendText("\t");
+            node = Node::Skip;
+        } else if (is(name, kText, "line-break")) {
+            appendText("\n");
+            node = Node::Skip;
+        }
+    }
+    switch (node) {
+    case Node::Table: beginTable(attributes); break;
+    case Node::Row: beginRow(attributes); break;
+    case Node::Cell: beginCell(attributes); break;
+    case Node::Paragraph:
+        if (paragraphs_++ > 0)
+            appendText("\n");
+        break;
+    default: break;
+    }
+    stack_.push_back(node);
+}
+
+void OdsContentHandler::endElement(const XmlName&) {
+    const Node node = stack_.back();
+    stack_.pop_back();
+    if (node == Node::Cell)
+        endCell();
+    else if (node == Node::Row)
+        endRow();
+}
+
+void OdsContentHandler::characters(std::string_view text) {
+    if (stack_.empty() || (stack_.back() != Node::Paragraph && stack_.back() != Node::Span))
+        return;
+    // Inside a paragraph, white space in the markup collapses to one space, and none at its start;
+    // meant spaces are written as <text:s/>.
+    std::string collapsed;
+    collapsed.reserve(text.size());
+    bool lastSpace = text_.empty() || text_.back() == ' ' || text_.back() == '\n';
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!lastSpace)
+                collapsed += ' ';
+            lastSpace = true;
+        } else {
+            collapsed += c;
+            lastSpace = false;
+        }
+    }
+    appendText(collapsed);
+}
+
+void OdsContentHandler::appendText(std::string_view text) {
+    if (textTooLong_)
+        return;
+    if (text_.size() + text.size() > kMaxCollectedBytes) {
+        textTooLong_ = true;
+        return;
+    }
+    text_.append(text);
+}
+
+void OdsContentHandler::beginTable(const XmlAttributes& attributes) {
+    sheets_.emplace_back();
+    sheets_.back().name = attribute(attributes, kTable, "name");
+    if (sheets_.back().name.empty())
+        sheets_.back().name = "Tabelle" + std::to_string(sheets_.size());
+    row_ = 1;
+}
+
+void OdsContentHandler::beginRow(const XmlAttributes& attributes) {
+    rowRepeat_ = repeatCount(attributes, "number-rows-repeated");
+    column_ = 1;
+    rowCells_.clear();
+    styledEnd_ = 0;
+}
+
+void OdsContentHandler::beginCell(const XmlAttributes& attributes) {
+    cellRepeat_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(repeatCount(attributes, "number-columns-repeated"),
+                                                                     std::uint64_t{1} << 31));
+    valueType_ = attribute(attributes, kOffice, "value-type");
+    calcValueType_ = attribute(attributes, kCalcExt, "value-type");
+    value_ = attribute(attributes, kOffice, "value");
+    dateValue_ = attribute(attributes, kOffice, "date-value");
+    timeValue_ = attribute(attributes, kOffice, "time-value");
+    booleanValue_ = attribute(attributes, kOffice, "boolean-value");
+    const std::string_view* stringValue = attributes.find(kOffice, "string-value");
+    hasStringValue_ = stringValue != nullptr;
+    stringValue_ = stringValue ? std::string(*stringValue) : std::string();
+    hasFormula_ = attributes.find(kTable, "formula") != nullptr;
+    styled_ = attributes.find(kTable, "style-name") != nullptr;
+    text_.clear();
+    paragraphs_ = 0;
+    textTooLong_ = false;
+}
+
+CellValue OdsContentHandler::cellValue() const {
+    double number = 0;
+    CellErrorCode code{};
+    if (calcValueType_ == "error") {
+        if (!errorCode(text_, code))
+            code = CellErrorCode::Value; // the application's own error numbers have no counterpart
+        return CellValue::makeError(code);
+    }
+    if (valueType_ == "float" || valueType_ == "percentage" || valueType_ == "currency") {
+        if (!parseDouble(value_, number))
+            corrupt("einen ungültigen Zahlenwert \"" + value_.substr(0, 40) + "\"");
+        return valueType_ == "currency" ? CellValue::makeCurrency(number) : CellValue::makeNumber(number);
+    }
+    if (valueType_ == "date") {
+        if (!parseDate(dateValue_, number))
+            corrupt("ein ungültiges Datum \"" + dateValue_.substr(0, 40) + "\"");
+        return CellValue::makeDate(number);
+    }
+    if (valueType_ == "time") {
+        if (!parseDuration(timeValue_, number))
+            corrupt("eine ungültige Uhrzeit \"" + timeValue_.substr(0, 40) + "\"");
+        return CellValue::makeDate(number);
+    }
+    if (valueType_ == "boolean")
+        return CellValue::makeBoolean(booleanValue_ == "true" || booleanValue_ == "1");
+    if (hasFormula_ && errorCode(text_, code))
+        return CellValue::makeError(code);
+    const std::string& text = valueType_ == "string" && hasStringValue_ ? stringValue_ : text_;
+    if (text.empty() && !textTooLong_)
+        return {};
+    if (textTooLong_ || utf16Length(text) > workbook::kMaxCellTextLength)
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" enthält " + place() +
+                            " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen.");
+    return CellValue::makeText(text);
+}
+
+void OdsContentHandler::endCell() {
+    CellValue value = cellValue();
+    const std::uint64_t lastColumn = column_ + cellRepeat_ - 1;
+    if (value.kind != workbook::CellKind::Empty) {
+        if (lastColumn > workbook::kMaxColumns)
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" + sheets_.back().name +
+                                "\" Werte jenseits von 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 Spalten.");
+        rowCells_.push_back({static_cast<std::uint32_t>(column_), cellRepeat_, std::move(value)});
+    } else if (styled_ && cellRepeat_ <= kLargestStyledRun && lastColumn <= workbook::kMaxColumns) {
+        styledEnd_ = lastColumn;
+    }
+    column_ = lastColumn + 1;
+}
+
+void OdsContentHandler::endRow() {
+    workbook::Sheet& sheet = sheets_.back();
+    const std::uint64_t lastRow = row_ + rowRepeat_ - 1;
+    if (!rowCells_.empty()) {
+        if (lastRow > workbook::kMaxRows)
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" + sheet.name +
+                                "\" Werte jenseits von 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 Zeilen.");
+        // Checked before storing, so a small file repeating a value over the whole sheet is
+        // refused at once instead of after filling memory.
+        std::uint64_t perRow = 0;
+        for (const PendingCell& cell : rowCells_)
+            perRow += cell.repeat;
+        storedCells_ += perRow * rowRepeat_;
+        if (storedCells_ > kMaxStoredCells)
+            throw WorkbookError("Die Datei \"" + fileName_ +
+                                "\" ist zu groß: sie enthält mehr als 30 Millionen Zellen mit Werten.");
+        for (std::uint64_t r = row_; r <= lastRow; ++r) {
+            for (const PendingCell& cell : rowCells_) {
+                for (std::uint32_t c = 0; c < cell.repeat; ++c)
+                    sheet.setCell(static_cast<std::uint32_t>(r), cell.column + c, cell.value);
+            }
+        }
+    }
+    if (styledEnd_ > 0 && rowRepeat_ <= kLargestStyledRun && lastRow <= workbook::kMaxRows)
+        sheet.markUsed(static_cast<std::uint32_t>(lastRow), static_cast<std::uint32_t>(styledEnd_));
+    row_ = lastRow + 1;
+}
+
+std::string OdsContentHandler::place() const {
+    return "im Tabellenblatt \"" + sheets_.back().name + "\" in Zelle " + cellName(row_, column_);
+}
+
+void OdsContentHandler::corrupt(const std::string& what) const {
+    throw WorkbookError("Die Datei \"" + fileName_ + "\" ist beschädigt: Sie enthält " + place() + " " + what + ".");
+}
+
+} // namespace pairsheet::format_ods

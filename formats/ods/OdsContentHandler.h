@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Sheet.h"
+#include "XmlStreamParser.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pairsheet::format_ods {
+
+// Builds the sheets of a workbook from the events of content.xml. Throws WorkbookError naming the
+// file for values that cannot be read and for tables beyond the sheet limits.
+class OdsContentHandler : public format_package::XmlStreamHandler {
+public:
+    OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName);
+
+    void startElement(const format_package::XmlName& name, const format_package::XmlAttributes& attributes) override;
+    void endElement(const format_package::XmlName& name) override;
+    void characters(std::string_view text) override;
+
+private:
+    // What an open element is to the reader; everything below Skip is ignored.
+    enum class Node : std::uint8_t { Other, Spreadsheet, Table, RowGroup, Row, Cell, Paragraph, Span, Skip };
+
+    struct PendingCell {
+        std::uint32_t column;
+        std::uint32_t repeat;
+        workbook::CellValue value;
+    };
+
+    Node childOf(Node parent, const format_package::XmlName& name) const;
+    void beginTable(const format_package::XmlAttributes& attributes);
+    void beginRow(const format_package::XmlAttributes& attributes);
+    void beginCell(const format_package::XmlAttributes& attributes);
+    void endCell();
+    void endRow();
+    workbook::CellValue cellValue() const;
+    void appendText(std::string_view text);
+    std::string place() const;
+    [[noreturn]] void corrupt(const std::string& what) const;
+
+    std::vector<workbook::Sheet>& sheets_;
+    std::string fileName_;
+    std::vector<Node> stack_;
+
+    std::uint64_t row_ = 1;     // first sheet row of the current table:table-row
+    std::uint64_t rowRepeat_ = 1;
+    std::uint64_t column_ = 1;  // column of the current cell
+    std::vector<PendingCell> rowCells_;
+    std::uint64_t styledEnd_ = 0; // last column of a formatted empty cell in the current row
+    std::uint64_t storedCells_ = 0;
+
+    // The current cell's attributes and text.
+    std::string valueType_;
+    std::string calcValueType_;
+    std::string value_;
+    std::string dateValue_;
+    std::string timeValue_;
+    std::string booleanValue_;
+    std::string stringValue_;
+    bool hasStringValue_ = false;
+    bool hasFormula_ = false;
+    bool styled_ = false;
+    std::uint32_t cellRepeat_ = 1;
+    std::string text_;
+    std::size_t paragraphs_ = 0;
+    bool textTooLong_ = false;
+};
+
+} // namespace pairsheet::format_ods

@@ -1,0 +1,102 @@
+#include "OdsReader.h"
+
+#include "OdsContentHandler.h"
+#include "WorkbookError.h"
+#include "XmlStreamParser.h"
+#include "ZipPackage.h"
+
+#include <new>
+
+namespace pairsheet::format_ods {
+
+using format_package::XmlAttributes;
+using format_package::XmlName;
+using format_package::XmlStreamParser;
+using format_package::ZipPackage;
+using workbook::Workbook;
+using workbook::WorkbookError;
+
+namespace {
+
+constexpr std::string_view kConfig = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
+constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
+
+// Finds the first "ActiveTable" setting, the name of the table shown when the file was saved.
+class ActiveTableHandler : public format_package::XmlStreamHandler {
+public:
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        const std::string_view* item = attributes.find(kConfig, "name");
+        inActiveTable_ = !found_ && name.uri == kConfig && name.local == "config-item" && item && *item == "ActiveTable";
+    }
+    void endElement(const XmlName&) override {
+        if (inActiveTable_)
+            found_ = true;
+        inActiveTable_ = false;
+    }
+    void characters(std::string_view text) override {
+        if (inActiveTable_ && name_.size() < 1024)
+            name_.append(text);
+    }
+    bool found() const { return found_; }
+    const std::string& name() const { return name_; }
+
+private:
+    bool inActiveTable_ = false;
+    bool found_ = false;
+    std::string name_;
+};
+
+Workbook readPackage(ZipPackage package) {
+    const std::string& fileName = package.displayName();
+    if (package.contains("mimetype")) {
+        std::string type = package.read("mimetype");
+        while (!type.empty() && (type.back() == '\n' || type.back() == '\r' || type.back() == ' '))
+            type.pop_back();
+        if (type != kSpreadsheetType)
+            throw WorkbookError("Die Datei \"" + fileName + "\" ist keine OpenDocument-Tabelle.");
+    }
+    if (!package.contains("content.xml"))
+        throw WorkbookError("Die Datei \"" + fileName + "\" ist keine OpenDocument-Tabelle.");
+
+    Workbook book;
+    OdsContentHandler content(book.sheets, fileName);
+    XmlStreamParser parser(content, fileName, "content.xml");
+    package.readChunks("content.xml", [&](std::string_view chunk) { parser.feed(chunk); });
+    parser.finish();
+    if (book.sheets.empty())
+        throw WorkbookError("Die Datei \"" + fileName + "\" enthält kein Tabellenblatt.");
+
+    // A file without view settings opens on its first table.
+    if (package.contains("settings.xml")) {
+        ActiveTableHandler settings;
+        XmlStreamParser::parse(package.read("settings.xml"), settings, fileName, "settings.xml");
+        for (std::size_t i = 0; settings.found() && i < book.sheets.size(); ++i) {
+            if (book.sheets[i].name == settings.name()) {
+                book.activeSheet = i;
+                break;
+            }
+        }
+    }
+    return book;
+}
+
+template <typename Open>
+Workbook guarded(const std::string& name, Open open) {
+    try {
+        return readPackage(open());
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError("Die Datei \"" + name + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+    }
+}
+
+} // namespace
+
+Workbook readOds(const std::filesystem::path& file) {
+    return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file); });
+}
+
+Workbook readOdsBytes(std::string_view bytes, const std::string& displayName) {
+    return guarded(displayName, [&] { return ZipPackage::openBytes(bytes, displayName); });
+}
+
+} // namespace pairsheet::format_ods
