@@ -1,5 +1,5 @@
-#include "GridDump.h"
 #include "TableGridModel.h"
+#include "GridDump.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -43,7 +43,8 @@ class TableGridModelTest : public QObject {
 private slots:
     void freshModelIsOneEmptyCell() {
         TableGridModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.columnCount(), 1);
         QCOMPARE(dumpModel(model), QString("\n"));
@@ -51,7 +52,8 @@ private slots:
 
     void fixedRowIsTheHeaderNotADataRow() {
         TableGridModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.replace(loadedTable());
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(dumpModel(model), QString::fromUtf8("Spalte 1|Spalte 2\n12|Äpfel\n7|"));
@@ -61,8 +63,12 @@ private slots:
 
     void gridWithoutFixedRowShowsEveryRowAsData() {
         TableGridModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.replace(makeGrid({{"\xC3\x9C" "bereinstimmungen"}, {}, {"a", "b"}}));
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.replace(makeGrid({{"\xC3\x9C"
+                                 "bereinstimmungen"},
+                                {},
+                                {"a", "b"}}));
         QCOMPARE(dumpModel(model), QString::fromUtf8("|\nÜbereinstimmungen|\n|\na|b"));
     }
 
@@ -79,7 +85,8 @@ private slots:
 
     void modifyResetsViewsOnEveryChange() {
         TableGridModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.replace(loadedTable());
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         model.modify([](TableGrid& grid) {
@@ -94,7 +101,8 @@ private slots:
 
     void modifyThatThrowsStillCompletesTheReset() {
         TableGridModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, model.modify([](TableGrid& grid) {
             grid.setRowCount(4);

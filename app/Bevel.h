@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+namespace pairsheet {
+
+// A sunken line along the top edge of its rectangle, separating the steps of the window.
+class Bevel : public QWidget {
+public:
+    explicit Bevel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace pairsheet

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace pairsheet {
+
+// The system colours the window is drawn in, taken from the application palette where Qt has
+// an equivalent role.
+QColor buttonFaceColor();      // window background; a step hint in it is hidden
+QColor windowTextColor();      // ordinary text; a step hint in it is shown
+QColor inactiveCaptionColor(); // status texts: the colour of an inactive title bar
+
+// The window's sans-serif font at the given pixel height, with fallbacks for systems that lack
+// the classic bitmap face.
+QFont windowFont(int pixelSize);
+
+} // namespace pairsheet

@@ -1,0 +1,361 @@
+#include "TForm1.h"
+
+#include "Bevel.h"
+#include "BusyCursor.h"
+#include "ColumnNumber.h"
+#include "MatchRun.h"
+#include "Pictures.h"
+#include "SystemColors.h"
+#include "TableGridModel.h"
+#include "TableGridView.h"
+#include "UserInterface.h"
+#include "UserMessages.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace pairsheet {
+
+namespace {
+
+constexpr int kLineHeight = 13; // one line of the 11 px window font
+
+const char* const kColumnNotSelectable = "Spalte nicht w\xC3\xA4hlbar";
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, int x, int y, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+// A label takes the size of its text from its top-left corner: a wrapped label its height at its
+// width, a single-line label its width. The laid-out sizes hold for the classic window font; any
+// other face would otherwise cut texts off.
+void fitToText(QLabel* label) {
+    if (label->wordWrap())
+        label->resize(label->width(),
+                      std::max(label->height(), label->heightForWidth(label->width())));
+    else
+        label->resize(label->sizeHint().width(), label->height());
+}
+
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Focus that moves because another window (a dialog, a menu) opened or closed is no step of the
+// user's; the hints stay as they are.
+bool isStepFocusChange(const QFocusEvent* event) {
+    return event->reason() != Qt::ActiveWindowFocusReason &&
+           event->reason() != Qt::PopupFocusReason;
+}
+
+// Whether a column field's text names a column of a table with columnCount columns, counted
+// from 1. Throws ConversionError when the text is not an integer.
+bool isSelectableColumn(std::string_view text, int columnCount) {
+    const std::int32_t column = parseIntegerText(text);
+    return column >= 1 && column <= columnCount;
+}
+
+} // namespace
+
+TForm1::TForm1(UserInterface& userInterface, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      ui_(userInterface) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(toQString(kApplicationTitle));
+    setFixedSize(558, 387);
+    move(220, 118);
+    setFont(windowFont(11));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, buttonFaceColor());
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    createControls();
+    connectHandlers();
+    BitBtn1->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls() {
+    model1_ = new TableGridModel(this);
+    model2_ = new TableGridModel(this);
+    model3_ = new TableGridModel(this);
+    model4_ = new TableGridModel(this);
+    model5_ = new TableGridModel(this);
+
+    QFont hintFont = font();
+    hintFont.setBold(true);
+    // The two-line hints wrap; the others are one line.
+    const auto hint = [&](const char* name, const char* text, int x, int y, int w, int h) {
+        auto* label = place(new QLabel(QString::fromUtf8(text), this), name, x, y, w, h);
+        label->setFont(hintFont);
+        label->setWordWrap(h > kLineHeight);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextColor(label, buttonFaceColor());
+        fitToText(label);
+        return label;
+    };
+    const auto status = [&](const char* name, const char* text, int x, int y, int w, int h) {
+        auto* label = place(new QLabel(QString::fromUtf8(text), this), name, x, y, w, h);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextColor(label, inactiveCaptionColor());
+        fitToText(label);
+        return label;
+    };
+    const auto button = [&](const char* name, const char* text, const QPixmap& picture, int y) {
+        auto* bitBtn = place(new QPushButton(QIcon(picture), QString::fromUtf8(text), this), name,
+                             8, y, 100, 25);
+        bitBtn->setIconSize(QSize(16, 16));
+        bitBtn->setAutoDefault(false);
+        bitBtn->installEventFilter(this);
+        return bitBtn;
+    };
+    const auto edit = [&](const char* name, int y) {
+        auto* field = place(new QLineEdit(this), name, 119, y, 39, 21);
+        field->installEventFilter(this);
+        return field;
+    };
+    const auto grid = [&](TableGridModel* model, const char* name, int x, int y, int w, int h) {
+        return place(new TableGridView(model, this), name, x, y, w, h);
+    };
+
+    Label3 = hint("Label3", "Erste Exceltabelle laden", 8, 8, 103, 26);
+    BitBtn1 = button("BitBtn1", "Laden", openFolderPicture(), 56);
+    StringGrid1 = grid(model1_, "StringGrid1", 119, 6, 435, 75);
+    Label1 = status("Label1", "0 Zeilen, 0 Spalten", 120, 85, 89, 13);
+    Bevel1 = place(new Bevel(this), "Bevel1", 1, 101, 557, 6);
+    Label6 = hint("Label6", "Spalte ausw\xC3\xA4hlen", 8, 110, 101, 13);
+    Edit1 = edit("Edit1", 108);
+    Bevel2 = place(new Bevel(this), "Bevel2", 1, 134, 557, 6);
+    Label5 = hint("Label5", "Zweite Exceltabelle laden", 8, 149, 105, 26);
+    StringGrid2 = grid(model2_, "StringGrid2", 119, 147, 435, 75);
+    BitBtn2 = button("BitBtn2", "Laden", openFolderPicture(), 197);
+    Label2 = status("Label2", "0 Zeilen, 0 Spalten", 120, 226, 89, 13);
+    Bevel3 = place(new Bevel(this), "Bevel3", 1, 242, 557, 6);
+    Label7 = hint("Label7", "Spalte ausw\xC3\xA4hlen", 8, 251, 101, 13);
+    Edit2 = edit("Edit2", 249);
+    Bevel4 = place(new Bevel(this), "Bevel4", 1, 275, 557, 6);
+    Label8 = hint("Label8", "Abgleich starten", 8, 290, 93, 13);
+    StringGrid3 = grid(model3_, "StringGrid3", 119, 288, 435, 75);
+    BitBtn3 = button("BitBtn3", "Starten", pennantPicture(), 310);
+    BitBtn4 = button("BitBtn4", "Speichern", floppyPicture(), 338);
+    BitBtn4->setEnabled(false);
+    Label9 = status("Label9",
+                    "0 \xC3\x9C"
+                    "bereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2",
+                    120, 367, 356, 13);
+    StringGrid4 = grid(model4_, "StringGrid4", 469, 8, 84, 71);
+    StringGrid5 = grid(model5_, "StringGrid5", 469, 147, 84, 71);
+
+    const QFont smallGridFont = windowFont(8);
+    StringGrid1->setFont(smallGridFont);
+    StringGrid2->setFont(smallGridFont);
+    StringGrid2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    StringGrid3->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (TableGridView* marks : {StringGrid4, StringGrid5}) {
+        marks->setFocusPolicy(Qt::NoFocus);
+        marks->hide();
+    }
+
+    // The steps from top to bottom; disabled controls (BitBtn4 before the first match) are
+    // skipped, and Tab from the last one wraps round to BitBtn1.
+    setTabOrder(BitBtn1, Edit1);
+    setTabOrder(Edit1, BitBtn2);
+    setTabOrder(BitBtn2, Edit2);
+    setTabOrder(Edit2, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn4);
+
+    // BitBtn1 has the focus when the window opens, so its hint shows from the start.
+    showHint(Label3);
+}
+
+void TForm1::connectHandlers() {
+    const auto onClick = [this](QPushButton* button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(BitBtn3, &TForm1::BitBtn3Click);
+}
+
+void TForm1::runHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ui_.showError(errorBoxText(error.what()));
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        if (isStepFocusChange(static_cast<QFocusEvent*>(event)))
+            runHandler([this] { AllExit(); });
+        break;
+    case QEvent::FocusIn:
+        if (isStepFocusChange(static_cast<QFocusEvent*>(event))) {
+            if (watched == BitBtn1)
+                runHandler([this] { BitBtn1Enter(); });
+            else if (watched == BitBtn2)
+                runHandler([this] { BitBtn2Enter(); });
+            else if (watched == Edit1)
+                runHandler([this] { Edit1Enter(); });
+            else if (watched == Edit2)
+                runHandler([this] { Edit2Enter(); });
+            else if (watched == BitBtn3)
+                runHandler([this] { BitBtn3Enter(); });
+            else if (watched == BitBtn4)
+                runHandler([this] { BitBtn4Enter(); });
+        }
+        break;
+    case QEvent::KeyPress: {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (watched == Edit1) {
+            runHandler([this, keyEvent] { Edit1KeyPress(keyEvent->key()); });
+        } else if (watched == Edit2) {
+            runHandler([this, keyEvent] { Edit2KeyPress(keyEvent->key()); });
+        } else if (isEnterKey(keyEvent->key())) {
+            // Enter on a focused button clicks it, as Space does.
+            if (!keyEvent->isAutoRepeat())
+                static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::BitBtn3Click() {
+    // A disabled button leaves the focus with the window. Qt would hand it to the next button
+    // instead and show that button's step hint during the run.
+    if (focusWidget() == BitBtn3)
+        BitBtn3->clearFocus();
+    BitBtn3->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { BitBtn3->setEnabled(true); });
+
+    const std::string column1 = Edit1->text().toStdString();
+    const std::string column2 = Edit2->text().toStdString();
+    std::optional<MatchRunResult> run;
+    {
+        BusyCursor busy;
+        model3_->modify([&](TableGrid& result) {
+            model4_->modify([&](TableGrid& marks1) {
+                model5_->modify([&](TableGrid& marks2) {
+                    run = runMatch(model1_->grid(), column1, model2_->grid(), column2, result,
+                                   marks1, marks2);
+                });
+            });
+        });
+    }
+
+    switch (run->outcome) {
+    case MatchOutcome::Column1Refused:
+        ui_.showMessage(std::string(kColumnNotSelected));
+        Edit1->setFocus();
+        return;
+    case MatchOutcome::Column2Refused:
+        ui_.showMessage(std::string(kColumnNotSelected));
+        Edit2->setFocus();
+        return;
+    case MatchOutcome::Done:
+        break;
+    }
+    BitBtn3->setEnabled(true);
+    BitBtn4->setEnabled(true);
+    setStatusText(Label9, resultStatusText(run->counts));
+    BitBtn4->setFocus();
+}
+
+void TForm1::AllExit() {
+    for (QLabel* hint : {Label3, Label6, Label5, Label7, Label8})
+        hideHint(hint);
+}
+
+void TForm1::BitBtn1Enter() {
+    showHint(Label3);
+}
+
+void TForm1::BitBtn2Enter() {
+    showHint(Label5);
+}
+
+void TForm1::Edit1Enter() {
+    showHint(Label6);
+}
+
+void TForm1::Edit2Enter() {
+    showHint(Label7);
+}
+
+void TForm1::BitBtn3Enter() {
+    Label8->setText(QStringLiteral("Abgleich starten"));
+    fitToText(Label8);
+    showHint(Label8);
+}
+
+void TForm1::BitBtn4Enter() {
+    Label8->setText(QStringLiteral("Daten speichern"));
+    fitToText(Label8);
+    showHint(Label8);
+}
+
+void TForm1::Edit1KeyPress(int key) {
+    checkColumnField(key, Edit1, model1_, BitBtn2);
+}
+
+void TForm1::Edit2KeyPress(int key) {
+    checkColumnField(key, Edit2, model2_, BitBtn3);
+}
+
+void TForm1::checkColumnField(int key, QLineEdit* field, const TableGridModel* table,
+                              QWidget* next) {
+    if (!isEnterKey(key))
+        return;
+    if (!isSelectableColumn(field->text().toStdString(), table->grid().columnCount())) {
+        ui_.showMessage(kColumnNotSelectable);
+        field->setFocus();
+        return;
+    }
+    next->setFocus();
+}
+
+void TForm1::showHint(QLabel* hint) {
+    setTextColor(hint, windowTextColor());
+}
+
+void TForm1::hideHint(QLabel* hint) {
+    setTextColor(hint, buttonFaceColor());
+}
+
+void TForm1::setStatusText(QLabel* status, const std::string& text) {
+    status->setText(toQString(text));
+    fitToText(status);
+}
+
+} // namespace pairsheet

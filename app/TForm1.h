@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pairsheet {
+
+class Bevel;
+class TableGridModel;
+class TableGridView;
+class UserInterface;
+
+// The main window. Its controls carry their designer names as object names. The handlers are
+// thin: they read the controls, call the load, match and save routines, and write the outcome
+// back. Every handler runs through one error boundary that shows an escaping error in the error
+// box and lets the program go on.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(UserInterface& userInterface, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void connectHandlers();
+
+    // The error boundary of every handler.
+    void runHandler(const std::function<void()>& handler);
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void AllExit();
+    void BitBtn1Enter();
+    void BitBtn2Enter();
+    void Edit1Enter();
+    void Edit2Enter();
+    void BitBtn3Enter();
+    void BitBtn4Enter();
+    void Edit1KeyPress(int key);
+    void Edit2KeyPress(int key);
+
+    void loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnField);
+    void checkColumnField(int key, QLineEdit* field, const TableGridModel* table, QWidget* next);
+    void showHint(QLabel* hint);
+    void hideHint(QLabel* hint);
+    void setStatusText(QLabel* status, const std::string& text);
+
+    UserInterface& ui_;
+
+    TableGridModel* model1_;
+    TableGridModel* model2_;
+    TableGridModel* model3_;
+    TableGridModel* model4_;
+    TableGridModel* model5_;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    TableGridView* StringGrid1;
+    TableGridView* StringGrid2;
+    TableGridView* StringGrid3;
+    TableGridView* StringGrid4;
+    TableGridView* StringGrid5;
+    Bevel* Bevel1;
+    Bevel* Bevel2;
+    Bevel* Bevel3;
+    Bevel* Bevel4;
+};
+
+} // namespace pairsheet

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pairsheet {
+
+// The modal parts of the window: file dialogs and the two boxes. The window talks to them only
+// through this interface, so tests can answer them without a dialog. Texts and names are UTF-8.
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // The file-open dialog; nothing when the user cancels. It opens with the name chosen last.
+    virtual std::optional<std::string> openFileName() = 0;
+    // The file-save dialog; nothing when the user cancels. It proposes "Result.xls" at first and
+    // the name chosen last afterwards, adds no extension and does not ask before replacing a file.
+    virtual std::optional<std::string> saveFileName() = 0;
+    // The message box: application title, no icon, one OK button; returns when it is closed.
+    virtual void showMessage(const std::string& text) = 0;
+    // The standard error box: application title, stop icon, OK button.
+    virtual void showError(const std::string& text) = 0;
+};
+
+} // namespace pairsheet

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "UserInterface.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pairsheet::test {
+
+// Answers the window's dialogs from queues and records every box it was asked to show.
+// A dialog with no queued answer is cancelled.
+class FakeUserInterface : public UserInterface {
+public:
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    int openDialogs = 0;
+    int saveDialogs = 0;
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+
+    std::optional<std::string> openFileName() override {
+        ++openDialogs;
+        return next(openAnswers);
+    }
+    std::optional<std::string> saveFileName() override {
+        ++saveDialogs;
+        return next(saveAnswers);
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showError(const std::string& text) override { errors.push_back(text); }
+
+private:
+    static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace pairsheet::test

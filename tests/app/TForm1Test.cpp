@@ -1,0 +1,430 @@
+#include "TForm1.h"
+#include "FakeUserInterface.h"
+#include "GridDump.h"
+#include "SystemColors.h"
+#include "TableGridModel.h"
+#include "TableGridView.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace pairsheet;
+using pairsheet::test::dumpGrid;
+using pairsheet::test::FakeUserInterface;
+using pairsheet::test::makeGrid;
+
+namespace {
+
+const char* const kHints[] = {"Label3", "Label6", "Label5", "Label7", "Label8"};
+
+// A loaded table: the header row "Spalte n" as its fixed row, then the given rows.
+TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> rows) {
+    TableGrid table = makeGrid(rows);
+    InsertGridRow(table, 0);
+    for (int c = 0; c < table.columnCount(); ++c)
+        table.setCell(c, 0, "Spalte " + std::to_string(c + 1));
+    table.setFixedRows(1);
+    return table;
+}
+
+} // namespace
+
+class TForm1Test : public QObject {
+    Q_OBJECT
+
+private:
+    FakeUserInterface ui;
+    std::unique_ptr<TForm1> form;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+
+    template <typename T> T* control(const char* name) {
+        T* widget = form->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QLabel* label(const char* name) { return control<QLabel>(name); }
+    QPushButton* button(const char* name) { return control<QPushButton>(name); }
+    QLineEdit* edit(const char* name) { return control<QLineEdit>(name); }
+    TableGridModel* model(const char* gridName) {
+        return control<TableGridView>(gridName)->gridModel();
+    }
+    const TableGrid& grid(const char* gridName) { return model(gridName)->grid(); }
+
+    QColor textColor(const char* labelName) {
+        return label(labelName)->palette().color(QPalette::WindowText);
+    }
+    // The hints whose text is drawn in a visible colour.
+    QStringList visibleHints() {
+        QStringList shown;
+        for (const char* name : kHints) {
+            const QColor color = textColor(name);
+            if (color == windowTextColor())
+                shown << name;
+            else if (color != form->palette().color(QPalette::Window))
+                shown << QStringLiteral("%1 in an unexpected colour").arg(name);
+        }
+        return shown;
+    }
+    QString focusName() {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    }
+    void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(widget, key, modifiers);
+    }
+    void enterText(const char* editName, const QString& text) {
+        QLineEdit* field = edit(editName);
+        field->setFocus();
+        field->setText(text);
+        press(field, Qt::Key_Return);
+    }
+    void fillTables() {
+        model("StringGrid1")->replace(loadedTable({{"12", "Apfel"}, {"a", "Birne"}, {"", "leer"}}));
+        model("StringGrid2")
+            ->replace(loadedTable({{"112", "x"}, {"A12B", "y"}, {"A", "z"}, {"9", ""}}));
+    }
+
+private slots:
+    void init() {
+        ui = FakeUserInterface();
+        form = std::make_unique<TForm1>(ui);
+        for (const char* name :
+             {"StringGrid1", "StringGrid2", "StringGrid3", "StringGrid4", "StringGrid5"})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model(name), QAbstractItemModelTester::FailureReportingMode::QtTest));
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup() {
+        testers.clear();
+        form.reset();
+    }
+
+    void windowOpensOnTheFirstStep() {
+        QCOMPARE(form->windowTitle(), QString("Morvalent Pairsheet"));
+        QCOMPARE(form->size(), QSize(558, 387));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(form->palette().color(QPalette::Window), buttonFaceColor());
+
+        QCOMPARE(focusName(), QString("BitBtn1"));
+        QCOMPARE(visibleHints(), QStringList{"Label3"});
+        QVERIFY(!button("BitBtn4")->isEnabled());
+        QVERIFY(button("BitBtn3")->isEnabled());
+        QVERIFY(control<QWidget>("StringGrid4")->isHidden());
+        QVERIFY(control<QWidget>("StringGrid5")->isHidden());
+
+        QCOMPARE(label("Label3")->text(), QString("Erste Exceltabelle laden"));
+        QCOMPARE(label("Label5")->text(), QString("Zweite Exceltabelle laden"));
+        QCOMPARE(label("Label6")->text(), QString::fromUtf8("Spalte auswählen"));
+        QCOMPARE(label("Label8")->text(), QString("Abgleich starten"));
+        QCOMPARE(label("Label1")->text(), QString("0 Zeilen, 0 Spalten"));
+        QCOMPARE(
+            label("Label9")->text(),
+            QString::fromUtf8(
+                "0 Übereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2"));
+        QCOMPARE(button("BitBtn1")->text(), QString("Laden"));
+        QCOMPARE(button("BitBtn3")->text(), QString("Starten"));
+        QCOMPARE(button("BitBtn4")->text(), QString("Speichern"));
+        for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"})
+            QVERIFY(!button(name)->icon().isNull());
+
+        QCOMPARE(button("BitBtn1")->geometry(), QRect(8, 56, 100, 25));
+        QCOMPARE(edit("Edit2")->geometry(), QRect(119, 249, 39, 21));
+        QCOMPARE(control<QWidget>("StringGrid3")->geometry(), QRect(119, 288, 435, 75));
+        QCOMPARE(label("Label9")->pos(), QPoint(120, 367));
+        QCOMPARE(label("Label3")->pos(), QPoint(8, 8));
+        QVERIFY(label("Label3")->height() >= 26);
+        QCOMPARE(control<QWidget>("Bevel4")->geometry(), QRect(1, 275, 557, 6));
+
+        for (const char* name : kHints)
+            QVERIFY2(label(name)->font().bold(), name);
+        for (const char* name : {"Label1", "Label2", "Label9"}) {
+            QVERIFY2(!label(name)->font().bold(), name);
+            QCOMPARE(textColor(name), inactiveCaptionColor());
+        }
+        QCOMPARE(form->font().pixelSize(), 11);
+        QCOMPARE(control<QWidget>("StringGrid1")->font().pixelSize(), 8);
+        QCOMPARE(control<QWidget>("StringGrid2")->font().pixelSize(), 8);
+        QCOMPARE(control<QWidget>("StringGrid3")->font().pixelSize(), 11);
+        for (const char* name : {"StringGrid1", "StringGrid2", "StringGrid3"})
+            QCOMPARE(control<QWidget>(name)->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(control<QTableView>("StringGrid1")->selectionMode(),
+                 QAbstractItemView::SingleSelection);
+        QCOMPARE(control<QTableView>("StringGrid3")->selectionMode(),
+                 QAbstractItemView::ExtendedSelection);
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("\n"));
+    }
+
+    void tabWalksTheStepsAndTheirHints() {
+        struct Step {
+            const char* focus;
+            const char* hint;
+        };
+        const Step steps[] = {{"Edit1", "Label6"},
+                              {"BitBtn2", "Label5"},
+                              {"Edit2", "Label7"},
+                              {"BitBtn3", "Label8"},
+                              {"BitBtn1", "Label3"}};
+        for (const Step& step : steps) {
+            press(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(focusName(), QString(step.focus));
+            QCOMPARE(visibleHints(), QStringList{step.hint});
+        }
+        press(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QString("BitBtn3"));
+        QCOMPARE(label("Label8")->text(), QString("Abgleich starten"));
+    }
+
+    void tabReachesSpeichernOnceItIsEnabled() {
+        fillTables();
+        enterText("Edit1", "1");
+        enterText("Edit2", "1");
+        press(button("BitBtn3"), Qt::Key_Return);
+        QCOMPARE(focusName(), QString("BitBtn4"));
+        QCOMPARE(label("Label8")->text(), QString("Daten speichern"));
+        QCOMPARE(visibleHints(), QStringList{"Label8"});
+
+        press(button("BitBtn4"), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QString("BitBtn3"));
+        QCOMPARE(label("Label8")->text(), QString("Abgleich starten"));
+        QCOMPARE(visibleHints(), QStringList{"Label8"});
+        press(button("BitBtn3"), Qt::Key_Tab);
+        QCOMPARE(focusName(), QString("BitBtn4"));
+        press(button("BitBtn4"), Qt::Key_Tab);
+        QCOMPARE(focusName(), QString("BitBtn1"));
+        QCOMPARE(visibleHints(), QStringList{"Label3"});
+    }
+
+    void gridsTakeTheFocusByMouseOnlyAndHideEveryHint() {
+        auto* grid2 = control<TableGridView>("StringGrid2");
+        QTest::mouseClick(grid2->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QCOMPARE(focusName(), QString("StringGrid2"));
+        QCOMPARE(visibleHints(), QStringList());
+        press(grid2, Qt::Key_Tab);
+        QVERIFY(!QApplication::focusWidget()->inherits("QTableView"));
+    }
+
+    void columnFieldEnter_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("error");
+        const QString refused = QString::fromUtf8("Spalte nicht wählbar");
+        QTest::newRow("zero") << "Edit1"
+                              << "0"
+                              << "Edit1" << refused << "";
+        QTest::newRow("negative") << "Edit1"
+                                  << "-1"
+                                  << "Edit1" << refused << "";
+        QTest::newRow("beyond the columns") << "Edit1"
+                                            << "3"
+                                            << "Edit1" << refused << "";
+        QTest::newRow("last column") << "Edit1"
+                                     << "2"
+                                     << "BitBtn2"
+                                     << ""
+                                     << "";
+        QTest::newRow("leading blank") << "Edit1"
+                                       << " 2"
+                                       << "BitBtn2"
+                                       << ""
+                                       << "";
+        QTest::newRow("hexadecimal") << "Edit1"
+                                     << "$1"
+                                     << "BitBtn2"
+                                     << ""
+                                     << "";
+        QTest::newRow("table 2 goes to Starten") << "Edit2"
+                                                 << "4"
+                                                 << "BitBtn3"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("table 2 has its own count") << "Edit2"
+                                                   << "5"
+                                                   << "Edit2" << refused << "";
+        QTest::newRow("not a number")
+            << "Edit1"
+            << "abc"
+            << "Edit1"
+            << "" << QString::fromUtf8("'abc' ist kein gültiger Integerwert.");
+        QTest::newRow("empty") << "Edit2"
+                               << ""
+                               << "Edit2"
+                               << "" << QString::fromUtf8("'' ist kein gültiger Integerwert.");
+        QTest::newRow("trailing blank")
+            << "Edit1"
+            << "2 "
+            << "Edit1"
+            << "" << QString::fromUtf8("'2 ' ist kein gültiger Integerwert.");
+    }
+    void columnFieldEnter() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        QFETCH(QString, message);
+        QFETCH(QString, error);
+        model("StringGrid1")->replace(loadedTable({{"a", "b"}}));
+        model("StringGrid2")->replace(loadedTable({{"a", "b", "c", "d"}}));
+
+        enterText(field.toLatin1().constData(), text);
+        QCOMPARE(focusName(), focus);
+        QCOMPARE(ui.messages, message.isEmpty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{message.toStdString()});
+        QCOMPARE(ui.errors, error.isEmpty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{error.toStdString()});
+        QCOMPARE(edit(field.toLatin1().constData())->text(), text);
+    }
+
+    void columnFieldIgnoresEveryKeyButEnter() {
+        QLineEdit* field = edit("Edit1");
+        field->setFocus();
+        QTest::keyClicks(field, "0x");
+        press(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString("0x"));
+        QCOMPARE(focusName(), QString("Edit1"));
+        QVERIFY(ui.messages.empty());
+        QVERIFY(ui.errors.empty());
+    }
+
+    void startenFillsTheResultAndMovesOnToSpeichern() {
+        fillTables();
+        enterText("Edit1", "1");
+        enterText("Edit2", "1");
+        QCOMPARE(focusName(), QString("BitBtn3"));
+        press(button("BitBtn3"), Qt::Key_Return);
+
+        QCOMPARE(dumpGrid(grid("StringGrid3")), std::string("Übereinstimmungen|||\n"
+                                                            "|||\n"
+                                                            "12|Apfel|112|x\n"
+                                                            "12|Apfel|A12B|y\n"
+                                                            "|||\n"
+                                                            "Rest Tabelle 1|||\n"
+                                                            "|||\n"
+                                                            "a|Birne||\n"
+                                                            "|leer||\n"
+                                                            "|||\n"
+                                                            "Rest Tabelle 2|||\n"
+                                                            "|||\n"
+                                                            "A|z||\n"
+                                                            "9|||\n"));
+        QCOMPARE(model("StringGrid3")->rowCount(), grid("StringGrid3").rowCount());
+        QCOMPARE(readMark(grid("StringGrid4"), 1), kMatchedMark);
+        QCOMPARE(readMark(grid("StringGrid4"), 2), std::string_view());
+        QCOMPARE(readMark(grid("StringGrid5"), 1), kMatchedMark);
+        QCOMPARE(readMark(grid("StringGrid5"), 2), kMatchedMark);
+        QCOMPARE(readMark(grid("StringGrid5"), 3), std::string_view());
+        QCOMPARE(label("Label9")->text(),
+                 QString::fromUtf8("2 Übereinstimmungen, 2 Zeilen Rest in "
+                                   "Tabelle 1, 2 Zeilen Rest in Tabelle 2"));
+        QCOMPARE(label("Label9")->width(), label("Label9")->sizeHint().width());
+        QVERIFY(button("BitBtn3")->isEnabled());
+        QVERIFY(button("BitBtn4")->isEnabled());
+        QCOMPARE(focusName(), QString("BitBtn4"));
+        QCOMPARE(visibleHints(), QStringList{"Label8"});
+        QVERIFY(ui.messages.empty());
+        QVERIFY(ui.errors.empty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void refusedColumnKeepsTheLastRun_data() {
+        QTest::addColumn<QString>("column1");
+        QTest::addColumn<QString>("column2");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("table 1 empty") << ""
+                                       << "1"
+                                       << "Edit1";
+        QTest::newRow("table 1 zero") << "0"
+                                      << "1"
+                                      << "Edit1";
+        QTest::newRow("table 1 beyond") << "3"
+                                        << "1"
+                                        << "Edit1";
+        QTest::newRow("table 1 before table 2") << "-1"
+                                                << "9"
+                                                << "Edit1";
+        QTest::newRow("table 2 empty") << "1"
+                                       << ""
+                                       << "Edit2";
+        QTest::newRow("table 2 beyond") << "1"
+                                        << "3"
+                                        << "Edit2";
+    }
+    void refusedColumnKeepsTheLastRun() {
+        QFETCH(QString, column1);
+        QFETCH(QString, column2);
+        QFETCH(QString, field);
+        fillTables();
+        edit("Edit1")->setText("1");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->click();
+        const QString status = label("Label9")->text();
+        const std::string marks1 = dumpGrid(grid("StringGrid4"));
+        const std::string marks2 = dumpGrid(grid("StringGrid5"));
+
+        edit("Edit1")->setText(column1);
+        edit("Edit2")->setText(column2);
+        button("BitBtn3")->setFocus();
+        QTest::mouseClick(button("BitBtn3"), Qt::LeftButton);
+
+        QCOMPARE(ui.messages, std::vector<std::string>{"Spalte nicht ausgewählt"});
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(focusName(), field);
+        QCOMPARE(dumpGrid(grid("StringGrid3")), std::string("Übereinstimmungen|||\n|||\n"));
+        QCOMPARE(label("Label9")->text(), status);
+        QCOMPARE(dumpGrid(grid("StringGrid4")), marks1);
+        QCOMPARE(dumpGrid(grid("StringGrid5")), marks2);
+        QVERIFY(button("BitBtn3")->isEnabled());
+        QVERIFY(button("BitBtn4")->isEnabled());
+    }
+
+    void conversionErrorInStartenGoesToTheErrorBox() {
+        fillTables();
+        edit("Edit1")->setText("abc");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->setFocus();
+        press(button("BitBtn3"), Qt::Key_Enter);
+
+        QCOMPARE(ui.errors, std::vector<std::string>{"'abc' ist kein gültiger Integerwert."});
+        QVERIFY(ui.messages.empty());
+        QCOMPARE(dumpGrid(grid("StringGrid3")), std::string("Übereinstimmungen\n\n"));
+        QVERIFY(button("BitBtn3")->isEnabled());
+        QVERIFY(!button("BitBtn4")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+
+        // The program goes on: the next run works.
+        edit("Edit1")->setText("1");
+        button("BitBtn3")->click();
+        QVERIFY(button("BitBtn4")->isEnabled());
+        QCOMPARE(ui.errors.size(), std::size_t(1));
+    }
+
+    void startenWithoutTablesAcceptsOnlyColumnOne() {
+        edit("Edit1")->setText("1");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->click();
+        QCOMPARE(dumpGrid(grid("StringGrid3")), std::string("Übereinstimmungen|\n|\n|\n"
+                                                            "Rest Tabelle 1|\n|\n|\n"
+                                                            "Rest Tabelle 2|\n|\n"));
+        QCOMPARE(label("Label9")->text(),
+                 QString::fromUtf8("0 Übereinstimmungen, 0 Zeilen Rest in "
+                                   "Tabelle 1, 0 Zeilen Rest in Tabelle 2"));
+        edit("Edit2")->setText("2");
+        button("BitBtn3")->click();
+        QCOMPARE(ui.messages, std::vector<std::string>{"Spalte nicht ausgewählt"});
+    }
+};
+
+QTEST_MAIN(TForm1Test)
+#include "TForm1Test.moc"
