@@ -1,0 +1,691 @@
+#include "XlsxReader.h"
+
+#include "NumberFormatKind.h"
+#include "WorkbookError.h"
+#include "XlsxRelationships.h"
+#include "XlsxText.h"
+#include "XmlStreamParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace pairsheet::format_xlsx {
+
+using format_package::XmlAttributes;
+using format_package::XmlName;
+using format_package::XmlStreamHandler;
+using format_package::XmlStreamParser;
+using format_package::ZipLimits;
+using format_package::ZipPackage;
+using workbook::CellErrorCode;
+using workbook::CellKind;
+using workbook::CellValue;
+using workbook::Sheet;
+using workbook::Workbook;
+using workbook::WorkbookError;
+
+namespace {
+
+// Days from 1904-01-01 (day 0 of the 1904 system) to the same day counted from 1899-12-30.
+constexpr double kDate1904Offset = 1462.0;
+
+bool isMain(std::string_view uri) {
+    return uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
+                             text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                             text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A decimal count, saturating at 2^32 so that huge values still compare as too large.
+std::optional<std::uint64_t> parseCount(std::string_view text) {
+    text = trimmed(text);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'),
+                                        std::uint64_t{1} << 32);
+    }
+    return value;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool isTrue(std::string_view text) {
+    return text == "1" || text == "true";
+}
+
+std::string columnLetters(std::uint64_t column) {
+    std::string letters;
+    while (column > 0) {
+        --column;
+        letters.insert(letters.begin(), static_cast<char>('A' + column % 26));
+        column /= 26;
+    }
+    return letters;
+}
+
+std::string cellName(std::uint64_t row, std::uint64_t column) {
+    return columnLetters(column) + std::to_string(row);
+}
+
+CellErrorCode errorCode(std::string_view text) {
+    text = trimmed(text);
+    if (text == "#NULL!")
+        return CellErrorCode::Null;
+    if (text == "#DIV/0!")
+        return CellErrorCode::Div0;
+    if (text == "#VALUE!")
+        return CellErrorCode::Value;
+    if (text == "#REF!")
+        return CellErrorCode::Ref;
+    if (text == "#NAME?")
+        return CellErrorCode::Name;
+    if (text == "#NUM!")
+        return CellErrorCode::Num;
+    // #N/A, and the newer codes (#SPILL!, #CALC!, ...) that have no number of their own.
+    return CellErrorCode::NA;
+}
+
+// Days from 1899-12-30 to the given civil date (proleptic Gregorian calendar).
+double serialDay(int year, unsigned month, unsigned day) {
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long daysFrom1970 = static_cast<long long>(era) * 146097 + doe - 719468;
+    return static_cast<double>(daysFrom1970 + 25569);
+}
+
+// An ISO 8601 date, date and time, or time of day ("2024-02-29", "2024-02-29T13:30:00Z",
+// "13:30:00") as a serial day number.
+std::optional<double> parseIsoDate(std::string_view text) {
+    text = trimmed(text);
+    const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
+        if (at + count > text.size())
+            return std::nullopt;
+        int value = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    double serial = 0;
+    std::size_t at = 0;
+    if (text.size() >= 10 && text[4] == '-') {
+        const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (!year || !month || !day || text[7] != '-' || *month < 1 || *month > 12 || *day < 1 ||
+            *day > 31)
+            return std::nullopt;
+        serial = serialDay(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+        at = 10;
+        if (at == text.size())
+            return serial;
+        if (text[at] != 'T')
+            return std::nullopt;
+        ++at;
+    }
+    const auto hour = digits(at, 2), minute = digits(at + 3, 2);
+    if (!hour || !minute || text[at + 2] != ':' || *hour > 24 || *minute > 59)
+        return std::nullopt;
+    double seconds = 0;
+    at += 5;
+    if (at < text.size() && text[at] == ':') {
+        std::size_t end = at + 1;
+        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.'))
+            ++end;
+        const auto parsed = parseNumber(text.substr(at + 1, end - at - 1));
+        if (!parsed || *parsed >= 61)
+            return std::nullopt;
+        seconds = *parsed;
+        at = end;
+    }
+    const std::string_view zone = text.substr(at);
+    if (!zone.empty() && zone != "Z")
+        return std::nullopt;
+    return serial + (*hour * 3600.0 + *minute * 60.0 + seconds) / 86400.0;
+}
+
+// What the whole workbook shares while its sheets are read.
+struct BookContext {
+    std::string fileName;
+    bool date1904 = false;
+    std::vector<CellKind> styleKinds;
+    std::vector<std::string> sharedStrings;
+    std::vector<bool> sharedStringTooLong;
+
+    [[noreturn]] void damaged(const std::string& detail) const {
+        throw WorkbookError("Die Datei \"" + fileName + "\" ist beschädigt: " + detail + ".");
+    }
+};
+
+void parsePart(ZipPackage& package, const std::string& part, XmlStreamHandler& handler) {
+    XmlStreamParser parser(handler, package.displayName(), part);
+    package.readChunks(part, [&](std::string_view chunk) { parser.feed(chunk); });
+    parser.finish();
+}
+
+class ContentTypesHandler : public XmlStreamHandler {
+public:
+    std::string workbookPart;
+
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        if (name.local != "Override" || !workbookPart.empty())
+            return;
+        const std::string_view* part = attributes.find("PartName");
+        const std::string_view* type = attributes.find("ContentType");
+        if (part && type && type->ends_with(".main+xml") &&
+            (type->find("spreadsheetml") != std::string_view::npos ||
+             type->find("ms-excel") != std::string_view::npos))
+            workbookPart = XlsxRelationships::resolve("", *part);
+    }
+    void endElement(const XmlName&) override {}
+    void characters(std::string_view) override {}
+};
+
+class WorkbookHandler : public XmlStreamHandler {
+public:
+    struct Entry {
+        std::string name;
+        std::string relationshipId;
+    };
+    bool isWorkbook = false;
+    bool date1904 = false;
+    std::size_t activeTab = 0;
+    std::vector<Entry> sheets;
+
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        if (!isMain(name.uri))
+            return;
+        if (name.local == "workbook") {
+            isWorkbook = true;
+        } else if (name.local == "workbookPr") {
+            if (const std::string_view* value = attributes.find("date1904"))
+                date1904 = isTrue(*value);
+        } else if (name.local == "workbookView" && !sawView_) {
+            sawView_ = true;
+            if (const std::string_view* value = attributes.find("activeTab"))
+                activeTab = parseCount(*value).value_or(0);
+        } else if (name.local == "sheet") {
+            Entry entry;
+            if (const std::string_view* value = attributes.find("name"))
+                entry.name = decodeEscapes(*value);
+            // r:id, whatever prefix and relationships namespace (transitional or strict).
+            for (const auto& attribute : attributes.all())
+                if (attribute.name.local == "id" && !attribute.name.uri.empty())
+                    entry.relationshipId = attribute.value;
+            sheets.push_back(std::move(entry));
+        }
+    }
+    void endElement(const XmlName&) override {}
+    void characters(std::string_view) override {}
+
+private:
+    bool sawView_ = false;
+};
+
+class StylesHandler : public XmlStreamHandler {
+public:
+    std::unordered_map<std::uint32_t, std::string> formatCodes;
+    std::vector<std::uint32_t> cellFormatIds;
+
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        if (!isMain(name.uri))
+            return;
+        if (name.local == "cellXfs") {
+            inCellXfs_ = true;
+        } else if (name.local == "numFmt") {
+            const std::string_view* id = attributes.find("numFmtId");
+            const std::string_view* code = attributes.find("formatCode");
+            if (id && code)
+                if (const auto number = parseCount(*id))
+                    formatCodes[static_cast<std::uint32_t>(*number)] = std::string(*code);
+        } else if (name.local == "xf" && inCellXfs_) {
+            const std::string_view* id = attributes.find("numFmtId");
+            cellFormatIds.push_back(
+                static_cast<std::uint32_t>(id ? parseCount(*id).value_or(0) : 0));
+        }
+    }
+    void endElement(const XmlName& name) override {
+        if (isMain(name.uri) && name.local == "cellXfs")
+            inCellXfs_ = false;
+    }
+    void characters(std::string_view) override {}
+
+    std::vector<CellKind> kinds() const {
+        std::vector<CellKind> result;
+        result.reserve(cellFormatIds.size());
+        for (std::uint32_t id : cellFormatIds) {
+            const auto code = formatCodes.find(id);
+            result.push_back(code != formatCodes.end() ? classifyFormatCode(code->second)
+                                                       : classifyBuiltinFormat(id));
+        }
+        return result;
+    }
+
+private:
+    bool inCellXfs_ = false;
+};
+
+// Collects the text of <t> elements, plain or in rich-text runs, leaving out phonetic guides.
+class RichTextCollector {
+public:
+    void start(std::string_view local) {
+        if (local == "rPh")
+            ++phoneticDepth_;
+        else if (local == "t" && phoneticDepth_ == 0)
+            inText_ = true;
+    }
+    void end(std::string_view local) {
+        if (local == "rPh" && phoneticDepth_ > 0)
+            --phoneticDepth_;
+        else if (local == "t")
+            inText_ = false;
+    }
+    void characters(std::string_view text) {
+        if (inText_)
+            text_ += text;
+    }
+    std::string take() {
+        std::string result = decodeEscapes(text_);
+        clear();
+        return result;
+    }
+    void clear() {
+        text_.clear();
+        phoneticDepth_ = 0;
+        inText_ = false;
+    }
+
+private:
+    std::string text_;
+    int phoneticDepth_ = 0;
+    bool inText_ = false;
+};
+
+class SharedStringsHandler : public XmlStreamHandler {
+public:
+    explicit SharedStringsHandler(BookContext& book) : book_(book) {}
+
+    void startElement(const XmlName& name, const XmlAttributes&) override {
+        if (!isMain(name.uri))
+            return;
+        if (name.local == "si")
+            inItem_ = true;
+        else if (inItem_)
+            collector_.start(name.local);
+    }
+    void endElement(const XmlName& name) override {
+        if (!isMain(name.uri) || !inItem_)
+            return;
+        if (name.local != "si") {
+            collector_.end(name.local);
+            return;
+        }
+        inItem_ = false;
+        std::string text = collector_.take();
+        book_.sharedStringTooLong.push_back(utf16Length(text) > workbook::kMaxCellTextLength);
+        book_.sharedStrings.push_back(std::move(text));
+    }
+    void characters(std::string_view text) override {
+        if (inItem_)
+            collector_.characters(text);
+    }
+
+private:
+    BookContext& book_;
+    RichTextCollector collector_;
+    bool inItem_ = false;
+};
+
+class WorksheetHandler : public XmlStreamHandler {
+public:
+    WorksheetHandler(const BookContext& book, Sheet& sheet) : book_(book), sheet_(sheet) {}
+
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        if (!isMain(name.uri))
+            return;
+        const std::string_view local = name.local;
+        if (!inSheetData_) {
+            inSheetData_ = local == "sheetData";
+            return;
+        }
+        if (inCell_) {
+            if (local == "v") {
+                inValue_ = true;
+                hasValue_ = true;
+            } else if (local == "f") {
+                hasFormula_ = true;
+            } else if (local == "is") {
+                inInline_ = true;
+                hasInline_ = true;
+            } else if (inInline_) {
+                inlineText_.start(local);
+            }
+        } else if (local == "row") {
+            startRow(attributes);
+        } else if (local == "c") {
+            startCell(attributes);
+        }
+    }
+
+    void endElement(const XmlName& name) override {
+        if (!isMain(name.uri) || !inSheetData_)
+            return;
+        const std::string_view local = name.local;
+        if (inCell_) {
+            if (local == "v")
+                inValue_ = false;
+            else if (local == "is")
+                inInline_ = false;
+            else if (local == "c")
+                finishCell();
+            else if (inInline_)
+                inlineText_.end(local);
+        } else if (local == "sheetData") {
+            inSheetData_ = false;
+        }
+    }
+
+    void characters(std::string_view text) override {
+        if (inValue_)
+            value_ += text;
+        else if (inInline_)
+            inlineText_.characters(text);
+    }
+
+private:
+    void startRow(const XmlAttributes& attributes) {
+        if (const std::string_view* r = attributes.find("r")) {
+            const auto number = parseCount(*r);
+            if (!number || *number == 0)
+                book_.damaged("das Tabellenblatt \"" + sheet_.name +
+                              "\" enthält eine ungültige Zeilennummer \"" + std::string(*r) + "\"");
+            row_ = *number;
+        } else {
+            ++row_;
+        }
+        column_ = 0;
+    }
+
+    void startCell(const XmlAttributes& attributes) {
+        inCell_ = true;
+        hasValue_ = hasFormula_ = hasInline_ = inValue_ = inInline_ = false;
+        value_.clear();
+        inlineText_.clear();
+        if (const std::string_view* r = attributes.find("r"))
+            parseReference(*r);
+        else
+            cellRow_ = std::max<std::uint64_t>(row_, 1), cellColumn_ = column_ + 1;
+        row_ = cellRow_;
+        column_ = cellColumn_;
+        if (cellRow_ > workbook::kMaxRows || cellColumn_ > workbook::kMaxColumns)
+            throw WorkbookError(
+                "Die Datei \"" + book_.fileName + "\" enthält im Tabellenblatt \"" + sheet_.name +
+                "\" eine Zelle außerhalb von 1.048.576 Zeilen und 16.384 Spalten "
+                "(Zeile " +
+                std::to_string(cellRow_) + ", Spalte " + std::to_string(cellColumn_) + ").");
+        const std::string_view* type = attributes.find("t");
+        type_ = type ? std::string(*type) : std::string();
+        style_.reset();
+        if (const std::string_view* s = attributes.find("s"))
+            style_ = parseCount(*s).value_or(0);
+    }
+
+    void parseReference(std::string_view reference) {
+        std::uint64_t column = 0;
+        std::size_t i = 0;
+        for (; i < reference.size(); ++i) {
+            char c = reference[i];
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            if (c < 'A' || c > 'Z')
+                break;
+            column = std::min<std::uint64_t>(column * 26 + static_cast<std::uint64_t>(c - 'A' + 1),
+                                             std::uint64_t{1} << 32);
+        }
+        const auto row = parseCount(reference.substr(i));
+        if (column == 0 || !row || *row == 0 ||
+            reference.substr(i).find(' ') != std::string_view::npos)
+            book_.damaged("das Tabellenblatt \"" + sheet_.name +
+                          "\" enthält einen ungültigen Zellbezug \"" + std::string(reference) +
+                          "\"");
+        cellRow_ = *row;
+        cellColumn_ = column;
+    }
+
+    [[noreturn]] void invalidValue() const {
+        book_.damaged("die Zelle " + cellName(cellRow_, cellColumn_) + " im Tabellenblatt \"" +
+                      sheet_.name + "\" enthält einen ungültigen Wert");
+    }
+
+    void checkLength(const std::string& text) const {
+        if (utf16Length(text) > workbook::kMaxCellTextLength)
+            refuseLongText();
+    }
+
+    [[noreturn]] void refuseLongText() const {
+        throw WorkbookError("Die Datei \"" + book_.fileName + "\" enthält im Tabellenblatt \"" +
+                            sheet_.name + "\" in Zelle " + cellName(cellRow_, cellColumn_) +
+                            " einen Text mit mehr als 32.767 Zeichen.");
+    }
+
+    CellKind styleKind() const {
+        if (!style_ || *style_ >= book_.styleKinds.size())
+            return CellKind::Number;
+        return book_.styleKinds[*style_];
+    }
+
+    void finishCell() {
+        inCell_ = inValue_ = inInline_ = false;
+        const auto row = static_cast<std::uint32_t>(cellRow_);
+        const auto column = static_cast<std::uint32_t>(cellColumn_);
+        if (type_ == "inlineStr" && (hasInline_ || hasValue_)) {
+            std::string text = hasInline_ ? inlineText_.take() : decodeEscapes(value_);
+            checkLength(text);
+            sheet_.setCell(row, column, CellValue::makeText(std::move(text)));
+            return;
+        }
+        if (!hasValue_) {
+            if (style_ || hasFormula_)
+                sheet_.markUsed(row, column);
+            return;
+        }
+        if (type_ == "s") {
+            const auto index = parseCount(value_);
+            if (!index || *index >= book_.sharedStrings.size())
+                book_.damaged("die Zelle " + cellName(cellRow_, cellColumn_) +
+                              " im Tabellenblatt \"" + sheet_.name +
+                              "\" verweist auf eine fehlende Zeichenkette");
+            if (book_.sharedStringTooLong[*index])
+                refuseLongText();
+            sheet_.setCell(row, column, CellValue::makeText(book_.sharedStrings[*index]));
+        } else if (type_ == "str") {
+            std::string text = decodeEscapes(value_);
+            checkLength(text);
+            sheet_.setCell(row, column, CellValue::makeText(std::move(text)));
+        } else if (type_ == "b") {
+            const std::string_view text = trimmed(value_);
+            if (text != "0" && text != "1" && text != "true" && text != "false")
+                invalidValue();
+            sheet_.setCell(row, column, CellValue::makeBoolean(isTrue(text)));
+        } else if (type_ == "e") {
+            sheet_.setCell(row, column, CellValue::makeError(errorCode(value_)));
+        } else if (type_ == "d") {
+            const auto serial = parseIsoDate(value_);
+            if (!serial)
+                invalidValue();
+            sheet_.setCell(row, column, CellValue::makeDate(*serial));
+        } else {
+            if (trimmed(value_).empty()) {
+                sheet_.markUsed(row, column);
+                return;
+            }
+            const auto number = parseNumber(value_);
+            if (!number)
+                invalidValue();
+            switch (styleKind()) {
+            case CellKind::Date:
+                sheet_.setCell(
+                    row, column,
+                    CellValue::makeDate(*number + (book_.date1904 ? kDate1904Offset : 0)));
+                break;
+            case CellKind::Currency:
+                sheet_.setCell(row, column, CellValue::makeCurrency(*number));
+                break;
+            default:
+                sheet_.setCell(row, column, CellValue::makeNumber(*number));
+            }
+        }
+    }
+
+    const BookContext& book_;
+    Sheet& sheet_;
+    bool inSheetData_ = false;
+    std::uint64_t row_ = 0;
+    std::uint64_t column_ = 0;
+
+    bool inCell_ = false;
+    std::uint64_t cellRow_ = 0;
+    std::uint64_t cellColumn_ = 0;
+    std::string type_;
+    std::optional<std::uint64_t> style_;
+    bool hasValue_ = false;
+    bool hasFormula_ = false;
+    bool hasInline_ = false;
+    bool inValue_ = false;
+    bool inInline_ = false;
+    std::string value_;
+    RichTextCollector inlineText_;
+};
+
+std::string findWorkbookPart(ZipPackage& package) {
+    const XlsxRelationships root = XlsxRelationships::read(package, "");
+    if (const auto* document = root.firstOfType("officeDocument"))
+        return document->target;
+    if (package.contains("[Content_Types].xml")) {
+        ContentTypesHandler types;
+        parsePart(package, "[Content_Types].xml", types);
+        if (!types.workbookPart.empty())
+            return types.workbookPart;
+    }
+    return "xl/workbook.xml";
+}
+
+// The part a workbook relationship of the given type points to, or the part of the usual name
+// beside the workbook when a writer left the relationship out.
+std::string relatedPart(const ZipPackage& package, const XlsxRelationships& relationships,
+                        const std::string& workbookPart, std::string_view type,
+                        std::string_view usualName) {
+    if (const auto* relationship = relationships.firstOfType(type))
+        return relationship->target;
+    const std::string guess = XlsxRelationships::resolve(workbookPart, usualName);
+    return package.contains(guess) ? guess : std::string();
+}
+
+Workbook readPackage(ZipPackage& package) {
+    BookContext book;
+    book.fileName = package.displayName();
+    const std::string workbookPart = findWorkbookPart(package);
+    if (!package.contains(workbookPart))
+        throw WorkbookError("Die Datei \"" + book.fileName + "\" ist keine Excel-Arbeitsmappe.");
+    if (workbookPart.ends_with(".bin"))
+        throw WorkbookError(
+            "Die Datei \"" + book.fileName +
+            "\" ist eine binäre Excel-Arbeitsmappe (.xlsb), die nicht gelesen werden "
+            "kann. Speichern Sie sie als .xlsx.");
+
+    WorkbookHandler workbookHandler;
+    parsePart(package, workbookPart, workbookHandler);
+    if (!workbookHandler.isWorkbook)
+        throw WorkbookError("Die Datei \"" + book.fileName + "\" ist keine Excel-Arbeitsmappe.");
+    if (workbookHandler.sheets.empty())
+        throw WorkbookError("Die Datei \"" + book.fileName + "\" enthält kein Tabellenblatt.");
+    book.date1904 = workbookHandler.date1904;
+
+    const XlsxRelationships relationships = XlsxRelationships::read(package, workbookPart);
+    if (const std::string styles =
+            relatedPart(package, relationships, workbookPart, "styles", "styles.xml");
+        !styles.empty()) {
+        StylesHandler stylesHandler;
+        parsePart(package, styles, stylesHandler);
+        book.styleKinds = stylesHandler.kinds();
+    }
+    if (const std::string strings =
+            relatedPart(package, relationships, workbookPart, "sharedStrings", "sharedStrings.xml");
+        !strings.empty()) {
+        SharedStringsHandler stringsHandler(book);
+        parsePart(package, strings, stringsHandler);
+    }
+
+    Workbook result;
+    result.sheets.reserve(workbookHandler.sheets.size());
+    for (const WorkbookHandler::Entry& entry : workbookHandler.sheets) {
+        Sheet& sheet = result.sheets.emplace_back();
+        sheet.name = entry.name;
+        const auto* relationship = relationships.byId(entry.relationshipId);
+        if (!relationship)
+            book.damaged("das Tabellenblatt \"" + entry.name + "\" fehlt");
+        // Chart sheets and dialog sheets hold no cells; they keep their place among the tabs.
+        if (relationship->type != "worksheet" && relationship->type != "macrosheet")
+            continue;
+        WorksheetHandler sheetHandler(book, sheet);
+        parsePart(package, relationship->target, sheetHandler);
+    }
+    result.activeSheet =
+        workbookHandler.activeTab < result.sheets.size() ? workbookHandler.activeTab : 0;
+    return result;
+}
+
+template <typename Open> Workbook guarded(const std::string& name, Open&& open) {
+    try {
+        ZipPackage package = open();
+        return readPackage(package);
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+    } catch (const std::length_error&) {
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+    }
+}
+
+} // namespace
+
+Workbook readXlsx(const std::filesystem::path& file, ZipLimits limits) {
+    return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file, limits); });
+}
+
+Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName, ZipLimits limits) {
+    return guarded(displayName, [&] { return ZipPackage::openBytes(bytes, displayName, limits); });
+}
+
+} // namespace pairsheet::format_xlsx

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Sheet.h"
+#include "ZipPackage.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pairsheet::format_xlsx {
+
+// Reads an Office Open XML workbook (.xlsx, .xlsm, transitional or strict): every worksheet in
+// tab order with its name, and the tab that was active when it was saved (chart sheets come in
+// as empty sheets so the positions stay right). Cells deliver numbers, dates (moved to the 1900
+// date system when the file counts from 1904), currency amounts (by their number format), texts
+// (shared, rich and inline), booleans, error values and the cached results of formulas. Cells
+// that carry only formatting extend the used range.
+// Throws workbook::WorkbookError with a German message naming the file for anything that is not
+// such a workbook, is damaged, holds a cell beyond 1,048,576 rows or 16,384 columns or a text
+// longer than 32,767 characters, inflates beyond limits, or does not fit into memory.
+workbook::Workbook readXlsx(const std::filesystem::path& file,
+                            format_package::ZipLimits limits = {});
+
+// The same for a file held in memory; displayName names it in messages.
+workbook::Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName,
+                                 format_package::ZipLimits limits = {});
+
+} // namespace pairsheet::format_xlsx

@@ -1,0 +1,271 @@
+#include "XlsxWriter.h"
+
+#include "Sheet.h"
+#include "WorkbookError.h"
+#include "XlsxText.h"
+#include "ZipPackage.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace pairsheet::format_xlsx {
+
+using workbook::WorkbookError;
+
+namespace {
+
+// A member of the zip container past this size needs the ZIP64 extensions; without the need they
+// are left off, as some readers handle them badly.
+constexpr std::uint64_t kZip64Threshold = std::uint64_t{3} << 30;
+// Bytes of markup around each text cell in the sheet part, generously counted.
+constexpr std::uint64_t kCellMarkup = 80;
+
+std::string grouped(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ".");
+    return digits;
+}
+
+std::string cellName(std::uint32_t row, std::uint32_t column) {
+    std::string letters;
+    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+std::string reasonFor(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "Der Ordner ist nicht vorhanden.";
+    case EACCES:
+    case EPERM:
+        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
+    case EROFS:
+        return "Der Datenträger ist schreibgeschützt.";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return "Auf dem Datenträger ist nicht genug Platz.";
+    case EISDIR:
+        return "Unter diesem Namen gibt es bereits einen Ordner.";
+    case ENAMETOOLONG:
+        return "Der Dateiname ist zu lang.";
+    default:
+        return std::string("Schreibfehler (") + std::strerror(error) + ").";
+    }
+}
+
+[[noreturn]] void refuse(const std::string& fileName, const std::string& what,
+                         const std::string& otherFormats) {
+    throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: " + what +
+                        " Speichern Sie als " + otherFormats + ".");
+}
+
+void checkSheetName(const std::string& name, const std::string& fileName) {
+    std::string problem;
+    if (name.empty())
+        problem = "er ist leer";
+    else if (utf16Length(name) > 31)
+        problem = "er ist länger als 31 Zeichen";
+    else if (name.find_first_of("[]:*?/\\") != std::string::npos)
+        problem = "er enthält eines der Zeichen [ ] : * ? / \\";
+    else if (name.front() == '\'' || name.back() == '\'')
+        problem = "er beginnt oder endet mit einem Apostroph";
+    if (!problem.empty())
+        throw WorkbookError("Die Datei \"" + fileName +
+                            "\" kann nicht gespeichert werden: Der Blattname \"" + name +
+                            "\" ist in einer Excel-Arbeitsmappe nicht erlaubt, " + problem + ".");
+}
+
+// Checks every cell before anything is written and estimates the size of the sheet part.
+std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::string& fileName) {
+    const std::uint32_t rows = cells.rowCount();
+    const std::uint32_t columns = cells.columnCount();
+    if (rows > workbook::kMaxRows)
+        refuse(
+            fileName,
+            "Das Ergebnis hat " + grouped(rows) +
+                " Zeilen, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 1.048.576 Zeilen.",
+            ".csv");
+    if (columns > workbook::kMaxColumns)
+        refuse(fileName,
+               "Das Ergebnis hat " + grouped(columns) +
+                   " Spalten, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 16.384 Spalten.",
+               ".csv");
+    std::uint64_t estimate = 0;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < columns; ++c) {
+            const std::string_view text = cells.text(r, c);
+            if (text.empty())
+                continue;
+            const std::size_t length = utf16Length(text);
+            if (length > workbook::kMaxCellTextLength)
+                refuse(fileName,
+                       "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + grouped(length) +
+                           " Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen "
+                           "je Zelle.",
+                       ".ods oder .csv");
+            // Escaped characters take up to seven bytes each.
+            estimate += kCellMarkup + 7 * text.size();
+        }
+    }
+    return estimate;
+}
+
+// Removes the file this writer created unless the write completed.
+class OutputFile {
+public:
+    OutputFile(const std::filesystem::path& file, const std::string& fileName)
+        : file_(file), fileName_(fileName) {
+        // Opened here first so that a folder that cannot be written is reported with its reason
+        // before any work is done.
+        const int handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (handle < 0)
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                                reasonFor(errno));
+        ::close(handle);
+    }
+    ~OutputFile() {
+        if (!complete_)
+            ::unlink(file_.c_str());
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void complete() { complete_ = true; }
+
+    [[noreturn]] void fail(int error) const {
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                            reasonFor(error));
+    }
+
+    [[noreturn]] void failIncomplete() const {
+        throw WorkbookError(
+            "Die Datei \"" + fileName_ +
+            "\" kann nicht gespeichert werden. Die Zwischendateien konnten nicht "
+            "vollständig geschrieben werden; vermutlich ist im Ordner für temporäre "
+            "Dateien nicht genug Platz.");
+    }
+
+private:
+    std::filesystem::path file_;
+    std::string fileName_;
+    bool complete_ = false;
+};
+
+// libxlsxwriter does not check its writes to its own temporary files, so a temporary folder that
+// fills up would silently cost the sheet its last rows. Counting the cells that arrived in the
+// finished file catches that, and proves the container complete.
+bool holdsAllCells(const std::filesystem::path& file, std::uint64_t expected) {
+    constexpr std::string_view kCellStart = "<c r=\"";
+    constexpr std::uint64_t kUnlimited = std::uint64_t{1} << 50;
+    std::uint64_t found = 0;
+    try {
+        auto package = format_package::ZipPackage::openFile(file, {kUnlimited, kUnlimited});
+        std::string window;
+        package.readChunks("xl/worksheets/sheet1.xml", [&](std::string_view chunk) {
+            // Texts hold "<" only as "&lt;", so every match starts a cell. The window keeps a
+            // piece of the previous chunk, too short to hold a whole match, for matches across
+            // the boundary.
+            window.append(chunk);
+            for (std::size_t at = window.find(kCellStart); at != std::string::npos;
+                 at = window.find(kCellStart, at + kCellStart.size()))
+                ++found;
+            window.erase(0, window.size() - std::min(window.size(), kCellStart.size() - 1));
+        });
+    } catch (const WorkbookError&) {
+        return false;
+    }
+    return found == expected;
+}
+
+int errorNumberFor(lxw_error error, int savedErrno) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        throw std::bad_alloc();
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return savedErrno != 0 ? savedErrno : EIO;
+    default:
+        return EIO;
+    }
+}
+
+void writeCells(const workbook::CellTextSource& cells, const std::string& sheetName,
+                const std::filesystem::path& file, const std::string& fileName) {
+    const std::uint64_t estimate = checkCells(cells, fileName);
+    checkSheetName(sheetName, fileName);
+
+    OutputFile output(file, fileName);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = estimate > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+    if (!book)
+        throw std::bad_alloc();
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
+    lxw_error failure = sheet ? LXW_NO_ERROR : LXW_ERROR_CREATING_TMPFILE;
+    int failureErrno = errno;
+
+    std::string text;
+    std::string prepared;
+    std::uint64_t written = 0;
+    for (std::uint32_t r = 0; r < cells.rowCount() && failure == LXW_NO_ERROR; ++r) {
+        for (std::uint32_t c = 0; c < cells.columnCount(); ++c) {
+            const std::string_view cell = cells.text(r, c);
+            if (cell.empty())
+                continue;
+            const std::string* chosen = &prepared;
+            if (!prepareForWriting(cell, prepared)) {
+                text.assign(cell);
+                chosen = &text;
+            }
+            failure = worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c), chosen->c_str(),
+                                             nullptr);
+            if (failure != LXW_NO_ERROR) {
+                failureErrno = errno;
+                break;
+            }
+            ++written;
+        }
+    }
+
+    // Closing also frees the workbook, so it runs even after a failure.
+    errno = 0;
+    const lxw_error closed = workbook_close(book);
+    if (failure == LXW_NO_ERROR) {
+        failure = closed;
+        failureErrno = errno;
+    }
+    if (failure != LXW_NO_ERROR)
+        output.fail(errorNumberFor(failure, failureErrno));
+    if (!holdsAllCells(file, written))
+        output.failIncomplete();
+    output.complete();
+}
+
+} // namespace
+
+void writeXlsx(const workbook::CellTextSource& cells, const std::string& sheetName,
+               const std::filesystem::path& file) {
+    const std::string fileName = file.filename().string();
+    try {
+        writeCells(cells, sheetName, file, fileName);
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError(
+            "Die Datei \"" + fileName +
+            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+    }
+}
+
+} // namespace pairsheet::format_xlsx

@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+# Writes every refused input below this folder: <case>/input.xlsx. The messages each case must
+# produce are in <case>/expected-error.txt (kept by hand). The loop test reads these with limits
+# of 64 MiB per part and in total.
+import io
+import os
+import zipfile
+
+import xlsxwriter
+
+here = os.path.dirname(os.path.abspath(__file__))
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+
+
+def minimal(sheet_xml, workbook_xml=None):
+    """The smallest package around one worksheet part."""
+    workbook_xml = workbook_xml or (
+        f'<workbook xmlns="{MAIN}" xmlns:r="{REL}"><sheets>'
+        '<sheet name="Tabelle1" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    return {
+        "_rels/.rels": f'<Relationships xmlns="{PKG}"><Relationship Id="rId1" '
+                       f'Type="{REL}/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+        "xl/workbook.xml": workbook_xml,
+        "xl/_rels/workbook.xml.rels": f'<Relationships xmlns="{PKG}"><Relationship Id="rId1" '
+                                      f'Type="{REL}/worksheet" Target="worksheets/sheet1.xml"/>'
+                                      '</Relationships>',
+        "xl/worksheets/sheet1.xml": sheet_xml,
+    }
+
+
+def save(case, data):
+    os.makedirs(os.path.join(here, case), exist_ok=True)
+    with open(os.path.join(here, case, "input.xlsx"), "wb") as out:
+        out.write(data)
+
+
+def zipped(parts):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+        for name, text in parts.items():
+            archive.writestr(name, text.encode("utf-8") if isinstance(text, str) else text)
+    return buffer.getvalue()
+
+
+def sheet(rows_xml):
+    return f'<worksheet xmlns="{MAIN}"><sheetData>{rows_xml}</sheetData></worksheet>'
+
+
+save("not_a_zip", "Nr;Name\n1;Müller\n".encode("utf-8"))
+
+save("zip_without_workbook", zipped({"liesmich.txt": "keine Arbeitsmappe"}))
+
+laughs = ('<?xml version="1.0"?>\n<!DOCTYPE workbook [<!ENTITY a "aaaaaaaaaa">'
+          + "".join(f'<!ENTITY {chr(98 + i)} "' + f"&{chr(97 + i)};" * 10 + '">' for i in range(9))
+          + f']>\n<workbook xmlns="{MAIN}"><sheets><sheet name="&j;"/></sheets></workbook>')
+save("doctype_entity_bomb", zipped(minimal(sheet(""), laughs)))
+
+padding = " " * (100 * 1024 * 1024)
+save("zip_bomb", zipped(minimal(f'<worksheet xmlns="{MAIN}">{padding}<sheetData/></worksheet>')))
+
+buffer = io.BytesIO()
+wb = xlsxwriter.Workbook(buffer)
+wb.add_worksheet().write_string("A1", "abgeschnitten")
+wb.close()
+save("truncated", buffer.getvalue()[: len(buffer.getvalue()) // 2])
+
+save("row_beyond_limit", zipped(minimal(sheet(
+    '<row r="1048577"><c r="A1048577"><v>1</v></c></row>'))))
+
+save("column_beyond_limit", zipped(minimal(sheet('<row r="1"><c r="XFE1"><v>1</v></c></row>'))))
+
+save("text_too_long", zipped(minimal(sheet(
+    '<row r="3"><c r="B3" t="inlineStr"><is><t>' + "ä" * 32768 + "</t></is></c></row>"))))
+
+save("missing_shared_string", zipped(minimal(sheet('<row r="2"><c r="C2" t="s"><v>0</v></c></row>'))))
+
+save("malformed_sheet_xml", zipped(minimal(f'<worksheet xmlns="{MAIN}"><sheetData><row>'
+                                           '</sheetData></worksheet>')))

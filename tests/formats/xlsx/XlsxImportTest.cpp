@@ -1,0 +1,189 @@
+#include "NumberFormatKind.h"
+#include "SheetDump.h"
+#include "WorkbookError.h"
+#include "XlsxReader.h"
+#include "XlsxText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using pairsheet::format_package::ZipLimits;
+using pairsheet::workbook::CellKind;
+using pairsheet::workbook::Workbook;
+using pairsheet::workbook::WorkbookError;
+namespace xlsx = pairsheet::format_xlsx;
+
+namespace {
+
+const fs::path kDataDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "xlsx";
+// Small enough that the zip bomb case is stopped quickly, large enough for every golden file.
+const ZipLimits kTestLimits{64 << 20, 64 << 20};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string withoutTrailingNewline(std::string text) {
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+std::vector<std::string> caseNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_directory() && entry.path().filename() != "fail")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// "*" marks the active sheet: one name per line, in tab order.
+std::string sheetList(const Workbook& book) {
+    std::string out;
+    for (std::size_t i = 0; i < book.sheets.size(); ++i)
+        out += (i == book.activeSheet ? "*" : "") + book.sheets[i].name + "\n";
+    return out;
+}
+
+std::string readName(const testing::TestParamInfo<std::string>& info) {
+    return info.param;
+}
+
+} // namespace
+
+class XlsxGoldenFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(XlsxGoldenFile, firstSheetMatchesExpectedDump) {
+    const fs::path folder = kDataDir / GetParam();
+    const Workbook book = xlsx::readXlsx(folder / "input.xlsx", kTestLimits);
+    ASSERT_FALSE(book.sheets.empty());
+    EXPECT_EQ(pairsheet::workbook::dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
+    if (fs::exists(folder / "expected-sheets.txt")) {
+        EXPECT_EQ(sheetList(book), readFile(folder / "expected-sheets.txt"));
+    }
+}
+
+TEST_P(XlsxGoldenFile, bytesInMemoryReadLikeTheFile) {
+    const fs::path folder = kDataDir / GetParam();
+    const Workbook fromFile = xlsx::readXlsx(folder / "input.xlsx", kTestLimits);
+    const Workbook fromBytes =
+        xlsx::readXlsxBytes(readFile(folder / "input.xlsx"), "input.xlsx", kTestLimits);
+    ASSERT_EQ(fromBytes.sheets.size(), fromFile.sheets.size());
+    for (std::size_t i = 0; i < fromFile.sheets.size(); ++i)
+        EXPECT_EQ(pairsheet::workbook::dumpSheet(fromBytes.sheets[i]),
+                  pairsheet::workbook::dumpSheet(fromFile.sheets[i]));
+    EXPECT_EQ(fromBytes.activeSheet, fromFile.activeSheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxGoldenFile, testing::ValuesIn(caseNames(kDataDir)), readName);
+
+class XlsxRefusedFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(XlsxRefusedFile, throwsExpectedMessage) {
+    const fs::path folder = kDataDir / "fail" / GetParam();
+    try {
+        xlsx::readXlsx(folder / "input.xlsx", kTestLimits);
+        FAIL() << "read without error";
+    } catch (const WorkbookError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  withoutTrailingNewline(readFile(folder / "expected-error.txt")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxRefusedFile, testing::ValuesIn(caseNames(kDataDir / "fail")),
+                         readName);
+
+TEST(XlsxReader, defaultLimitsReadTheZipBombCaseWithoutHarm) {
+    // 100 MiB of padding stays under the default limits: the file is odd, not hostile.
+    const Workbook book = xlsx::readXlsx(kDataDir / "fail" / "zip_bomb" / "input.xlsx");
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_TRUE(book.sheets[0].empty());
+}
+
+TEST(XlsxReader, missingFileIsReportedByName) {
+    try {
+        xlsx::readXlsx(kDataDir / "does-not-exist.xlsx");
+        FAIL() << "read without error";
+    } catch (const WorkbookError& error) {
+        EXPECT_STREQ(error.what(), "Die Datei \"does-not-exist.xlsx\" kann nicht geöffnet werden. "
+                                   "Sie ist nicht vorhanden.");
+    }
+}
+
+TEST(NumberFormatKind, classifiesFormatCodes) {
+    const struct {
+        const char* code;
+        CellKind kind;
+    } cases[] = {
+        {"General", CellKind::Number},
+        {"0.00", CellKind::Number},
+        {"#,##0.00;[Red]-#,##0.00", CellKind::Number},
+        {"0.00E+00", CellKind::Number},
+        {"@", CellKind::Number},
+        {"0 \"Stück\"", CellKind::Number},
+        {"0\\s", CellKind::Number},
+        {"_-* #,##0_-", CellKind::Number},
+        {"[$-407]0.00", CellKind::Number},
+        {"DD.MM.YYYY", CellKind::Date},
+        {"d/m/yy h:mm", CellKind::Date},
+        {"[h]:mm", CellKind::Date},
+        {"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", CellKind::Date},
+        {"mm:ss.0", CellKind::Date},
+        {"#,##0.00 [$€-407]", CellKind::Currency},
+        {"[$EUR] #,##0.00", CellKind::Currency},
+        {"$#,##0.00_);($#,##0.00)", CellKind::Currency},
+        {"#,##0.00 \"€\"", CellKind::Currency},
+        {"#,##0.00\\ \\€", CellKind::Currency},
+        {"£0.00", CellKind::Currency},
+        {"[$¥-411]#,##0", CellKind::Currency},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(xlsx::classifyFormatCode(c.code), c.kind) << c.code;
+}
+
+TEST(NumberFormatKind, classifiesBuiltinIds) {
+    for (std::uint32_t id : {14u, 18u, 22u, 45u, 46u, 47u})
+        EXPECT_EQ(xlsx::classifyBuiltinFormat(id), CellKind::Date) << id;
+    for (std::uint32_t id : {5u, 8u, 42u, 44u})
+        EXPECT_EQ(xlsx::classifyBuiltinFormat(id), CellKind::Currency) << id;
+    for (std::uint32_t id : {0u, 1u, 4u, 9u, 13u, 23u, 37u, 41u, 48u, 49u, 164u})
+        EXPECT_EQ(xlsx::classifyBuiltinFormat(id), CellKind::Number) << id;
+}
+
+TEST(XlsxText, escapesRoundTrip) {
+    const struct {
+        const char* decoded;
+        const char* stored;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\x01z", "a_x0001_z"},
+        {"_x0041_", "_x005F_x0041_"},
+        {"\xF0\x9F\x98\x80", "_xD83D__xDE00_"},
+        {"_x41_ and _xZZZZ_", "_x41_ and _xZZZZ_"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(xlsx::decodeEscapes(c.stored), c.decoded) << c.stored;
+    EXPECT_EQ(xlsx::decodeEscapes("lone _xD800_ surrogate"), "lone \xEF\xBF\xBD surrogate");
+
+    std::string prepared;
+    EXPECT_FALSE(xlsx::prepareForWriting("Grüße 😀 _x41_", prepared));
+    ASSERT_TRUE(xlsx::prepareForWriting("_x0041_|\xEF\xBF\xBE|bad\xC3", prepared));
+    EXPECT_EQ(prepared, "_x005F_x0041_|_xFFFE_|bad\xEF\xBF\xBD");
+    EXPECT_EQ(xlsx::decodeEscapes("_x005F_x0041_"), "_x0041_");
+}
+
+TEST(XlsxText, countsUtf16Units) {
+    EXPECT_EQ(xlsx::utf16Length(""), 0u);
+    EXPECT_EQ(xlsx::utf16Length("Grüße"), 5u);
+    EXPECT_EQ(xlsx::utf16Length("東京"), 2u);
+    EXPECT_EQ(xlsx::utf16Length("😀"), 2u);
+}

@@ -1,0 +1,265 @@
+#include "XlsxWriter.h"
+#include "CellTextSource.h"
+#include "WorkbookError.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using pairsheet::format_xlsx::writeXlsx;
+using pairsheet::workbook::CellTextSource;
+using pairsheet::workbook::WorkbookError;
+
+namespace {
+
+class Block : public CellTextSource {
+public:
+    explicit Block(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
+    std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
+    std::uint32_t columnCount() const override {
+        return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size());
+    }
+    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
+        return rows_[row][column];
+    }
+
+private:
+    std::vector<std::vector<std::string>> rows_;
+};
+
+// A block of any size that holds one text everywhere, without storing it.
+class Uniform : public CellTextSource {
+public:
+    Uniform(std::uint32_t rows, std::uint32_t columns, std::string text)
+        : rows_(rows), columns_(columns), text_(std::move(text)) {}
+    std::uint32_t rowCount() const override { return rows_; }
+    std::uint32_t columnCount() const override { return columns_; }
+    std::string_view text(std::uint32_t, std::uint32_t) const override { return text_; }
+
+private:
+    std::uint32_t rows_;
+    std::uint32_t columns_;
+    std::string text_;
+};
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "xlsx-writer-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// What openpyxl, an independent reader, finds in a saved file: the sheet names and each stored
+// cell as "row,column" -> (data type, text). openpyxl leaves _xHHHH_ escapes as stored; the script
+// resolves them as the spreadsheet application does, so the texts compare with what was written.
+struct ReadBack {
+    std::vector<std::string> sheetNames;
+    std::map<std::pair<int, int>, std::pair<std::string, std::string>> cells;
+};
+
+constexpr const char* kReaderScript = R"(
+import re, sys, openpyxl
+def unescape(text):
+    def unit(m):
+        return int(m.group(1), 16).to_bytes(2, 'little')
+    parts = re.split(r'((?:_x[0-9A-Fa-f]{4}_)+)', text)
+    out = []
+    for i, part in enumerate(parts):
+        if i % 2:
+            units = b''.join(unit(m) for m in re.finditer(r'_x([0-9A-Fa-f]{4})_', part))
+            out.append(units.decode('utf-16-le', 'surrogatepass'))
+        else:
+            out.append(part)
+    return ''.join(out)
+book = openpyxl.load_workbook(sys.argv[1])
+out = sys.stdout.buffer
+for ws in book.worksheets:
+    out.write(b'S' + ws.title.encode('utf-8').hex().encode() + b'\n')
+for row in book.worksheets[0].iter_rows():
+    for cell in row:
+        if cell.value is None:
+            continue
+        text = unescape(cell.value) if isinstance(cell.value, str) else str(cell.value)
+        out.write(b'C %d %d %s %s\n' % (cell.row, cell.column, cell.data_type.encode(),
+                                         text.encode('utf-8').hex().encode()))
+)";
+
+std::string fromHex(const std::string& hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+ReadBack readWithOpenpyxl(const fs::path& file, const fs::path& scratch) {
+    const fs::path script = scratch / "read_back.py";
+    std::ofstream(script) << kReaderScript;
+    const std::string command =
+        "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << "openpyxl could not read " << file;
+
+    ReadBack result;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind.rfind('S', 0) == 0) {
+            result.sheetNames.push_back(fromHex(kind.substr(1)));
+        } else {
+            int row = 0, column = 0;
+            std::string type, hex;
+            fields >> row >> column >> type >> hex;
+            result.cells[{row, column}] = {type, fromHex(hex)};
+        }
+    }
+    return result;
+}
+
+std::string messageOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const WorkbookError& error) {
+        return error.what();
+    }
+    return "(kein Fehler)";
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+TEST(XlsxWriter, everyCellReadsBackAsTheSameText) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"Übereinstimmungen", "", "Spalte 3", ""},
+        {"Grüße aus Köln", "東京都", "😀👍🏽", "مرحبا"},
+        {"=1+2", "0042", "1,5", "TRUE"},
+        {" Leerzeichen ", "Zeile 1\nZeile 2", "Tab\tTab", "Steuer\x01zeichen\r"},
+        {"literal _x0041_ bleibt", "a&b<c>\"d'", "", ""},
+        {"", "", "", ""},
+        {repeated("ä", 32767), repeated("😀", 16383) + "x", "", "Ende"},
+    };
+    TemporaryFolder folder;
+    const fs::path file = folder.path() / "Ergebnis.xlsx";
+    writeXlsx(Block(rows), "Morvalent Pairsheet", file);
+
+    const ReadBack back = readWithOpenpyxl(file, folder.path());
+    EXPECT_EQ(back.sheetNames, std::vector<std::string>{"Morvalent Pairsheet"});
+    std::map<std::pair<int, int>, std::pair<std::string, std::string>> expected;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty())
+                expected[{int(r) + 1, int(c) + 1}] = {"s", rows[r][c]};
+    EXPECT_EQ(back.cells.size(), expected.size());
+    for (const auto& [place, cell] : expected) {
+        const auto found = back.cells.find(place);
+        ASSERT_NE(found, back.cells.end()) << "row " << place.first << " column " << place.second;
+        EXPECT_EQ(found->second, cell) << "row " << place.first << " column " << place.second;
+    }
+}
+
+TEST(XlsxWriter, refusesWhatTheFormatCannotHoldAndWritesNothing) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+        const char* message;
+    } cases[] = {
+        {"too many rows",
+         [](const fs::path& f) { writeXlsx(Uniform(1048577, 2, "x"), "Blatt", f); },
+         "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Das Ergebnis hat 1.048.577 Zeilen, "
+         "eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als "
+         ".csv."},
+        {"too many columns",
+         [](const fs::path& f) { writeXlsx(Uniform(3, 16385, ""), "Blatt", f); },
+         "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Das Ergebnis hat 16.385 Spalten, "
+         "eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 16.384 Spalten. Speichern Sie als "
+         ".csv."},
+        {"text over the limit counted in UTF-16 units",
+         [](const fs::path& f) {
+             writeXlsx(Block({{"a", "b"}, {"c", repeated("😀", 16384)}}), "Blatt", f);
+         },
+         "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Die Zelle B2 enthält 32.768 "
+         "Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle. "
+         "Speichern Sie als .ods oder .csv."},
+        {"sheet name with a slash",
+         [](const fs::path& f) { writeXlsx(Block({{"a"}}), "Jan/Feb", f); },
+         "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Der Blattname \"Jan/Feb\" ist in "
+         "einer Excel-Arbeitsmappe nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\."},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const fs::path file = folder.path() / "out.xlsx";
+        EXPECT_EQ(messageOf([&] { c.write(file); }), c.message) << c.name;
+        EXPECT_FALSE(fs::exists(file)) << c.name;
+    }
+}
+
+TEST(XlsxWriter, missingFolderIsReportedByName) {
+    TemporaryFolder folder;
+    EXPECT_EQ(messageOf([&] {
+                  writeXlsx(Block({{"a"}}), "Blatt", folder.path() / "fehlt" / "out.xlsx");
+              }),
+              "Die Datei \"out.xlsx\" kann nicht gespeichert werden. Der Ordner ist nicht "
+              "vorhanden.");
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(XlsxWriter, fullDiskLeavesNoPartialFile) {
+    TemporaryFolder folder;
+    const fs::path file = folder.path() / "voll.xlsx";
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file size limit stands in for a full disk: writes past it fail with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < 2000; ++r)
+            rows.push_back({"Zeile " + std::to_string(r * 7919 % 1000003), std::to_string(r * r)});
+        const std::string message = messageOf([&] { writeXlsx(Block(rows), "Blatt", file); });
+        [[maybe_unused]] const auto written = ::write(channel[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // The temporary files are larger than the finished file, so they reach the limit first.
+    EXPECT_EQ(message, "Die Datei \"voll.xlsx\" kann nicht gespeichert werden. Die Zwischendateien "
+                       "konnten nicht vollständig geschrieben werden; vermutlich ist im Ordner für "
+                       "temporäre Dateien nicht genug Platz.");
+    EXPECT_FALSE(fs::exists(file));
+}
