@@ -1,0 +1,82 @@
+#include "LoadSheet.h"
+
+#include "Dispatch.h"
+#include "VariantText.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+
+namespace pairsheet {
+
+using automation::AutoObject;
+using automation::AutomationError;
+using automation::Variant;
+
+namespace {
+
+// xlCellTypeLastCell: the cell at the last used row and the last used column.
+constexpr std::int32_t kLastCell = 11;
+
+// The element [row, column] of the value block. A block that is no array (the single value of a
+// one-cell range) has no elements: reading one is an invalid argument.
+const Variant& element(const Variant& values, std::uint32_t row, std::uint32_t column) {
+    const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
+    if (array == nullptr || *array == nullptr)
+        throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
+    return (*array)->at(row, column);
+}
+
+} // namespace
+
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
+    bool result = false;
+    AutoObject app(automation::createObject("Excel.Application"));
+    AutoObject sheet;
+    const auto quitServer = [&] {
+        app.call("Quit");
+        app.release();
+        sheet.release();
+        result = true;
+    };
+    try {
+        app.put("Visible", false);
+        app.getObject("Workbooks").call("Open", {fileName});
+        const std::string bookName = std::filesystem::path(fileName).filename().string();
+        sheet = app.getObject("Workbooks").item(bookName).getObject("WorkSheets").item(std::int32_t{1});
+        AutoObject(sheet.getObject("Cells").call("SpecialCells", {kLastCell, Variant::missing()}))
+            .call("Activate");
+        const std::int32_t lastRow = app.getObject("ActiveCell").get("Row").toInt32();
+        const std::int32_t lastColumn = app.getObject("ActiveCell").get("Column").toInt32();
+        grid.setRowCount(lastRow);
+        grid.setColumnCount(lastColumn);
+        const AutoObject lastCell = app.getObject("Cells").item(lastRow, lastColumn);
+        Variant values = app.getObject("Range", {"A1", lastCell.object()}).get("Value");
+
+        const auto locale = automation::LocaleSettings::fromEnvironment();
+        std::int32_t i = 1;
+        do {
+            for (std::int32_t j = 1; j <= lastColumn; ++j)
+                grid.setCell(j - 1, i - 1,
+                             automation::variantToText(
+                                 element(values, static_cast<std::uint32_t>(i),
+                                         static_cast<std::uint32_t>(j)),
+                                 locale));
+            grid.setRowCount(i + 2);
+            ++i;
+        } while (i <= lastRow);
+        values = Variant();
+    } catch (...) {
+        // The load's own error is the one the user must see; a server that cannot even quit
+        // any more adds nothing to it.
+        try {
+            quitServer();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    quitServer();
+    return result;
+}
+
+} // namespace pairsheet

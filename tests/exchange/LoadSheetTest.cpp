@@ -1,0 +1,172 @@
+// LoadSheetIntoGrid and loadTable against the recording server: the calls, their order and
+// arguments, the copy into the grid, and every row of the failure table.
+#include "GridDump.h"
+#include "LoadSheet.h"
+#include "LoadTable.h"
+#include "RecordingServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace pairsheet;
+using automation::Variant;
+using test::dumpGrid;
+using test::makeGrid;
+
+class LoadSheet : public ::testing::Test {
+protected:
+    automation::AutomationRuntime runtime;
+    test::RecordingServer server;
+
+    std::string failureOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "(kein Fehler)";
+    }
+};
+
+TEST_F(LoadSheet, makesTheCallsInOrderAndCopiesRowByRow) {
+    server.setSheet({{"Nr", "Artikel"}, {1.5, "Schraube"}, {100.0, Variant()}});
+    TableGrid grid;
+    EXPECT_TRUE(LoadSheetIntoGrid(grid, "/daten/Mai/Liste 1.xls"));
+
+    const std::vector<std::string> expected = {
+        "put Application.Visible(Boolean:false)",
+        "get Application.Workbooks()",
+        "call Workbooks.Open(String:/daten/Mai/Liste 1.xls)",
+        "get Application.Workbooks()",
+        "get Workbooks.Item(String:Liste 1.xls)",
+        "get Workbook.WorkSheets()",
+        "get Worksheets.Item(Integer:1)",
+        "get Worksheet.Cells()",
+        "call Cells.SpecialCells(Integer:11, Error:missing)",
+        "call LastCell.Activate()",
+        "get Application.ActiveCell()",
+        "get ActiveCell.Row()",
+        "get Application.ActiveCell()",
+        "get ActiveCell.Column()",
+        "get Application.Cells()",
+        "get Cells.Item(Integer:3, Integer:2)",
+        "get Application.Range(String:A1, Dispatch:Cell)",
+        "get Range.Value()",
+        "call Application.Quit()",
+    };
+    EXPECT_EQ(server.script().log, expected);
+    // German settings: 1.5 reads "1,5"; the copy leaves two spare rows.
+    EXPECT_EQ(dumpGrid(grid), "Nr|Artikel\n1,5|Schraube\n100|\n|\n|\n");
+}
+
+TEST_F(LoadSheet, lastCellD25GivesTwentySixRowsWithHeader) {
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 1; r <= 25; ++r)
+        rows.push_back({static_cast<double>(r), "Artikel " + std::to_string(r), Variant(),
+                        r == 25 ? Variant("Ende") : Variant()});
+    server.setSheet(rows);
+
+    const TableGrid table = loadTable("D25.xls");
+    EXPECT_EQ(table.rowCount(), 26);
+    EXPECT_EQ(table.columnCount(), 4);
+    EXPECT_EQ(table.fixedRows(), 1);
+    std::string expected = "Spalte 1|Spalte 2|Spalte 3|Spalte 4\n";
+    for (int r = 1; r <= 25; ++r)
+        expected += std::to_string(r) + "|Artikel " + std::to_string(r) + "||" +
+                    (r == 25 ? "Ende" : "") + "\n";
+    EXPECT_EQ(dumpGrid(table), expected);
+    EXPECT_EQ(tableStatusText(table), "25 Zeilen, 4 Spalten");
+}
+
+TEST_F(LoadSheet, reloadingAShorterSheetShowsOnlyTheNewRows) {
+    server.setSheet({{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}, {"a4", "b4"}});
+    TableGrid table = loadTable("lang.xls");
+    server.setSheet({{"x1"}, {"x2"}});
+    table = loadTable("kurz.xls");
+    EXPECT_EQ(dumpGrid(table), "Spalte 1\nx1\nx2\n");
+    EXPECT_EQ(tableStatusText(table), "2 Zeilen, 1 Spalten");
+
+    // The routine itself sizes a grid that held more to the new sheet.
+    TableGrid grid = makeGrid({{"alt", "alt", "alt"}, {"alt"}, {"alt"}, {"alt"}, {"alt"}, {"alt"}});
+    LoadSheetIntoGrid(grid, "kurz.xls");
+    EXPECT_EQ(dumpGrid(grid), "x1\nx2\n\n\n");
+}
+
+struct Failure {
+    const char* name;
+    std::function<void(test::RecordingServer&)> arrange;
+    const char* message;
+    const char* gridAfter; // the grid LoadSheetIntoGrid leaves behind
+    bool serverCreated;
+};
+
+class LoadFailure : public LoadSheet, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(LoadFailure, showsTheMessageQuitsTheServerAndLeavesTheTable) {
+    const Failure& f = GetParam();
+    f.arrange(server);
+    const TableGrid before = makeGrid({{"Nr", "Text"}, {"1", "alt"}});
+
+    TableGrid grid = before;
+    EXPECT_EQ(failureOf([&] { LoadSheetIntoGrid(grid, "/daten/liste.xls"); }), f.message);
+    EXPECT_EQ(dumpGrid(grid), f.gridAfter);
+    if (f.serverCreated)
+        EXPECT_EQ(server.script().log.back(), "call Application.Quit()");
+    else
+        EXPECT_TRUE(server.script().log.empty());
+
+    // What the window keeps: loadTable fails before the table is replaced.
+    TableGrid table = before;
+    EXPECT_EQ(failureOf([&] { table = loadTable("/daten/liste.xls"); }), f.message);
+    EXPECT_EQ(dumpGrid(table), dumpGrid(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailureTable, LoadFailure,
+    ::testing::Values(
+        Failure{"noServerRegistered",
+                [](test::RecordingServer&) { automation::unregisterServer("Excel.Application"); },
+                "Ungültige Klassenzeichenfolge", "Nr|Text\n1|alt\n", false},
+        Failure{"creationFailsWithoutText",
+                [](test::RecordingServer&) {
+                    automation::registerServer("Excel.Application", []() -> std::shared_ptr<automation::DispatchObject> {
+                        throw automation::AutomationError(0x80040154, "");
+                    });
+                },
+                "OLE-Fehler 80040154", "Nr|Text\n1|alt\n", false},
+        Failure{"serverRefusesTheFile",
+                [](test::RecordingServer& s) {
+                    s.setSheet({{"x"}});
+                    s.script().failOn = "call Workbooks.Open";
+                    s.script().failDescription = "Die Datei 'liste.xls' wurde nicht gefunden. . ";
+                },
+                "Die Datei 'liste.xls' wurde nicht gefunden", "Nr|Text\n1|alt\n", true},
+        Failure{"oneCellDeliversNoArray",
+                [](test::RecordingServer& s) {
+                    s.script().lastRow = 1;
+                    s.script().lastColumn = 1;
+                    s.script().values = "allein";
+                },
+                "Ungültiges Argument", "Nr\n", true},
+        Failure{"errorValueCannotBecomeText",
+                [](test::RecordingServer& s) {
+                    s.setSheet({{"a", "b"}, {"c", automation::ErrorValue{0x800A07FA}}});
+                },
+                "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden",
+                "a|b\nc|alt\n|\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadSheet, oneCellFailureLeavesTheGridWithoutFixedRow) {
+    server.script().values = "allein";
+    TableGrid grid = makeGrid({{"Nr", "Text"}, {"1", "alt"}});
+    grid.setFixedRows(1);
+    EXPECT_THROW(LoadSheetIntoGrid(grid, "eins.xls"), automation::AutomationError);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.columnCount(), 1);
+    EXPECT_EQ(grid.fixedRows(), 0);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// SaveGridToWorkbook against the recording server: the value block, the calls in order, and
+// what the caller learns when the server refuses.
+#include "GridDump.h"
+#include "RecordingServer.h"
+#include "SaveWorkbook.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace pairsheet;
+using automation::Variant;
+using test::makeGrid;
+
+class SaveWorkbook : public ::testing::Test {
+protected:
+    automation::AutomationRuntime runtime;
+    test::RecordingServer server;
+};
+
+TEST_F(SaveWorkbook, writesTheBlockOfTextsInOneCallAndSaves) {
+    const TableGrid grid = makeGrid({{"Übereinstimmungen", "", "1,5"}, {"", "", ""}, {"a", "b", "c"}});
+    EXPECT_TRUE(SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/tmp/ergebnis/Result.xls"));
+
+    const std::vector<std::string> expected = {
+        "put Application.Visible(Boolean:false)",
+        "get Application.Workbooks()",
+        "call Workbooks.Add(Smallint:-4167)",
+        "get Application.Workbooks()",
+        "get Workbooks.Item(Integer:1)",
+        "get Workbook.WorkSheets()",
+        "get Worksheets.Item(Integer:1)",
+        "put Worksheet.Name(String:Morvalent Pairsheet)",
+        "get Worksheet.Range(String:A1, String:C3)",
+        "put Range.Value(Array:3x3)",
+        "get Application.Workbooks()",
+        "get Workbooks.Item(Integer:1)",
+        "call Workbook.SaveAs(String:/tmp/ergebnis/Result.xls)",
+        "put Application.DisplayAlerts(Boolean:false)",
+        "call Application.Quit()",
+    };
+    EXPECT_EQ(server.script().log, expected);
+
+    const auto& block = server.script().written.toArray();
+    for (std::uint32_t r = 1; r <= 3; ++r)
+        for (std::uint32_t c = 1; c <= 3; ++c)
+            EXPECT_EQ(block->at(r, c), Variant(std::string(grid.cell(c - 1, r - 1))))
+                << "Element " << r << "," << c;
+}
+
+TEST_F(SaveWorkbook, blockBoundsFollowTheGrid) {
+    TableGrid grid;
+    grid.setColumnCount(30);
+    grid.setRowCount(12);
+    SaveGridToWorkbook(grid, "Morvalent Pairsheet", "breit.xls");
+    EXPECT_EQ(server.script().log[8], "get Worksheet.Range(String:A1, String:AD12)");
+    EXPECT_EQ(server.script().log[9], "put Range.Value(Array:12x30)");
+    EXPECT_EQ(server.script().written.toArray()->at(12, 30), Variant(""));
+}
+
+TEST_F(SaveWorkbook, failedSaveReachesTheCallerAfterTheServerQuit) {
+    server.script().failOn = "call Workbook.SaveAs";
+    server.script().failDescription =
+        "Die Datei 'Result.xls' konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden.";
+    const TableGrid grid = makeGrid({{"a"}});
+    try {
+        SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/fehlt/Result.xls");
+        FAIL() << "Speichern hätte scheitern müssen";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Die Datei 'Result.xls' konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden");
+    }
+    const auto& log = server.script().log;
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "call Workbook.SaveAs(String:/fehlt/Result.xls)");
+    EXPECT_EQ(log[log.size() - 2], "put Application.DisplayAlerts(Boolean:false)");
+    EXPECT_EQ(log[log.size() - 1], "call Application.Quit()");
+}
+
+TEST_F(SaveWorkbook, refusedCallStopsBeforeSavingAndQuits) {
+    server.script().failOn = "put Worksheet.Name";
+    server.script().failDescription = "Der Blattname ist nicht erlaubt";
+    EXPECT_THROW(SaveGridToWorkbook(makeGrid({{"a"}}), "a/b", "x.xls"), automation::AutomationError);
+    const auto& log = server.script().log;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("SaveAs") != std::string::npos; }), 0);
+    EXPECT_EQ(log.back(), "call Application.Quit()");
+}
+
+TEST_F(SaveWorkbook, noServerMeansNoCalls) {
+    automation::unregisterServer("Excel.Application");
+    EXPECT_THROW(SaveGridToWorkbook(makeGrid({{"a"}}), "Morvalent Pairsheet", "x.xls"),
+                 automation::AutomationError);
+    EXPECT_TRUE(server.script().log.empty());
+}
+
+TEST(CellRef, namesColumnsInA1Notation) {
+    struct Case {
+        int row, column;
+        const char* name;
+    };
+    const Case cases[] = {{1, 1, "A1"},       {40, 7, "G40"},     {12, 30, "AD12"},
+                          {1, 26, "Z1"},      {1, 27, "AA1"},     {1, 52, "AZ1"},
+                          {1, 53, "BA1"},     {1, 702, "ZZ1"},    {1, 703, "AAA1"},
+                          {1048576, 16384, "XFD1048576"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CellRef(c.row, c.column), c.name);
+}
+
+} // namespace
