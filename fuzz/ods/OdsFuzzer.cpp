@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the .ods reader. Input starting like a zip archive is read as a whole
+// package; anything else is parsed as content.xml. Either must deliver sheets within the limits or
+// throw WorkbookError.
+#include "OdsContentHandler.h"
+#include "OdsReader.h"
+#include "WorkbookError.h"
+#include "XmlStreamParser.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void checkSheets(const std::vector<pairsheet::workbook::Sheet>& sheets) {
+    for (const auto& sheet : sheets)
+        if (sheet.lastRow() > pairsheet::workbook::kMaxRows || sheet.lastColumn() > pairsheet::workbook::kMaxColumns)
+            std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        if (bytes.substr(0, 2) == "PK") {
+            const auto book = pairsheet::format_ods::readOdsBytes(bytes, "fuzz.ods");
+            if (book.sheets.empty() || book.activeSheet >= book.sheets.size())
+                std::abort();
+            checkSheets(book.sheets);
+        } else {
+            std::vector<pairsheet::workbook::Sheet> sheets;
+            pairsheet::format_ods::OdsContentHandler handler(sheets, "fuzz.ods");
+            pairsheet::format_package::XmlStreamParser::parse(bytes, handler, "fuzz.ods", "content.xml");
+            checkSheets(sheets);
+        }
+    } catch (const pairsheet::workbook::WorkbookError&) {
+    }
+    return 0;
+}
