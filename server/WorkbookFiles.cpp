@@ -3,9 +3,13 @@
 #include "CsvReader.h"
 #include "CsvWriter.h"
 #include "DispatchSupport.h"
+#include "OdsReader.h"
+#include "OdsWriter.h"
 #include "WorkbookError.h"
 #include "XlsReader.h"
 #include "XlsWriter.h"
+#include "XlsxReader.h"
+#include "XlsxWriter.h"
 #include "ZipPackage.h"
 
 #include <cerrno>
@@ -118,6 +122,14 @@ Writer writerFor(const workbook::CellTextSource& cells, const std::string& sheet
     const std::string ext = lowerExtension(target);
     if (ext == ".csv")
         return [&cells](const fs::path& file) { format_csv::writeCsv(cells, file); };
+    if (ext == ".xlsx")
+        return [&cells, sheetName](const fs::path& file) {
+            format_xlsx::writeXlsx(cells, sheetName, file);
+        };
+    if (ext == ".ods")
+        return [&cells, sheetName](const fs::path& file) {
+            format_ods::writeOds(cells, sheetName, file);
+        };
     return [&cells, sheetName](const fs::path& file) {
         format_xls::writeXls(cells, sheetName, file);
     };
@@ -137,9 +149,8 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
         switch (sniff(fileName)) {
         case FileKind::Xls: book = format_xls::readXls(fileName); break;
         case FileKind::Csv: book = format_csv::readCsv(fileName); break;
-        case FileKind::Xlsx:
-        case FileKind::Ods:
-            throwRefusal("Die Datei '" + fileName + "' kann in diesem Format nicht geöffnet werden");
+        case FileKind::Xlsx: book = format_xlsx::readXlsx(fileName); break;
+        case FileKind::Ods: book = format_ods::readOds(fileName); break;
         }
         return book;
     } catch (const workbook::WorkbookError& e) {

@@ -1,0 +1,73 @@
+#include "SavedWorkbook.h"
+
+#include "GridDump.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace pairsheet::test {
+
+namespace fs = std::filesystem;
+
+std::string readSavedWorkbook(const std::string& kind, const fs::path& file) {
+    const std::string script = std::string(PAIRSHEET_TEST_DATA_DIR) + "/../server/read_saved_workbook.py";
+    const std::string command =
+        "/usr/bin/python3 '" + script + "' " + kind + " '" + file.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("python3 startet nicht");
+    std::string out;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    if (status != 0)
+        return "(Lesefehler) " + out;
+    return out;
+}
+
+std::string expectedWorkbook(const std::string& sheetName, const TableGrid& grid) {
+    std::vector<std::string> lines;
+    std::istringstream in(dumpGrid(grid));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    while (!lines.empty() && lines.back().find_first_not_of('|') == std::string::npos)
+        lines.pop_back();
+    std::string out = sheetName + "\n";
+    for (const auto& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+TableGrid sampleResultGrid() {
+    return makeGrid({
+        {"Übereinstimmungen", "", "", "", "", ""},
+        {"1", "Schraube", "1,5", "7", "Schraube M4", "100"},
+        {"2", "Mutter", "", "9", "Mutter Ü", "0,25"},
+        {"", "", "", "", "", ""},
+        {"Rest Tabelle 1", "", "", "", "", ""},
+        {"3", "Scheibe; rund", "\"zitiert\"", "", "", ""},
+        {"", "", "", "", "", ""},
+        {"Rest Tabelle 2", "", "", "", "", ""},
+        {"", "", "", "4", "  Ende  ", "=A1"},
+    });
+}
+
+std::vector<std::string> folderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace pairsheet::test

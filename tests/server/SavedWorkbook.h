@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TableGrid.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pairsheet::test {
+
+// The first sheet of a saved workbook as an independent reader (python3-xlrd, -openpyxl, -odf,
+// the csv module) sees it: the sheet name, then one line per row with cells joined by "|",
+// trailing empty rows and columns left out. kind is "xls", "xlsx", "ods" or "csv".
+std::string readSavedWorkbook(const std::string& kind, const std::filesystem::path& file);
+
+// The same form for a grid: what readSavedWorkbook must give for a file holding it.
+std::string expectedWorkbook(const std::string& sheetName, const TableGrid& grid);
+
+// A result grid as a match leaves it: title rows, pairs, empty separator rows, left-overs.
+TableGrid sampleResultGrid();
+
+// The names in a folder, sorted, to prove that a failed save left nothing behind.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder);
+std::string fileBytes(const std::filesystem::path& file);
+
+} // namespace pairsheet::test

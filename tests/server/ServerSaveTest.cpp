@@ -1,0 +1,194 @@
+// Saving through the server in-process: every format read back by an independent reader, and
+// every failure leaving the folder as it was.
+#include "Dispatch.h"
+#include "GridDump.h"
+#include "SaveWorkbook.h"
+#include "SavedWorkbook.h"
+#include "SpreadsheetApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pairsheet;
+using automation::AutomationError;
+
+class ServerSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        automation::registerServer("Excel.Application",
+                                   [] { return server::makeSpreadsheetApplication(); });
+        folder = fs::temp_directory_path() /
+                 ("server-save-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder);
+        automation::unregisterServer("Excel.Application");
+    }
+    std::string saveFailure(const TableGrid& grid, const fs::path& file) {
+        try {
+            SaveGridToWorkbook(grid, "Morvalent Pairsheet", file.string());
+        } catch (const AutomationError& e) {
+            return e.what();
+        }
+        return "(gespeichert)";
+    }
+    void writeExisting(const fs::path& file) {
+        std::ofstream(file, std::ios::binary) << "alte Datei\n";
+    }
+
+    automation::AutomationRuntime runtime;
+    fs::path folder;
+};
+
+struct Format {
+    const char* fileName;
+    const char* reader;
+};
+
+class ServerSaveFormat : public ServerSave, public ::testing::WithParamInterface<Format> {};
+
+TEST_P(ServerSaveFormat, savesEveryCellAsTextUnderTheSheetName) {
+    const TableGrid grid = test::sampleResultGrid();
+    const fs::path file = folder / GetParam().fileName;
+    EXPECT_TRUE(SaveGridToWorkbook(grid, "Morvalent Pairsheet", file.string()));
+    const std::string kind = GetParam().reader;
+    EXPECT_EQ(test::readSavedWorkbook(kind, file),
+              test::expectedWorkbook(kind == "csv" ? "" : "Morvalent Pairsheet", grid));
+    EXPECT_EQ(test::folderEntries(folder), std::vector<std::string>{GetParam().fileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(ByExtension, ServerSaveFormat,
+                         ::testing::Values(Format{"Result.xls", "xls"},
+                                           Format{"Result.XLSX", "xlsx"},
+                                           Format{"Result.ods", "ods"},
+                                           Format{"Result.csv", "csv"},
+                                           Format{"Result.ergebnis", "xls"},
+                                           Format{"Result", "xls"}),
+                         [](const auto& info) {
+                             std::string name = info.param.fileName;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+TEST_F(ServerSave, replacesAnExistingFileKeepingItsPermissions) {
+    const fs::path file = folder / "Result.xlsx";
+    writeExisting(file);
+    ::chmod(file.c_str(), 0640);
+    EXPECT_TRUE(SaveGridToWorkbook(test::makeGrid({{"neu"}}), "Morvalent Pairsheet", file.string()));
+    EXPECT_EQ(test::readSavedWorkbook("xlsx", file), "Morvalent Pairsheet\nneu\n");
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(ServerSave, unwritableFolderKeepsTheExistingFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root schreibt auch in schreibgeschützte Ordner";
+    const fs::path file = folder / "Result.xls";
+    writeExisting(file);
+    fs::permissions(folder, fs::perms(0555));
+    EXPECT_EQ(saveFailure(test::makeGrid({{"neu"}}), file),
+              "Die Datei '" + file.string() +
+                  "' konnte nicht gespeichert werden: Keine Berechtigung, in diesen Ordner zu schreiben");
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
+    EXPECT_EQ(test::folderEntries(folder), std::vector<std::string>{"Result.xls"});
+}
+
+TEST_F(ServerSave, failedSavesLeaveTheFolderAsItWas) {
+    writeExisting(folder / "Result.xls");
+    writeExisting(folder / "kein-ordner");
+    fs::create_directory(folder / "Ordner.xls");
+    const std::string longName(300, 'x');
+    TableGrid tooLong;
+    tooLong.setRowCount(65537);
+    tooLong.setCell(0, 65536, "letzte Zeile");
+
+    struct Case {
+        fs::path file;
+        TableGrid grid;
+        std::string message;
+    };
+    const Case cases[] = {
+        {folder / "kein-ordner" / "Result.xls", test::makeGrid({{"a"}}),
+         "' konnte nicht gespeichert werden: Ein Teil des Pfades ist kein Ordner"},
+        {folder / "fehlt" / "Result.xls", test::makeGrid({{"a"}}),
+         "' konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden"},
+        {folder / "Ordner.xls", test::makeGrid({{"a"}}),
+         "' konnte nicht gespeichert werden: Unter diesem Namen gibt es bereits einen Ordner"},
+        {folder / (longName + ".xls"), test::makeGrid({{"a"}}),
+         "' konnte nicht gespeichert werden: Der Dateiname ist zu lang"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(saveFailure(c.grid, c.file), "Die Datei '" + c.file.string() + c.message);
+
+    // The .xls writer refuses before writing and names the formats that hold the result.
+    const std::string refusal = saveFailure(tooLong, folder / "Result.xls");
+    EXPECT_NE(refusal.find("Result.xls"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("65.537 Zeilen"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(".xlsx"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find(".Result"), std::string::npos) << refusal;
+
+    EXPECT_EQ(test::fileBytes(folder / "Result.xls"), "alte Datei\n");
+    EXPECT_EQ(test::fileBytes(folder / "kein-ordner"), "alte Datei\n");
+    EXPECT_TRUE(fs::is_directory(folder / "Ordner.xls"));
+    EXPECT_EQ(test::folderEntries(folder),
+              (std::vector<std::string>{"Ordner.xls", "Result.xls", "kein-ordner"}));
+}
+
+TEST_F(ServerSave, fileSizeLimitFailsTheSaveAndKeepsTheExistingFile) {
+    const fs::path file = folder / "Result.xlsx";
+    writeExisting(file);
+    TableGrid big;
+    big.setColumnCount(6);
+    big.setRowCount(20000);
+    for (int r = 0; r < big.rowCount(); ++r)
+        for (int c = 0; c < 6; ++c)
+            big.setCell(c, r, "Zelle " + std::to_string(r) + "/" + std::to_string(c));
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string message = saveFailure(big, file);
+        const ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_TRUE(message.starts_with("Die Datei \"Result.xlsx\"") ||
+                message.starts_with("Die Datei '" + file.string() + "'"))
+        << message;
+    EXPECT_NE(message.find("gespeichert werden"), std::string::npos) << message;
+    EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
+    EXPECT_EQ(test::folderEntries(folder), std::vector<std::string>{"Result.xlsx"});
+}
+
+} // namespace
