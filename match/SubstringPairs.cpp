@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace pairsheet {
 
 namespace {
 
 // The distinct keys as an Aho-Corasick automaton. Nodes are numbered in breadth-first order, so
-// the children of a node are consecutive nodes with ascending edge bytes: a node needs its edge
-// byte and the number of its first child, not a table of 256 successors. Node 0 is the root and
-// never anybody's child, which lets 0 mean "no node".
+// the children of a node are consecutive nodes with ascending edge bytes: a node needs the range
+// of its children, not a table of 256 successors. Node 0 is the root and never anybody's child,
+// which lets 0 mean "no node". What one step of a scan reads of a node sits in one 16-byte record,
+// so a step into a node costs one cache line for the record and one for its edge bytes.
 class KeyAutomaton {
 public:
     // distinctKeys: sorted, without duplicates, none empty. Entry e is distinctKeys[e].
@@ -38,12 +40,12 @@ public:
                     state = next;
                     break;
                 }
-                state = failure_[state];
+                state = nodes_[state].failure;
             }
             // Every entry that ends here is on one chain of ever shorter suffixes. A chain member
             // already reported for this text had its whole rest reported with it, so the walk
             // stops there: each entry costs one step per text, even for keys like a, aa, aaa.
-            for (std::int32_t entry = firstEntry_[state];
+            for (std::int32_t entry = nodes_[state].firstEntry;
                  entry >= 0 && stamps[static_cast<std::size_t>(entry)] != stamp;
                  entry = nextEntry_[static_cast<std::size_t>(entry)]) {
                 stamps[static_cast<std::size_t>(entry)] = stamp;
@@ -60,8 +62,8 @@ private:
     std::uint32_t child(std::uint32_t node, unsigned char byte) const {
         if (node == 0)
             return rootChild_[byte];
-        std::uint32_t first = firstChild_[node];
-        std::uint32_t last = firstChild_[node + 1];
+        std::uint32_t first = nodes_[node].firstChild;
+        const std::uint32_t last = first + nodes_[node].childCount;
         if (last - first > kLinearSearchLimit) {
             const auto* begin = edgeByte_.data() + first;
             const auto* found = std::lower_bound(begin, edgeByte_.data() + last, byte);
@@ -83,17 +85,16 @@ private:
         std::vector<Range> ranges;
         ranges.reserve(maxNodes);
         edgeByte_.reserve(maxNodes);
-        firstChild_.reserve(maxNodes + 1);
-        firstEntry_.reserve(maxNodes);
+        nodes_.reserve(maxNodes);
         ranges.push_back({0, static_cast<std::uint32_t>(keys.size()), 0});
         edgeByte_.push_back(0);
         for (std::size_t node = 0; node < ranges.size(); ++node) {
             auto [begin, end, depth] = ranges[node];
-            firstChild_.push_back(static_cast<std::uint32_t>(ranges.size()));
-            firstEntry_.push_back(-1);
+            Node& record = nodes_.emplace_back();
+            record.firstChild = static_cast<std::uint32_t>(ranges.size());
             // Sorting puts the one key that ends here first in its range.
             if (begin < end && keys[begin].size() == depth)
-                firstEntry_.back() = static_cast<std::int32_t>(begin++);
+                record.firstEntry = static_cast<std::int32_t>(begin++);
             while (begin < end) {
                 const auto byte = static_cast<unsigned char>(keys[begin][depth]);
                 std::uint32_t groupEnd = begin + 1;
@@ -103,46 +104,78 @@ private:
                 edgeByte_.push_back(byte);
                 begin = groupEnd;
             }
+            record.childCount = static_cast<std::uint32_t>(ranges.size()) - record.firstChild;
         }
-        firstChild_.push_back(static_cast<std::uint32_t>(ranges.size()));
         rootChild_.fill(0);
-        for (std::uint32_t c = firstChild_[0]; c < firstChild_[1]; ++c)
+        for (std::uint32_t c = nodes_[0].firstChild; c < nodes_[0].firstChild + nodes_[0].childCount; ++c)
             rootChild_[edgeByte_[c]] = c;
     }
 
     // Failure links in breadth-first order (a node's link is shorter, so already known), then
     // each node's first ending entry and each entry's next shorter one.
     void linkSuffixes(std::size_t entries) {
-        const std::size_t nodes = edgeByte_.size();
-        failure_.assign(nodes, 0);
         nextEntry_.assign(entries, -1);
-        for (std::uint32_t node = 0; node < nodes; ++node) {
-            for (std::uint32_t c = firstChild_[node]; c < firstChild_[node + 1]; ++c) {
+        for (std::uint32_t node = 0; node < nodes_.size(); ++node) {
+            const std::uint32_t firstChild = nodes_[node].firstChild;
+            for (std::uint32_t c = firstChild; c < firstChild + nodes_[node].childCount; ++c) {
                 std::uint32_t link = 0;
                 if (node != 0) {
-                    for (std::uint32_t f = failure_[node];; f = failure_[f]) {
+                    for (std::uint32_t f = nodes_[node].failure;; f = nodes_[f].failure) {
                         link = child(f, edgeByte_[c]);
                         if (link != 0 || f == 0)
                             break;
                     }
                 }
-                failure_[c] = link;
-                const std::int32_t inherited = firstEntry_[link];
-                if (firstEntry_[c] >= 0)
-                    nextEntry_[static_cast<std::size_t>(firstEntry_[c])] = inherited;
+                nodes_[c].failure = link;
+                const std::int32_t inherited = nodes_[link].firstEntry;
+                if (nodes_[c].firstEntry >= 0)
+                    nextEntry_[static_cast<std::size_t>(nodes_[c].firstEntry)] = inherited;
                 else
-                    firstEntry_[c] = inherited;
+                    nodes_[c].firstEntry = inherited;
             }
         }
     }
 
     std::array<std::uint32_t, 256> rootChild_{};
-    std::vector<unsigned char> edgeByte_;    // per node: the byte on the edge into it
-    std::vector<std::uint32_t> firstChild_;  // per node + 1: its children are [this, next node's)
-    std::vector<std::uint32_t> failure_;     // per node: the node of its longest proper suffix
-    std::vector<std::int32_t> firstEntry_;   // per node: the longest entry ending here, or -1
-    std::vector<std::int32_t> nextEntry_;    // per entry: the next shorter entry that is a suffix
+    struct Node {
+        std::uint32_t firstChild = 0;
+        std::uint32_t childCount = 0;
+        std::uint32_t failure = 0;   // the node of the longest proper suffix that is a node
+        std::int32_t firstEntry = -1; // the longest entry that is a suffix of this node, or -1
+    };
+    std::vector<Node> nodes_;
+    std::vector<unsigned char> edgeByte_;  // per node: the byte on the edge into it
+    std::vector<std::int32_t> nextEntry_;  // per entry: the next shorter entry that is a suffix
 };
+
+constexpr std::size_t kHeadBytes = 16;
+
+// A key to sort, with its first kHeadBytes bytes as a big-endian number (zero-padded): numbers
+// that differ order their keys as the texts would, and equal numbers with equal lengths up to
+// kHeadBytes mean equal keys.
+struct SortKey {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint32_t length; // only compared up to kHeadBytes + 1
+    std::int32_t key;
+
+    bool sameHead(const SortKey& other) const { return high == other.high && low == other.low; }
+    bool headBefore(const SortKey& other) const {
+        return high != other.high ? high < other.high : low < other.low;
+    }
+};
+
+std::uint64_t bigEndianWord(std::string_view text, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        word = word << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return word;
+}
+
+SortKey sortKeyOf(std::string_view text, std::size_t key) {
+    return {bigEndianWord(text, 0), bigEndianWord(text, 8),
+            static_cast<std::uint32_t>(std::min(text.size(), kHeadBytes + 1)), static_cast<std::int32_t>(key)};
+}
 
 } // namespace
 
@@ -152,29 +185,54 @@ IndexTooLargeError::IndexTooLargeError()
 
 SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
                                std::span<const std::string_view> targets, std::uint64_t pairLimit) {
-    // Equal keys become one entry: sorted, then numbered by distinct text.
-    std::vector<std::int32_t> order;
+    // Equal keys become one entry: sorted, then numbered by distinct text. The sort compares
+    // the first sixteen bytes held in the sort record, so most comparisons read no key text.
+    std::vector<SortKey> order;
     order.reserve(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k)
         if (!keys[k].empty())
-            order.push_back(static_cast<std::int32_t>(k));
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        const int byText = keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
-        return byText != 0 ? byText < 0 : a < b;
+            order.push_back(sortKeyOf(keys[k], k));
+    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
+        if (!a.sameHead(b))
+            return a.headBefore(b);
+        if (a.length <= kHeadBytes || b.length <= kHeadBytes)
+            return a.length < b.length;
+        return keys[static_cast<std::size_t>(a.key)].substr(kHeadBytes) <
+               keys[static_cast<std::size_t>(b.key)].substr(kHeadBytes);
     });
+
     entryOfKey_.assign(keys.size(), -1);
-    std::vector<std::string_view> entryText;
+    std::vector<std::int32_t> firstKeyOfEntry;
     std::vector<std::uint64_t> keysOfEntry;
-    for (const std::int32_t k : order) {
-        const std::string_view key = keys[static_cast<std::size_t>(k)];
-        if (entryText.empty() || entryText.back() != key) {
-            entryText.push_back(key);
+    std::size_t entryBytes = 0;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const std::string_view key = keys[static_cast<std::size_t>(order[n].key)];
+        if (n == 0 || !order[n].sameHead(order[n - 1]) || order[n].length != order[n - 1].length ||
+            (key.size() > kHeadBytes && key != keys[static_cast<std::size_t>(order[n - 1].key)])) {
+            firstKeyOfEntry.push_back(order[n].key);
             keysOfEntry.push_back(0);
+            entryBytes += key.size();
         }
         ++keysOfEntry.back();
-        entryOfKey_[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(entryText.size() - 1);
+        entryOfKey_[static_cast<std::size_t>(order[n].key)] = static_cast<std::int32_t>(firstKeyOfEntry.size() - 1);
     }
     order = {};
+
+    // The distinct texts side by side: building the automaton reads them level by level, which
+    // would jump between the table's rows otherwise.
+    std::string entryBuffer;
+    entryBuffer.reserve(entryBytes);
+    for (const std::int32_t k : firstKeyOfEntry)
+        entryBuffer += keys[static_cast<std::size_t>(k)];
+    std::vector<std::string_view> entryText;
+    entryText.reserve(firstKeyOfEntry.size());
+    std::size_t offset = 0;
+    for (const std::int32_t k : firstKeyOfEntry) {
+        const std::size_t size = keys[static_cast<std::size_t>(k)].size();
+        entryText.emplace_back(entryBuffer.data() + offset, size);
+        offset += size;
+    }
+    firstKeyOfEntry = {};
 
     const KeyAutomaton automaton(entryText);
 

@@ -60,6 +60,15 @@ TEST(SubstringPairsTest, HighAndZeroBytes) {
                     {"B\xC3\xA4r", std::string("x\0a", 3), "\xE2\x82\xAC\xFF", "\xFF\xFF\xFF", "a"});
 }
 
+// Keys are told apart by their first sixteen bytes where they can be; these are not.
+TEST(SubstringPairsTest, KeysAlikeInTheirFirstSixteenBytes) {
+    const std::string head = "0123456789abcdef";
+    expectSamePairs({head + "x", head, head + "y", head + "x", head + std::string(1, '\0'),
+                     head.substr(0, 15), head.substr(0, 15) + std::string(1, '\0'), head + "xy"},
+                    {head + "xy", "-" + head + "y-", head.substr(0, 15) + std::string(2, '\0'),
+                     head + std::string(1, '\0'), head});
+}
+
 TEST(SubstringPairsTest, EqualKeysShareTheirTargets) {
     const Texts keys = {"ab", "x", "ab", "ab"};
     const Texts targets = {"ab", "xab", "b"};
