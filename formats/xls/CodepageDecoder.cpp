@@ -60,6 +60,11 @@ void convert(void* handle, std::string_view bytes, std::string& out) {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    // Code pages 1255 and 1258 hold a base letter back in case a combining mark follows.
+    char* outPtr = buffer.data();
+    std::size_t outLeft = buffer.size();
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer.data(), buffer.size() - outLeft);
 }
 
 } // namespace
