@@ -1,0 +1,44 @@
+#include "PhaseProgress.h"
+
+#include <unistd.h>
+
+namespace pairsheet {
+
+PhaseProgress::PhaseProgress(std::FILE* terminal, std::string phase)
+    : terminal_(terminal), phase_(std::move(phase)) {
+    if (isatty(fileno(terminal_)))
+        ticker_ = std::thread([this] { run(); });
+}
+
+PhaseProgress::~PhaseProgress() {
+    if (!ticker_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    finished_.notify_one();
+    ticker_.join();
+    if (shown_) {
+        std::fputs("\r\033[K", terminal_);
+        std::fflush(terminal_);
+    }
+}
+
+void PhaseProgress::run() {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    std::unique_lock lock(mutex_);
+    // Quick phases stay silent; only one that outlasts a second gets a line.
+    if (finished_.wait_for(lock, seconds(1), [this] { return done_; }))
+        return;
+    do {
+        const auto elapsed = duration_cast<seconds>(steady_clock::now() - start).count();
+        std::fprintf(terminal_, "\r\033[K%s \xE2\x80\xA6 %lld s", phase_.c_str(),
+                     static_cast<long long>(elapsed));
+        std::fflush(terminal_);
+        shown_ = true;
+    } while (!finished_.wait_for(lock, milliseconds(500), [this] { return done_; }));
+}
+
+} // namespace pairsheet

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = fs::path(PAIRSHEET_TEST_DATA_DIR) / "cli";
+const fs::path kTool = fs::path(PAIRSHEET_BIN_DIR) / "pairsheet-match";
+
+const std::string kStatus =
+    "3 \xC3\x9C" "bereinstimmungen, 2 Zeilen Rest in Tabelle 1, 1 Zeilen Rest in Tabelle 2\n";
+
+// The result grid of the fixtures, one row per line, cells joined by "|".
+const std::string kResultDump =
+    "\xC3\x9C" "bereinstimmungen|||\n"
+    "|||\n"
+    "12|Schraube|Bestellung|A12B\n"
+    "12|Schraube|Lager|112\n"
+    "x|\xC3\x84-Teil|Rest|xyz\n"
+    "|||\n"
+    "Rest Tabelle 1|||\n"
+    "|||\n"
+    "a|Mutter||\n"
+    "|leer||\n"
+    "|||\n"
+    "Rest Tabelle 2|||\n"
+    "|||\n"
+    "Ohne|A||\n";
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs a program with its output captured in files (no pipe can fill up), optionally under a
+// file-size limit that its children inherit, as a full disk would stop them.
+Outcome runProgram(const fs::path& program, const std::vector<std::string>& args,
+                   std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+    const fs::path dir = fs::temp_directory_path();
+    const fs::path outFile = dir / ("pairsheet-match-out-" + std::to_string(getpid()));
+    const fs::path errFile = dir / ("pairsheet-match-err-" + std::to_string(getpid()));
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (fileSizeLimit) {
+            const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = readFile(outFile);
+    outcome.err = readFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return outcome;
+}
+
+Outcome runTool(const std::vector<std::string>& args, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+    return runProgram(kTool, args, fileSizeLimit);
+}
+
+// Reads a saved workbook with an independent reader: every row of its only sheet, cells joined by
+// "|", after a first line with the sheet's name.
+std::string readBackWithPython(const fs::path& file) {
+    static const char* script = R"PY(
+import sys
+path = sys.argv[1]
+rows = []
+if path.endswith(".xlsx"):
+    import openpyxl
+    book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
+    name = sheet.title
+    for row in sheet.iter_rows(min_row=1, max_row=sheet.max_row, max_col=sheet.max_column, values_only=True):
+        assert all(v is None or isinstance(v, str) for v in row), row
+        rows.append([v or "" for v in row])
+elif path.endswith(".xls"):
+    import xlrd
+    book = xlrd.open_workbook(path)
+    sheet = book.sheet_by_index(0)
+    name = sheet.name
+    for r in range(sheet.nrows):
+        assert all(t in (xlrd.XL_CELL_TEXT, xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK) for t in sheet.row_types(r))
+        rows.append([str(v) for v in sheet.row_values(r)])
+elif path.endswith(".ods"):
+    from odf import teletype
+    from odf.opendocument import load
+    from odf.table import Table, TableCell, TableRow
+    table = load(path).spreadsheet.getElementsByType(Table)[0]
+    name = table.getAttribute("name")
+    for tr in table.getElementsByType(TableRow):
+        row = []
+        for cell in tr.getElementsByType(TableCell):
+            assert cell.getAttribute("valuetype") in (None, "string"), cell.getAttribute("valuetype")
+            row += [teletype.extractText(cell)] * int(cell.getAttribute("numbercolumnsrepeated") or 1)
+        rows += [row] * int(tr.getAttribute("numberrowsrepeated") or 1)
+elif path.endswith(".csv"):
+    import csv
+    name = ""
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        rows = list(csv.reader(f, delimiter=";"))
+# Trailing empty cells are a writer's choice; compare the cells up to the widest row.
+for r in rows:
+    while r and r[-1] == "":
+        r.pop()
+while rows and not rows[-1]:
+    rows.pop()
+width = max(len(r) for r in rows)
+sys.stdout.write(name + "\n")
+for r in rows:
+    sys.stdout.write("|".join(r + [""] * (width - len(r))) + "\n")
+)PY";
+    const fs::path scriptFile = fs::temp_directory_path() / ("pairsheet-readback-" + std::to_string(getpid()) + ".py");
+    std::ofstream(scriptFile) << script;
+    Outcome read = runProgram("/usr/bin/python3", {scriptFile.string(), file.string()});
+    fs::remove(scriptFile);
+    EXPECT_EQ(read.status, 0) << read.err;
+    return read.out;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "pairsheet-match-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string fixture(const std::string& name) { return (kData / name).string(); }
+
+class EveryFormat : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryFormat, LoadsBothTablesMatchesAndPrintsTheStatusLine) {
+    const std::string ext = GetParam();
+    const Outcome run = runTool({fixture("table1" + ext), "1", fixture("table2" + ext), "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kStatus);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_P(EveryFormat, SavesTheResultGridAsTextInTheFormatOfItsExtension) {
+    const std::string ext = GetParam();
+    TempFolder folder;
+    const fs::path result = folder.path() / ("Ergebnis" + ext);
+    const Outcome run = runTool({fixture("table1.xlsx"), "1", fixture("table2.xls"), "2", result.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kStatus);
+    const std::string sheetName = ext == ".csv" ? "" : "Morvalent Pairsheet";
+    EXPECT_EQ(readBackWithPython(result), sheetName + "\n" + kResultDump);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::Values(".xls", ".xlsx", ".ods", ".csv"),
+                         [](const auto& info) { return info.param.substr(1); });
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+TEST(PairsheetMatchTest, FailuresPrintTheWindowsMessageAndExitWithOne) {
+    const std::vector<FailureCase> cases = {
+        {"column out of range", {fixture("table1.csv"), "3", fixture("table2.csv"), "2"},
+         "Spalte nicht ausgew\xC3\xA4hlt\n"},
+        {"column zero of table 2", {fixture("table1.csv"), "1", fixture("table2.csv"), "0"},
+         "Spalte nicht ausgew\xC3\xA4hlt\n"},
+        {"column not an integer", {fixture("table1.csv"), "abc", fixture("table2.csv"), "2"},
+         "'abc' ist kein g\xC3\xBCltiger Integerwert.\n"},
+        {"trailing blank", {fixture("table1.csv"), "1", fixture("table2.csv"), "2 "},
+         "'2 ' ist kein g\xC3\xBCltiger Integerwert.\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runTool(c.args);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, c.message) << c.name;
+    }
+}
+
+TEST(PairsheetMatchTest, UnreadableWorkbooksFailNamingTheFile) {
+    for (const std::string name : {"missing.xlsx", "damaged.xlsx"}) {
+        const Outcome run = runTool({fixture(name), "1", fixture("table2.csv"), "2"});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_NE(run.err.find(name), std::string::npos) << name << ": " << run.err;
+    }
+}
+
+TEST(PairsheetMatchTest, AFailedSaveReportsItAndLeavesTheOlderResultIntact) {
+    TempFolder folder;
+    const fs::path result = folder.path() / "Ergebnis.xlsx";
+    std::ofstream(result) << "older result";
+    const fs::path notAFolder = folder.path() / "Ergebnis.xlsx" / "Ergebnis.xlsx";
+
+    const Outcome intoAFile = runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", notAFolder.string()});
+    EXPECT_EQ(intoAFile.status, 1);
+    EXPECT_EQ(intoAFile.out, "");
+    EXPECT_NE(intoAFile.err.find("Ergebnis.xlsx"), std::string::npos) << intoAFile.err;
+
+    // A file-size limit far below the result's size stands in for a full disk.
+    const Outcome diskFull = runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", result.string()}, 512);
+    EXPECT_EQ(diskFull.status, 1);
+    EXPECT_EQ(diskFull.out, "");
+    EXPECT_NE(diskFull.err, "");
+
+    const Outcome refused = runTool({fixture("table1.csv"), "9", fixture("table2.csv"), "2", result.string()});
+    EXPECT_EQ(refused.status, 1);
+
+    EXPECT_EQ(readFile(result), "older result");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << "a temporary file was left behind";
+}
+
+TEST(PairsheetMatchTest, WrongUsageShowsTheGermanUsageAndExitsWithTwo) {
+    const std::vector<std::vector<std::string>> usages = {
+        {}, {"a", "1", "b"}, {"a", "1", "b", "2", "c", "extra"}, {"--help"}, {"-h"}};
+    for (const auto& args : usages) {
+        const Outcome run = runTool(args);
+        EXPECT_EQ(run.status, 2) << args.size();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Aufruf: pairsheet-match TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n", 0), 0u)
+            << run.err;
+    }
+}
+
+TEST(PairsheetMatchTest, VersionIsTheProgramsVersion) {
+    const Outcome run = runTool({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "pairsheet-match 2.5.0.0\n");
+}
+
+TEST(PairsheetMatchTest, ProgressStaysOffStandardErrorWhenItIsNotATerminal) {
+    // Every run above captures standard error in a file; a successful one leaves it empty, which
+    // is what a script that collects errors relies on.
+    const Outcome run = runTool({fixture("table1.ods"), "1", fixture("table2.xlsx"), "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+} // namespace
