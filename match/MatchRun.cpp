@@ -14,7 +14,8 @@ namespace pairsheet {
 
 namespace {
 
-constexpr std::string_view kMatchesTitle = "\xC3\x9C" "bereinstimmungen"; // "Übereinstimmungen"
+constexpr std::string_view kMatchesTitle = "\xC3\x9C"
+                                           "bereinstimmungen"; // "Übereinstimmungen"
 constexpr std::string_view kRest1Title = "Rest Tabelle 1";
 constexpr std::string_view kRest2Title = "Rest Tabelle 2";
 
@@ -80,9 +81,11 @@ void copyRow(const TableGrid& from, int fromRow, TableGrid& to, int toRow, int t
 } // namespace
 
 MatchTooLargeError::MatchTooLargeError(std::uint64_t pairs)
-    : std::runtime_error("Der Abgleich ergibt " + groupedDecimal(pairs) +
-                         " \xC3\x9C" "bereinstimmungen; das Ergebnis passt nicht in den "
-                         "Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.") {}
+    : std::runtime_error(
+          "Der Abgleich ergibt " + groupedDecimal(pairs) +
+          " \xC3\x9C"
+          "bereinstimmungen; das Ergebnis passt nicht in den "
+          "Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.") {}
 
 std::uint64_t defaultMemoryBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -125,7 +128,8 @@ MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
     for (int j = 0; j < dataRows2; ++j)
         targets[static_cast<std::size_t>(j)] = table2.cell(*key2 - 1, j + 1);
 
-    const auto resultColumns = static_cast<std::uint64_t>(columns1) + static_cast<std::uint64_t>(columns2);
+    const auto resultColumns =
+        static_cast<std::uint64_t>(columns1) + static_cast<std::uint64_t>(columns2);
     const std::uint64_t bytesPerRow = resultColumns * kCellBytes + kRowEntryBytes;
     const SubstringPairs pairs(keys, targets, memoryBudgetBytes / bytesPerRow);
     if (!pairs.complete())
@@ -205,7 +209,9 @@ MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
 }
 
 std::string resultStatusText(const MatchCounts& counts) {
-    return std::to_string(counts.matches) + " \xC3\x9C" "bereinstimmungen, " +
+    return std::to_string(counts.matches) +
+           " \xC3\x9C"
+           "bereinstimmungen, " +
            std::to_string(counts.rest1) + " Zeilen Rest in Tabelle 1, " +
            std::to_string(counts.rest2) + " Zeilen Rest in Tabelle 2";
 }

@@ -107,7 +107,8 @@ private:
             record.childCount = static_cast<std::uint32_t>(ranges.size()) - record.firstChild;
         }
         rootChild_.fill(0);
-        for (std::uint32_t c = nodes_[0].firstChild; c < nodes_[0].firstChild + nodes_[0].childCount; ++c)
+        for (std::uint32_t c = nodes_[0].firstChild;
+             c < nodes_[0].firstChild + nodes_[0].childCount; ++c)
             rootChild_[edgeByte_[c]] = c;
     }
 
@@ -140,12 +141,12 @@ private:
     struct Node {
         std::uint32_t firstChild = 0;
         std::uint32_t childCount = 0;
-        std::uint32_t failure = 0;   // the node of the longest proper suffix that is a node
+        std::uint32_t failure = 0;    // the node of the longest proper suffix that is a node
         std::int32_t firstEntry = -1; // the longest entry that is a suffix of this node, or -1
     };
     std::vector<Node> nodes_;
-    std::vector<unsigned char> edgeByte_;  // per node: the byte on the edge into it
-    std::vector<std::int32_t> nextEntry_;  // per entry: the next shorter entry that is a suffix
+    std::vector<unsigned char> edgeByte_; // per node: the byte on the edge into it
+    std::vector<std::int32_t> nextEntry_; // per entry: the next shorter entry that is a suffix
 };
 
 constexpr std::size_t kHeadBytes = 16;
@@ -174,7 +175,8 @@ std::uint64_t bigEndianWord(std::string_view text, std::size_t from) {
 
 SortKey sortKeyOf(std::string_view text, std::size_t key) {
     return {bigEndianWord(text, 0), bigEndianWord(text, 8),
-            static_cast<std::uint32_t>(std::min(text.size(), kHeadBytes + 1)), static_cast<std::int32_t>(key)};
+            static_cast<std::uint32_t>(std::min(text.size(), kHeadBytes + 1)),
+            static_cast<std::int32_t>(key)};
 }
 
 } // namespace
@@ -214,7 +216,8 @@ SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
             entryBytes += key.size();
         }
         ++keysOfEntry.back();
-        entryOfKey_[static_cast<std::size_t>(order[n].key)] = static_cast<std::int32_t>(firstKeyOfEntry.size() - 1);
+        entryOfKey_[static_cast<std::size_t>(order[n].key)] =
+            static_cast<std::int32_t>(firstKeyOfEntry.size() - 1);
     }
     order = {};
 
@@ -269,7 +272,8 @@ SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
     std::size_t hit = 0;
     for (std::size_t t = 0; t < targets.size(); ++t)
         for (; hit < hitsEnd[t]; ++hit)
-            targetsOfEntry_[fill[static_cast<std::size_t>(hitEntries[hit])]++] = static_cast<std::int32_t>(t);
+            targetsOfEntry_[fill[static_cast<std::size_t>(hitEntries[hit])]++] =
+                static_cast<std::int32_t>(t);
 }
 
 std::span<const std::int32_t> SubstringPairs::targetsOf(std::size_t key) const {

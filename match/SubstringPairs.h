@@ -44,8 +44,8 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    std::vector<std::int32_t> entryOfKey_;   // per key: its distinct-key entry, or -1 (empty key)
-    std::vector<std::size_t> entryBegin_;    // per entry + 1: offsets into targetsOfEntry_
+    std::vector<std::int32_t> entryOfKey_; // per key: its distinct-key entry, or -1 (empty key)
+    std::vector<std::size_t> entryBegin_;  // per entry + 1: offsets into targetsOfEntry_
     std::vector<std::int32_t> targetsOfEntry_;
     std::uint64_t pairCount_ = 0;
     bool complete_ = true;

@@ -16,7 +16,9 @@ struct ConversionCase {
     std::optional<std::int32_t> value; // nullopt: the conversion fails
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseIntegerTextTest : public testing::TestWithParam<ConversionCase> {};
 
@@ -32,16 +34,11 @@ TEST_P(ParseIntegerTextTest, ConvertsOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseIntegerTextTest,
     testing::Values(
-        ConversionCase{"plainDigits", "2", 2},
-        ConversionCase{"leadingZeros", "0007", 7},
-        ConversionCase{"leadingBlank", " 2", 2},
-        ConversionCase{"leadingTabAndBlanks", "\t  2", 2},
-        ConversionCase{"plusSign", "+7", 7},
-        ConversionCase{"minusSign", "-3", -3},
-        ConversionCase{"blankBeforeSign", "  -3", -3},
-        ConversionCase{"dollarHex", "$1F", 31},
-        ConversionCase{"xHexLowerDigits", "x1f", 31},
-        ConversionCase{"upperZeroXHex", "0X10", 16},
+        ConversionCase{"plainDigits", "2", 2}, ConversionCase{"leadingZeros", "0007", 7},
+        ConversionCase{"leadingBlank", " 2", 2}, ConversionCase{"leadingTabAndBlanks", "\t  2", 2},
+        ConversionCase{"plusSign", "+7", 7}, ConversionCase{"minusSign", "-3", -3},
+        ConversionCase{"blankBeforeSign", "  -3", -3}, ConversionCase{"dollarHex", "$1F", 31},
+        ConversionCase{"xHexLowerDigits", "x1f", 31}, ConversionCase{"upperZeroXHex", "0X10", 16},
         ConversionCase{"lowerZeroXHex", "0xff", 255},
         ConversionCase{"signBeforeHexPrefix", "-$10", -16},
         ConversionCase{"hexManyLeadingZeros", "$000000000001", 1},
@@ -70,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"hexBeyond32Bits", "$100000000", std::nullopt},
         ConversionCase{"fullWidthDigit", "\xEF\xBC\x92", std::nullopt},
         ConversionCase{"embeddedNul", std::string_view("1\0", 2), std::nullopt}),
-    [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ConversionCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(ConversionErrorTest, MessageQuotesTheTextAsTyped) {
     const std::pair<std::string_view, std::string> cases[] = {

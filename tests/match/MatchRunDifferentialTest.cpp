@@ -15,7 +15,8 @@ namespace {
 
 using test::dumpGrid;
 
-const std::string kTitle = "\xC3\x9C" "bereinstimmungen";
+const std::string kTitle = "\xC3\x9C"
+                           "bereinstimmungen";
 
 void appendRow(TableGrid& result, const TableGrid& from, int row, int firstColumn) {
     for (int c = 0; c < from.columnCount(); ++c)
@@ -78,12 +79,15 @@ class RandomTables {
 public:
     explicit RandomTables(unsigned seed) : random_(seed) {}
 
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
 
     // Mostly "a" and "b", sometimes "ä" (2 bytes) or "€" (3 bytes), whose bytes must not be
     // matched across letters.
     std::string text(int maxLetters) {
-        static const char* const letters[] = {"a", "b", "a", "b", "a", "b", "\xC3\xA4", "\xE2\x82\xAC"};
+        static const char* const letters[] = {"a", "b", "a",        "b",
+                                              "a", "b", "\xC3\xA4", "\xE2\x82\xAC"};
         std::string out;
         const int length = between(0, maxLetters);
         for (int n = 0; n < length; ++n)
@@ -133,7 +137,8 @@ TEST(RunMatchDifferentialTest, EqualsTheDoubleLoopOnRandomTables) {
         result.setCell(0, result.rowCount() - 1, "alt");
         TableGrid expected = result, expectedMarks1 = marks1, expectedMarks2 = marks2;
 
-        const MatchCounts want = naiveRun(table1, k1, table2, k2, expected, expectedMarks1, expectedMarks2);
+        const MatchCounts want =
+            naiveRun(table1, k1, table2, k2, expected, expectedMarks1, expectedMarks2);
         const MatchRunResult got = runMatch(table1, std::to_string(k1), table2, std::to_string(k2),
                                             result, marks1, marks2);
 

@@ -1,7 +1,7 @@
+#include "MatchRun.h"
 #include "ColumnNumber.h"
 #include "GridDump.h"
 #include "MatchFixtures.h"
-#include "MatchRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,17 @@ using test::dumpGrid;
 using test::loadedTable;
 using test::Rows;
 
-const std::string kTitle = "\xC3\x9C" "bereinstimmungen";
+const std::string kTitle = "\xC3\x9C"
+                           "bereinstimmungen";
 const std::string kMark(kMatchedMark);
+
+// The dump of a grid whose rows are given one text each.
+std::string lines(std::initializer_list<std::string> rows) {
+    std::string out;
+    for (const auto& row : rows)
+        out += row + "\n";
+    return out;
+}
 
 struct RunCase {
     const char* name;
@@ -27,7 +36,9 @@ struct RunCase {
     MatchCounts counts;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RunMatchLayoutTest : public testing::TestWithParam<RunCase> {};
 
@@ -36,7 +47,8 @@ TEST_P(RunMatchLayoutTest, FillsResultGridAndCounts) {
     const TableGrid table1 = loadedTable(c.rows1);
     const TableGrid table2 = loadedTable(c.rows2);
     TableGrid result, marks1, marks2;
-    const MatchRunResult run = runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2);
+    const MatchRunResult run =
+        runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2);
     ASSERT_EQ(run.outcome, MatchOutcome::Done);
     EXPECT_EQ(dumpGrid(result), c.expected);
     EXPECT_EQ(result.columnCount(), table1.columnCount() + table2.columnCount());
@@ -50,83 +62,130 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunMatchLayoutTest,
     testing::Values(
         RunCase{"keyFoundWholeAtStartAndInside",
-                {{"12"}}, "1",
-                {{"12"}, {"112"}, {"A12B"}, {"1 2"}, {"21"}}, "1",
-                kTitle + "|\n|\n12|12\n12|112\n12|A12B\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n1 2|\n21|\n",
+                {{"12"}},
+                "1",
+                {{"12"}, {"112"}, {"A12B"}, {"1 2"}, {"21"}},
+                "1",
+                lines({kTitle + "|", "|", "12|12", "12|112", "12|A12B", "|", "Rest Tabelle 1|", "|",
+                       "|", "Rest Tabelle 2|", "|", "1 2|", "21|"}),
                 {3, 0, 2}},
         RunCase{"caseSensitive",
-                {{"a"}}, "1",
-                {{"A"}}, "1",
-                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\na|\n|\nRest Tabelle 2|\n|\nA|\n",
+                {{"a"}},
+                "1",
+                {{"A"}},
+                "1",
+                lines({kTitle + "|", "|", "|", "Rest Tabelle 1|", "|", "a|", "|", "Rest Tabelle 2|",
+                       "|", "A|"}),
                 {0, 1, 1}},
         RunCase{"emptyKeyNeverMatches",
-                {{"", "leer"}, {"b", "B"}}, "1",
-                {{"abc"}}, "1",
-                kTitle + "||\n||\nb|B|abc\n||\nRest Tabelle 1||\n||\n|leer|\n||\nRest Tabelle 2||\n||\n",
+                {{"", "leer"}, {"b", "B"}},
+                "1",
+                {{"abc"}},
+                "1",
+                lines({kTitle + "||", "||", "b|B|abc", "||", "Rest Tabelle 1||", "||", "|leer|",
+                       "||", "Rest Tabelle 2||", "||"}),
                 {1, 1, 0}},
         RunCase{"emptyTargetIsMatchedByNoKey",
-                {{"a"}}, "1",
-                {{"", "leer"}, {"a", "voll"}}, "1",
-                kTitle + "||\n||\na|a|voll\n||\nRest Tabelle 1||\n||\n||\nRest Tabelle 2||\n||\n|leer|\n",
+                {{"a"}},
+                "1",
+                {{"", "leer"}, {"a", "voll"}},
+                "1",
+                lines({kTitle + "||", "||", "a|a|voll", "||", "Rest Tabelle 1||", "||", "||",
+                       "Rest Tabelle 2||", "||", "|leer|"}),
                 {1, 0, 1}},
         RunCase{"twoKeysShareOneTarget",
-                {{"x"}, {"xy"}}, "1",
-                {{"xyz"}, {"q"}}, "1",
-                kTitle + "|\n|\nx|xyz\nxy|xyz\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\nq|\n",
+                {{"x"}, {"xy"}},
+                "1",
+                {{"xyz"}, {"q"}},
+                "1",
+                lines({kTitle + "|", "|", "x|xyz", "xy|xyz", "|", "Rest Tabelle 1|", "|", "|",
+                       "Rest Tabelle 2|", "|", "q|"}),
                 {2, 0, 1}},
         RunCase{"oneKeyManyTargetsAndDuplicateKeys",
-                {{"b", "1"}, {"a", "2"}, {"b", "3"}}, "1",
-                {{"ab"}, {"c"}, {"bb"}}, "1",
-                kTitle + "||\n||\nb|1|ab\nb|1|bb\na|2|ab\nb|3|ab\nb|3|bb\n||\nRest Tabelle 1||\n||\n||\n"
-                         "Rest Tabelle 2||\n||\nc||\n",
+                {{"b", "1"}, {"a", "2"}, {"b", "3"}},
+                "1",
+                {{"ab"}, {"c"}, {"bb"}},
+                "1",
+                lines({kTitle + "||", "||", "b|1|ab", "b|1|bb", "a|2|ab", "b|3|ab", "b|3|bb", "||",
+                       "Rest Tabelle 1||", "||", "||", "Rest Tabelle 2||", "||", "c||"}),
                 {5, 0, 1}},
         RunCase{"headerRowIsNoKey",
-                {{"zz"}}, "1",
-                {{"Spalte 1!"}}, "1",
-                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\nzz|\n|\nRest Tabelle 2|\n|\nSpalte 1!|\n",
+                {{"zz"}},
+                "1",
+                {{"Spalte 1!"}},
+                "1",
+                lines({kTitle + "|", "|", "|", "Rest Tabelle 1|", "|", "zz|", "|",
+                       "Rest Tabelle 2|", "|", "Spalte 1!|"}),
                 {0, 1, 1}},
         RunCase{"headerRowIsNoTarget",
-                {{"palte"}}, "1",
-                {{"zz"}}, "1",
-                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\npalte|\n|\nRest Tabelle 2|\n|\nzz|\n",
+                {{"palte"}},
+                "1",
+                {{"zz"}},
+                "1",
+                lines({kTitle + "|", "|", "|", "Rest Tabelle 1|", "|", "palte|", "|",
+                       "Rest Tabelle 2|", "|", "zz|"}),
                 {0, 1, 1}},
         RunCase{"twoColumnsBesideFive",
-                {{"k1", "a"}, {"k2", "b"}}, "1",
-                {{"v", "w", "xk1y", "y", "z"}, {"1", "2", "3", "4", "5"}}, "3",
-                kTitle + "||||||\n||||||\nk1|a|v|w|xk1y|y|z\n||||||\nRest Tabelle 1||||||\n||||||\n"
-                         "k2|b|||||\n||||||\nRest Tabelle 2||||||\n||||||\n1|2|3|4|5||\n",
+                {{"k1", "a"}, {"k2", "b"}},
+                "1",
+                {{"v", "w", "xk1y", "y", "z"}, {"1", "2", "3", "4", "5"}},
+                "3",
+                lines({kTitle + "||||||", "||||||", "k1|a|v|w|xk1y|y|z", "||||||",
+                       "Rest Tabelle 1||||||", "||||||", "k2|b|||||", "||||||",
+                       "Rest Tabelle 2||||||", "||||||", "1|2|3|4|5||"}),
                 {1, 1, 1}},
         RunCase{"chosenColumnsOnly",
-                {{"nein", "ja"}}, "2",
-                {{"nix", "jawohl"}}, "2",
-                kTitle + "|||\n|||\nnein|ja|nix|jawohl\n|||\nRest Tabelle 1|||\n|||\n|||\nRest Tabelle 2|||\n|||\n",
+                {{"nein", "ja"}},
+                "2",
+                {{"nix", "jawohl"}},
+                "2",
+                lines({kTitle + "|||", "|||", "nein|ja|nix|jawohl", "|||", "Rest Tabelle 1|||",
+                       "|||", "|||", "Rest Tabelle 2|||", "|||"}),
                 {1, 0, 0}},
         RunCase{"noMatchListsEveryRow",
-                {{"p", "1"}, {"q", "2"}}, "1",
-                {{"r"}}, "1",
-                kTitle + "||\n||\n||\nRest Tabelle 1||\n||\np|1|\nq|2|\n||\nRest Tabelle 2||\n||\nr||\n",
+                {{"p", "1"}, {"q", "2"}},
+                "1",
+                {{"r"}},
+                "1",
+                lines({kTitle + "||", "||", "||", "Rest Tabelle 1||", "||", "p|1|", "q|2|", "||",
+                       "Rest Tabelle 2||", "||", "r||"}),
                 {0, 2, 1}},
         RunCase{"keyLongerThanTarget",
-                {{"abcd"}}, "1",
-                {{"abc"}}, "1",
-                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\nabcd|\n|\nRest Tabelle 2|\n|\nabc|\n",
+                {{"abcd"}},
+                "1",
+                {{"abc"}},
+                "1",
+                lines({kTitle + "|", "|", "|", "Rest Tabelle 1|", "|", "abcd|", "|",
+                       "Rest Tabelle 2|", "|", "abc|"}),
                 {0, 1, 1}},
         RunCase{"noTrimmingOfBlanks",
-                {{"a "}, {" b"}}, "1",
-                {{"a"}, {"xa y"}, {"b"}}, "1",
-                kTitle + "|\n|\na |xa y\n|\nRest Tabelle 1|\n|\n b|\n|\nRest Tabelle 2|\n|\na|\nb|\n",
+                {{"a "}, {" b"}},
+                "1",
+                {{"a"}, {"xa y"}, {"b"}},
+                "1",
+                lines({kTitle + "|", "|", "a |xa y", "|", "Rest Tabelle 1|", "|", " b|", "|",
+                       "Rest Tabelle 2|", "|", "a|", "b|"}),
                 {1, 1, 2}},
-        RunCase{"utf8AndLongTextsCopiedUnchanged",
-                {{"\xC3\xA4", "ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes"}, {"\xE2\x82\xAC"}}, "1",
-                {{"B\xC3\xA4r"}, {"A"}}, "1",
-                kTitle + "||\n||\n\xC3\xA4|ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes|B\xC3\xA4r\n"
-                         "||\nRest Tabelle 1||\n||\n\xE2\x82\xAC||\n||\nRest Tabelle 2||\n||\nA||\n",
-                {1, 1, 1}},
-        RunCase{"headerOnlyTables",
-                {}, "1",
-                {}, "1",
-                kTitle + "|\n|\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n",
-                {0, 0, 0}}),
+        RunCase{
+            "utf8AndLongTextsCopiedUnchanged",
+            {{"\xC3\xA4", "ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes"},
+             {"\xE2\x82\xAC"}},
+            "1",
+            {{"B\xC3\xA4r"}, {"A"}},
+            "1",
+            lines({kTitle + "||", "||",
+                   "\xC3\xA4|ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes|B\xC3\xA4r",
+                   "||", "Rest Tabelle 1||", "||", "\xE2\x82\xAC||", "||", "Rest Tabelle 2||", "||",
+                   "A||"}),
+            {1, 1, 1}},
+        RunCase{
+            "headerOnlyTables",
+            {},
+            "1",
+            {},
+            "1",
+            lines({kTitle + "|", "|", "|", "Rest Tabelle 1|", "|", "|", "Rest Tabelle 2|", "|"}),
+            {0, 0, 0}}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST(RunMatchTest, FreshUnloadedGridsGiveTheEmptyLayout) {
@@ -134,7 +193,8 @@ TEST(RunMatchTest, FreshUnloadedGridsGiveTheEmptyLayout) {
     TableGrid result, marks1, marks2;
     const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2);
     EXPECT_EQ(run.outcome, MatchOutcome::Done);
-    EXPECT_EQ(dumpGrid(result), kTitle + "|\n|\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n");
+    EXPECT_EQ(dumpGrid(result),
+              lines({kTitle + "|", "|", "|", "Rest Tabelle 1|", "|", "|", "Rest Tabelle 2|", "|"}));
     EXPECT_EQ(runMatch(table1, "2", table2, "1", result, marks1, marks2).outcome,
               MatchOutcome::Column1Refused);
     EXPECT_EQ(runMatch(table1, "1", table2, "2", result, marks1, marks2).outcome,
@@ -163,7 +223,8 @@ TEST(RunMatchTest, MarksOfAnEarlierRunAreCleared) {
     EXPECT_EQ(second.counts.matches, 0);
     EXPECT_EQ(second.counts.rest1, 1);
     EXPECT_EQ(second.counts.rest2, 1);
-    EXPECT_EQ(dumpGrid(result), kTitle + "||\n||\n||\nRest Tabelle 1||\n||\na|zz|\n||\nRest Tabelle 2||\n||\nab||\n");
+    EXPECT_EQ(dumpGrid(result), lines({kTitle + "||", "||", "||", "Rest Tabelle 1||", "||", "a|zz|",
+                                       "||", "Rest Tabelle 2||", "||", "ab||"}));
     EXPECT_EQ(readMark(marks1, 1), "");
     EXPECT_EQ(readMark(marks2, 1), "");
 }
@@ -175,7 +236,8 @@ TEST(RunMatchTest, RepeatedRunReplacesAWiderLongerResult) {
     TableGrid result, marks1, marks2;
     runMatch(wide1, "1", wide2, "1", result, marks1, marks2);
     runMatch(narrow, "1", narrow, "1", result, marks1, marks2);
-    EXPECT_EQ(dumpGrid(result), kTitle + "|\n|\nq|q\n|\nRest Tabelle 1|\n|\n|\nRest Tabelle 2|\n|\n");
+    EXPECT_EQ(dumpGrid(result), lines({kTitle + "|", "|", "q|q", "|", "Rest Tabelle 1|", "|", "|",
+                                       "Rest Tabelle 2|", "|"}));
 }
 
 struct RefusalCase {
@@ -185,7 +247,9 @@ struct RefusalCase {
     MatchOutcome outcome;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RunMatchRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
@@ -195,11 +259,13 @@ TEST_P(RunMatchRefusalTest, LeavesTitleRowsAndMarks) {
     const TableGrid table1 = loadedTable({{"a", "b"}});
     const TableGrid table2 = loadedTable({{"ab", "c", "d"}});
     TableGrid result, marks1, marks2;
-    ASSERT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2).outcome, MatchOutcome::Done);
+    ASSERT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2).outcome,
+              MatchOutcome::Done);
     const std::string marksBefore1 = dumpGrid(marks1);
     const std::string marksBefore2 = dumpGrid(marks2);
 
-    EXPECT_EQ(runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2).outcome, c.outcome);
+    EXPECT_EQ(runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2).outcome,
+              c.outcome);
     EXPECT_EQ(dumpGrid(result), kTitle + "||||\n||||\n");
     EXPECT_EQ(dumpGrid(marks1), marksBefore1);
     EXPECT_EQ(dumpGrid(marks2), marksBefore2);
@@ -217,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"negative2", "1", "-1", MatchOutcome::Column2Refused},
                     RefusalCase{"beyondColumns2", "1", "4", MatchOutcome::Column2Refused},
                     RefusalCase{"largest2", "1", "2147483647", MatchOutcome::Column2Refused},
-                    RefusalCase{"table1CheckedBeforeTable2", "0", "kein", MatchOutcome::Column1Refused}),
+                    RefusalCase{"table1CheckedBeforeTable2", "0", "kein",
+                                MatchOutcome::Column1Refused}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(RunMatchTest, ColumnTextsAcceptLeadingBlanksAndHex) {
@@ -241,7 +308,8 @@ TEST(RunMatchTest, ConversionErrorLeavesTitleRowsAndMarks) {
             runMatch(table1, column1, table2, column2, result, marks1, marks2);
             ADD_FAILURE() << "no conversion error for " << column1 << " / " << column2;
         } catch (const ConversionError& error) {
-            EXPECT_EQ(std::string(error.what()), "'" + badText + "' ist kein g\xC3\xBCltiger Integerwert");
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + badText + "' ist kein g\xC3\xBCltiger Integerwert");
         }
         EXPECT_EQ(dumpGrid(result), kTitle + "|\n|\n");
         EXPECT_EQ(readMark(marks1, 1), kMatchedMark);
@@ -259,27 +327,33 @@ TEST(RunMatchTest, TooLargeResultIsRefusedBeforeAnythingChanges) {
     runMatch(loadedTable({{"q"}}), "1", loadedTable({{"q"}}), "1", result, marks1, marks2);
     const std::string resultBefore = dumpGrid(result);
 
-    for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{20000}}) {
+    for (const std::uint64_t budget :
+         {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{20000}}) {
         try {
             runMatch(table1, "1", table2, "1", result, marks1, marks2, budget);
             ADD_FAILURE() << "no refusal with a budget of " << budget << " bytes";
         } catch (const MatchTooLargeError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Der Abgleich ergibt 1.600 \xC3\x9C" "bereinstimmungen; das Ergebnis passt nicht in "
-                      "den Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.");
+            EXPECT_EQ(
+                std::string(error.what()),
+                "Der Abgleich ergibt 1.600 \xC3\x9C"
+                "bereinstimmungen; das Ergebnis passt nicht in "
+                "den Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.");
         }
         EXPECT_EQ(dumpGrid(result), resultBefore);
         EXPECT_EQ(readMark(marks1, 1), kMatchedMark);
         EXPECT_EQ(readMark(marks2, 1), kMatchedMark);
     }
-    EXPECT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2, 10'000'000).counts.matches, 1600);
+    EXPECT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2, 10'000'000).counts.matches,
+              1600);
 }
 
 TEST(RunMatchTest, StatusTextNamesTheThreeCounts) {
     EXPECT_EQ(resultStatusText({3, 1, 2}),
-              "3 \xC3\x9C" "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 2 Zeilen Rest in Tabelle 2");
+              "3 \xC3\x9C"
+              "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 2 Zeilen Rest in Tabelle 2");
     EXPECT_EQ(resultStatusText({}),
-              "0 \xC3\x9C" "bereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2");
+              "0 \xC3\x9C"
+              "bereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2");
 }
 
 } // namespace

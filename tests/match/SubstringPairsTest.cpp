@@ -11,7 +11,9 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-std::vector<std::string_view> views(const Texts& texts) { return {texts.begin(), texts.end()}; }
+std::vector<std::string_view> views(const Texts& texts) {
+    return {texts.begin(), texts.end()};
+}
 
 // Each key's targets by std::string_view::find, as the index must find them.
 std::vector<std::vector<std::int32_t>> naivePairs(const Texts& keys, const Texts& targets) {
@@ -32,7 +34,8 @@ void expectSamePairs(const Texts& keys, const Texts& targets) {
     std::uint64_t count = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
         const auto found = pairs.targetsOf(k);
-        ASSERT_EQ(std::vector<std::int32_t>(found.begin(), found.end()), expected[k]) << "key " << k;
+        ASSERT_EQ(std::vector<std::int32_t>(found.begin(), found.end()), expected[k])
+            << "key " << k;
         count += expected[k].size();
     }
     EXPECT_EQ(pairs.pairCount(), count);
@@ -56,8 +59,9 @@ TEST(SubstringPairsTest, KeysLongerThanTargetsAndEmptyTexts) {
 
 // Bytes above 0x7F (UTF-8 lead and continuation bytes) and the zero byte are ordinary bytes.
 TEST(SubstringPairsTest, HighAndZeroBytes) {
-    expectSamePairs({"\xC3\xA4", "\xA4", "\xE2\x82\xAC", std::string("\0a", 2), "\xFF", "\xFF\xFF"},
-                    {"B\xC3\xA4r", std::string("x\0a", 3), "\xE2\x82\xAC\xFF", "\xFF\xFF\xFF", "a"});
+    expectSamePairs(
+        {"\xC3\xA4", "\xA4", "\xE2\x82\xAC", std::string("\0a", 2), "\xFF", "\xFF\xFF"},
+        {"B\xC3\xA4r", std::string("x\0a", 3), "\xE2\x82\xAC\xFF", "\xFF\xFF\xFF", "a"});
 }
 
 // Keys are told apart by their first sixteen bytes where they can be; these are not.
@@ -89,15 +93,19 @@ TEST(SubstringPairsTest, EqualsFindOnRandomTexts) {
     for (int c = 0; c < 40; ++c)
         wide += static_cast<char>(c < 20 ? 'a' + c : 0xC0 + c);
     auto text = [&](const std::string& alphabet, int maxLength) {
-        std::string out(std::uniform_int_distribution<std::size_t>(0, static_cast<std::size_t>(maxLength))(random), ' ');
+        std::string out(std::uniform_int_distribution<std::size_t>(
+                            0, static_cast<std::size_t>(maxLength))(random),
+                        ' ');
         for (char& c : out)
-            c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+            c = alphabet[std::uniform_int_distribution<std::size_t>(0,
+                                                                    alphabet.size() - 1)(random)];
         return out;
     };
     for (int round = 0; round < 300; ++round) {
         const std::string& alphabet = round % 2 ? narrow : wide;
         const int keyLength = round % 3 == 0 ? 2 : 8;
-        Texts keys(static_cast<std::size_t>(1 + round % 150)), targets(static_cast<std::size_t>(1 + round % 70));
+        Texts keys(static_cast<std::size_t>(1 + round % 150)),
+            targets(static_cast<std::size_t>(1 + round % 70));
         for (auto& key : keys)
             key = text(alphabet, keyLength);
         for (auto& target : targets)
