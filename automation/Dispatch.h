@@ -33,6 +33,7 @@ inline constexpr std::uint32_t kInvalidArgument = 0x80070057;   // "Ungültiges 
 inline constexpr std::uint32_t kInvalidClassString = 0x800401F3;
 inline constexpr std::uint32_t kNotInitialized = 0x800401F0;
 inline constexpr std::uint32_t kServerDied = 0x800706BE;        // the server process failed
+inline constexpr std::uint32_t kServerExecFailure = 0x80080005; // the server could not be started
 
 enum class InvokeKind { PropertyGet, PropertyPut, Method };
 

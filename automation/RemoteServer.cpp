@@ -1,0 +1,578 @@
+#include "RemoteServer.h"
+
+#include "WireCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace pairsheet::automation {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;
+
+enum class Io { Done, Closed, TimedOut };
+
+bool isQuit(std::uint32_t target, std::string_view member, InvokeKind kind)
+{
+    constexpr std::string_view quit = "quit";
+    return target == wire::kRootHandle && kind != InvokeKind::PropertyPut &&
+           member.size() == quit.size() &&
+           std::equal(member.begin(), member.end(), quit.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+           });
+}
+
+// Waits until fd is ready for events; false when the deadline passed first.
+bool waitFor(int fd, short events, const Deadline& deadline)
+{
+    for (;;) {
+        int timeoutMs = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            timeoutMs = static_cast<int>(std::min<long long>(left, 60'000));
+        }
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return true; // let the following read or write report the failure
+    }
+}
+
+// Writing into a pipe whose reader has gone raises SIGPIPE; the caller wants EPIPE instead,
+// without changing how the rest of the program treats the signal.
+class SigpipeBlock {
+public:
+    SigpipeBlock()
+    {
+        sigset_t pipeSet;
+        sigemptyset(&pipeSet);
+        sigaddset(&pipeSet, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeSet, &old_);
+    }
+    ~SigpipeBlock()
+    {
+        if (raised_ && !wasPending_) {
+            sigset_t pipeSet;
+            sigemptyset(&pipeSet);
+            sigaddset(&pipeSet, SIGPIPE);
+            const timespec zero{0, 0};
+            while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    void noteBrokenPipe() { raised_ = true; }
+
+private:
+    sigset_t old_;
+    bool wasPending_ = false;
+    bool raised_ = false;
+};
+
+Io writeAll(int fd, std::string_view data, const Deadline& deadline)
+{
+    SigpipeBlock block;
+    while (!data.empty()) {
+        if (!waitFor(fd, POLLOUT, deadline))
+            return Io::TimedOut;
+        const ssize_t n = ::write(fd, data.data(), std::min<std::size_t>(data.size(), 1 << 20));
+        if (n > 0) {
+            data.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            if (errno == EPIPE)
+                block.noteBrokenPipe();
+            return Io::Closed;
+        }
+    }
+    return Io::Done;
+}
+
+Io readExact(int fd, char* out, std::size_t size, const Deadline& deadline)
+{
+    while (size > 0) {
+        if (!waitFor(fd, POLLIN, deadline))
+            return Io::TimedOut;
+        const ssize_t n = ::read(fd, out, size);
+        if (n > 0) {
+            out += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            return Io::Closed;
+        }
+    }
+    return Io::Done;
+}
+
+// Reads one frame's payload. The buffer grows with the bytes that actually arrive, so a peer
+// announcing a huge frame and sending little costs little. Throws WireFormatError for a length
+// above the limit.
+Io readFrame(int fd, std::string& payload, const Deadline& deadline)
+{
+    char header[wire::kFrameHeaderBytes];
+    if (const Io io = readExact(fd, header, sizeof header, deadline); io != Io::Done)
+        return io;
+    const std::size_t length = wire::frameLength(std::string_view(header, sizeof header));
+    payload.clear();
+    std::size_t filled = 0;
+    while (filled < length) {
+        const std::size_t target =
+            std::min(length, filled + std::max<std::size_t>(filled, std::size_t{1} << 20));
+        payload.resize(target);
+        if (const Io io = readExact(fd, payload.data() + filled, target - filled, deadline);
+            io != Io::Done)
+            return io;
+        filled = target;
+    }
+    return Io::Done;
+}
+
+class RemoteObject;
+
+// One server process and the two pipes to it, shared by every proxy of its objects.
+class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
+public:
+    ServerConnection(pid_t pid, int requestFd, int replyFd, const ProcessLimits& limits)
+        : pid_(pid), requestFd_(requestFd), replyFd_(replyFd), limits_(limits)
+    {
+    }
+    ~ServerConnection()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            reap(std::nullopt);
+        }
+        ::close(requestFd_);
+        ::close(replyFd_);
+    }
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    Variant invoke(std::uint32_t target, std::string_view member, InvokeKind kind,
+                   std::span<const Variant> args);
+
+    // Proxies hand back their handle when they go; it travels with the next call.
+    void release(std::uint32_t handle)
+    {
+        std::lock_guard lock(releasedMutex_);
+        released_.push_back(handle);
+    }
+
+private:
+    std::uint32_t handleOf(const std::shared_ptr<DispatchObject>& object) const;
+    std::shared_ptr<DispatchObject> objectOf(std::uint32_t handle);
+    [[noreturn]] void fail(const std::string& message);
+    [[noreturn]] void failAfterPipeClosed();
+    void finishQuit();
+    // Waits for the process to end, until the deadline if there is one; returns the wait status.
+    std::optional<int> reap(const Deadline& deadline);
+
+    pid_t pid_;
+    int requestFd_;
+    int replyFd_;
+    ProcessLimits limits_;
+    std::optional<AutomationError> ended_;
+    std::mutex releasedMutex_;
+    std::vector<std::uint32_t> released_;
+    std::string buffer_;
+};
+
+class RemoteObject : public DispatchObject {
+public:
+    RemoteObject(std::shared_ptr<ServerConnection> connection, std::uint32_t handle)
+        : connection_(std::move(connection)), handle_(handle)
+    {
+    }
+    ~RemoteObject() override
+    {
+        if (handle_ != wire::kRootHandle)
+            connection_->release(handle_);
+    }
+    Variant invoke(std::string_view member, InvokeKind kind, std::span<const Variant> args) override
+    {
+        return connection_->invoke(handle_, member, kind, args);
+    }
+    const ServerConnection* connection() const { return connection_.get(); }
+    std::uint32_t handle() const { return handle_; }
+
+private:
+    std::shared_ptr<ServerConnection> connection_;
+    std::uint32_t handle_;
+};
+
+std::uint32_t ServerConnection::handleOf(const std::shared_ptr<DispatchObject>& object) const
+{
+    const auto* remote = dynamic_cast<const RemoteObject*>(object.get());
+    if (remote == nullptr || remote->connection() != this)
+        throw AutomationError(kTypeMismatch, "Das Objekt stammt nicht von diesem Tabellenserver "
+                                             "und kann ihm nicht übergeben werden");
+    return remote->handle();
+}
+
+std::shared_ptr<DispatchObject> ServerConnection::objectOf(std::uint32_t handle)
+{
+    return std::make_shared<RemoteObject>(shared_from_this(), handle);
+}
+
+Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, InvokeKind kind,
+                                 std::span<const Variant> args)
+{
+    const bool quit = isQuit(target, member, kind);
+    if (ended_) {
+        if (quit)
+            return {};
+        throw *ended_;
+    }
+
+    std::vector<std::uint32_t> released;
+    {
+        std::lock_guard lock(releasedMutex_);
+        released.swap(released_);
+    }
+    buffer_.clear();
+    try {
+        wire::appendRequestFrame(buffer_, released, target, member, kind, args,
+                                 [this](const auto& o) { return handleOf(o); });
+    } catch (...) {
+        std::lock_guard lock(releasedMutex_);
+        released_.insert(released_.end(), released.begin(), released.end());
+        throw;
+    }
+
+    Deadline deadline;
+    if (limits_.wallSeconds > 0)
+        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(limits_.wallSeconds));
+    Io io = writeAll(requestFd_, buffer_, deadline);
+    if (io == Io::Done) {
+        try {
+            io = readFrame(replyFd_, buffer_, deadline);
+        } catch (const wire::WireFormatError&) {
+            fail("Der Tabellenserver hat eine ungültige Antwort gesendet");
+        }
+    }
+    if (io == Io::TimedOut)
+        fail("Der Tabellenserver hat nicht rechtzeitig geantwortet");
+    if (io == Io::Closed)
+        failAfterPipeClosed();
+
+    wire::Reply reply;
+    try {
+        reply = wire::decodeReply(buffer_, [this](std::uint32_t h) { return objectOf(h); });
+    } catch (const wire::WireFormatError&) {
+        fail("Der Tabellenserver hat eine ungültige Antwort gesendet");
+    } catch (const std::bad_alloc&) {
+        fail("Der Arbeitsspeicher reicht für die Antwort des Tabellenservers nicht aus");
+    }
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    if (reply.failed)
+        throw AutomationError(reply.errorCode, reply.errorDescription);
+    if (quit)
+        finishQuit();
+    return std::move(reply.value);
+}
+
+void ServerConnection::fail(const std::string& message)
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        reap(std::nullopt);
+    }
+    ended_.emplace(kServerDied, message);
+    throw *ended_;
+}
+
+void ServerConnection::failAfterPipeClosed()
+{
+    // The pipe closes as the process ends; give it a moment to be gone before asking why.
+    const std::optional<int> status = reap(Clock::now() + std::chrono::seconds(2));
+    std::string message = "Der Tabellenserver wurde unerwartet beendet";
+    if (!status) {
+        message = "Der Tabellenserver hat die Verbindung getrennt";
+    } else if (WIFEXITED(*status) && WEXITSTATUS(*status) == kServerOutOfMemoryExit) {
+        message = "Der Tabellenserver hat sein Speicherlimit überschritten";
+    } else if (WIFEXITED(*status)) {
+        message += " (Exitcode " + std::to_string(WEXITSTATUS(*status)) + ")";
+    } else if (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXCPU) {
+        message = "Der Tabellenserver hat sein Rechenzeitlimit überschritten";
+    } else if (WIFSIGNALED(*status)) {
+        message = "Der Tabellenserver ist abgestürzt (Signal " +
+                  std::to_string(WTERMSIG(*status)) + ")";
+    }
+    fail(message);
+}
+
+void ServerConnection::finishQuit()
+{
+    ended_.emplace(kServerDied, "Der Tabellenserver wurde bereits beendet");
+    if (!reap(Clock::now() + std::chrono::seconds(5))) {
+        ::kill(pid_, SIGKILL);
+        reap(std::nullopt);
+    }
+}
+
+std::optional<int> ServerConnection::reap(const Deadline& deadline)
+{
+    if (pid_ <= 0)
+        return std::nullopt;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, deadline ? WNOHANG : 0);
+        if (done == pid_) {
+            pid_ = -1;
+            return status;
+        }
+        if (done < 0 && errno != EINTR) {
+            // Someone else reaped it; it is gone either way.
+            pid_ = -1;
+            return std::nullopt;
+        }
+        if (done == 0) {
+            if (Clock::now() >= *deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
+// Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
+struct ChildSetup {
+    std::string executable;
+    const char* argv[3];
+    int devNull;
+    int requestRead;
+    int replyWrite;
+    int statusWrite;
+    ProcessLimits limits;
+    pid_t parent;
+};
+
+[[noreturn]] void runChild(const ChildSetup& s)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    // Take the server down with the program, even if the program is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != s.parent)
+        ::_exit(127);
+
+    // Move every descriptor out of the way before placing the pipes on 3 and 4.
+    const int status = ::fcntl(s.statusWrite, F_DUPFD_CLOEXEC, 10);
+    const int request = ::fcntl(s.requestRead, F_DUPFD, 10);
+    const int reply = ::fcntl(s.replyWrite, F_DUPFD, 10);
+    int error = 0;
+    if (status < 0 || request < 0 || reply < 0 || ::dup2(request, kServerRequestFd) < 0 ||
+        ::dup2(reply, kServerReplyFd) < 0)
+        error = errno;
+    ::close(request);
+    ::close(reply);
+    // Quieting stdin and stdout is a courtesy; the server works without it.
+    ::dup2(s.devNull, 0);
+    ::dup2(2, 1);
+    // Descriptors the program opened without O_CLOEXEC must not reach the server.
+    ::syscall(SYS_close_range, kServerReplyFd + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+
+    auto limit = [&](int resource, rlim_t soft, rlim_t hard) {
+        const rlimit value{soft, hard};
+        if (error == 0 && ::setrlimit(resource, &value) != 0)
+            error = errno;
+    };
+    if (s.limits.memoryBytes > 0)
+        limit(RLIMIT_AS, s.limits.memoryBytes, s.limits.memoryBytes);
+    // SIGXCPU at the soft limit tells the program what happened; the hard limit backs it up.
+    if (s.limits.cpuSeconds > 0)
+        limit(RLIMIT_CPU, s.limits.cpuSeconds, s.limits.cpuSeconds + 2);
+    limit(RLIMIT_CORE, 0, 0);
+
+    if (error == 0) {
+        ::execv(s.executable.c_str(), const_cast<char* const*>(s.argv));
+        error = errno;
+    }
+    [[maybe_unused]] ssize_t ignored = ::write(status, &error, sizeof error);
+    ::_exit(127);
+}
+
+[[noreturn]] void throwStartFailure(const std::filesystem::path& executable)
+{
+    throw AutomationError(kServerExecFailure, "Der Tabellenserver „" + executable.string() +
+                                                  "“ konnte nicht gestartet werden");
+}
+
+std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executable,
+                                            const ProcessLimits& limits)
+{
+    int request[2] = {-1, -1};
+    int reply[2] = {-1, -1};
+    int status[2] = {-1, -1};
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    auto closeAll = [&] {
+        for (int fd : {request[0], request[1], reply[0], reply[1], status[0], status[1], devNull})
+            if (fd >= 0)
+                ::close(fd);
+    };
+    if (devNull < 0 || ::pipe2(request, O_CLOEXEC) != 0 || ::pipe2(reply, O_CLOEXEC) != 0 ||
+        ::pipe2(status, O_CLOEXEC) != 0) {
+        closeAll();
+        throwStartFailure(executable);
+    }
+
+    ChildSetup setup{executable.string(), {}, devNull, request[0], reply[1], status[1], limits,
+                     ::getpid()};
+    setup.argv[0] = setup.executable.c_str();
+    setup.argv[1] = kServerArgument;
+    setup.argv[2] = nullptr;
+
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        runChild(setup);
+    if (pid < 0) {
+        closeAll();
+        throwStartFailure(executable);
+    }
+
+    const int requestWrite = request[1];
+    const int replyRead = reply[0];
+    ::close(request[0]);
+    ::close(reply[1]);
+    ::close(status[1]);
+    ::close(devNull);
+    // The status pipe closes on a successful exec; otherwise the child sends its errno.
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(status[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    ::close(status[0]);
+    if (got != 0) {
+        ::close(requestWrite);
+        ::close(replyRead);
+        int ignored;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+        throwStartFailure(executable);
+    }
+    ::fcntl(requestWrite, F_SETFL, ::fcntl(requestWrite, F_GETFL) | O_NONBLOCK);
+    ::fcntl(replyRead, F_SETFL, ::fcntl(replyRead, F_GETFL) | O_NONBLOCK);
+    // Larger pipes mean fewer wake-ups when big value blocks travel; the default works, too.
+    ::fcntl(requestWrite, F_SETPIPE_SZ, 1 << 20);
+    ::fcntl(replyRead, F_SETPIPE_SZ, 1 << 20);
+
+    auto connection = std::make_shared<ServerConnection>(pid, requestWrite, replyRead, limits);
+    return std::make_shared<RemoteObject>(std::move(connection), wire::kRootHandle);
+}
+
+} // namespace
+
+ServerFactory processServerFactory(std::filesystem::path serverExecutable, ProcessLimits limits)
+{
+    return [executable = std::move(serverExecutable), limits] {
+        return startServer(executable, limits);
+    };
+}
+
+int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    // Under the address-space limit an allocation may fail anywhere, also where no exception
+    // may pass; a distinct exit code lets the program name the cause.
+    std::set_new_handler([] { ::_exit(kServerOutOfMemoryExit); });
+
+    std::unordered_map<std::uint32_t, std::shared_ptr<DispatchObject>> objects{
+        {wire::kRootHandle, std::move(root)}};
+    std::uint32_t nextHandle = wire::kRootHandle + 1;
+    const wire::HandleOf handleOf = [&](const std::shared_ptr<DispatchObject>& object) {
+        while (nextHandle == wire::kRootHandle || nextHandle == wire::kNullHandle ||
+               objects.contains(nextHandle))
+            ++nextHandle;
+        objects.emplace(nextHandle, object);
+        return nextHandle++;
+    };
+    const wire::ObjectOf objectOf = [&](std::uint32_t handle) {
+        const auto found = objects.find(handle);
+        if (found == objects.end())
+            throw wire::WireFormatError("unknown object handle");
+        return found->second;
+    };
+
+    std::string payload;
+    std::string out;
+    for (;;) {
+        Io io;
+        try {
+            io = readFrame(inFd, payload, std::nullopt);
+        } catch (const wire::WireFormatError&) {
+            return 1;
+        }
+        // Without a deadline the only other outcome is that the program has gone.
+        if (io != Io::Done)
+            return 0;
+
+        wire::Reply reply;
+        bool quit = false;
+        try {
+            wire::Request request = wire::decodeRequest(payload, objectOf);
+            payload.clear();
+            payload.shrink_to_fit();
+            for (std::uint32_t handle : request.releasedHandles)
+                if (handle != wire::kRootHandle)
+                    objects.erase(handle);
+            const auto target = objects.find(request.target);
+            if (target == objects.end())
+                throw AutomationError(kInvalidArgument, "Ungültiges Argument");
+            // Copy: the call may release the object from the table.
+            const std::shared_ptr<DispatchObject> object = target->second;
+            reply.value = object->invoke(request.member, request.kind, request.args);
+            quit = isQuit(request.target, request.member, request.kind);
+        } catch (const AutomationError& error) {
+            reply = {true, {}, error.code(), error.what()};
+        } catch (const wire::WireFormatError&) {
+            reply = {true, {}, kInvalidArgument, "Ungültige Anfrage an den Tabellenserver"};
+        } catch (const std::exception& error) {
+            reply = {true, {}, kException, error.what()};
+        }
+
+        out.clear();
+        try {
+            wire::appendReplyFrame(out, reply, handleOf);
+        } catch (const AutomationError& error) {
+            out.clear();
+            wire::appendReplyFrame(out, {true, {}, error.code(), error.what()}, handleOf);
+        }
+        reply = {};
+        if (writeAll(outFd, out, std::nullopt) != Io::Done)
+            return 1;
+        if (quit)
+            return 0;
+    }
+}
+
+} // namespace pairsheet::automation

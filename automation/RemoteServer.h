@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Dispatch.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace pairsheet::automation {
+
+// What a server process may use. Zero means no limit.
+struct ProcessLimits {
+    std::uint64_t memoryBytes = std::uint64_t{4} << 30; // address space (RLIMIT_AS)
+    unsigned cpuSeconds = 120;                          // processor time over its whole life
+    double wallSeconds = 300;                           // time the server may take for one call
+};
+
+// The descriptors a server process reads its calls from and writes its answers to. The program
+// starts it as `serverExecutable --automation-server`, with stdin on /dev/null and stdout on
+// stderr, so stray output cannot disturb the calls.
+inline constexpr int kServerRequestFd = 3;
+inline constexpr int kServerReplyFd = 4;
+inline constexpr const char* kServerArgument = "--automation-server";
+
+// A factory for registerServer whose objects live in a process of their own. Each call starts
+// serverExecutable under the limits and returns a proxy of its root object; every invoke on the
+// proxy (and on the objects it hands out) is a synchronous call over the pipes.
+//   - `Quit` on the root ends the server: it answers, then exits. Later calls on a server that
+//     has ended throw the error that ended it; `Quit` on such a server does nothing.
+//   - A server that crashes, runs out of its memory or processor time, exits, sends garbage or
+//     takes longer than wallSeconds for a call (it is then killed) fails the pending call with
+//     AutomationError(kServerDied, a German message such as "Der Tabellenserver ist abgestürzt
+//     (Signal 11)"); the caller never crashes or hangs.
+//   - When the last proxy goes, a server still running is killed and reaped.
+// Creating throws AutomationError(kServerExecFailure) when the executable cannot be started.
+ServerFactory processServerFactory(std::filesystem::path serverExecutable,
+                                   ProcessLimits limits = {});
+
+// The exit code of a server process whose memory ran out.
+inline constexpr int kServerOutOfMemoryExit = 86;
+
+// The server side: answers calls read from inFd with root as handle 0, writing answers to outFd,
+// until `Quit` on root has been answered or the program closes the pipe (both return 0).
+// Returns 1 when writing fails or a frame header is malformed. AutomationErrors raised by the
+// objects travel back with code and description. When memory runs out the process exits with
+// kServerOutOfMemoryExit. For a server's main():
+//     return serveOverPipes(app, kServerRequestFd, kServerReplyFd);
+int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd);
+
+} // namespace pairsheet::automation

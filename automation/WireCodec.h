@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Dispatch.h"
+#include "Variant.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The byte format of calls between a program and a server process. A frame is a 4-byte length
+// (native byte order: both ends run on the same machine) followed by that many payload bytes.
+//   request payload: u32 released-handle count, the handles (u32 each), u32 target handle,
+//                    string member, u8 kind, u32 argument count, the arguments (variants)
+//   reply payload:   u8 0 then the result variant, or u8 1 then u32 code and string description
+//   string:  u32 byte count, then the UTF-8 bytes
+//   variant: u8 type (VariantType's order), then Int16 2 bytes, Int32 4, Double/Currency/Date 8,
+//            Boolean 1 (0 or 1), String a string, Error u32, Object a u32 handle,
+//            Array u32 rows, u32 columns, then rows x columns variants row by row (no arrays)
+// Objects travel as handles into a table kept by the server; the decoder never trusts a length
+// or count beyond the bytes actually received.
+namespace pairsheet::automation::wire {
+
+inline constexpr std::uint32_t kMaxFrameBytes = 0x7FFFFFFF;
+inline constexpr std::uint32_t kRootHandle = 0;
+inline constexpr std::uint32_t kNullHandle = 0xFFFFFFFF;
+inline constexpr std::size_t kFrameHeaderBytes = 4;
+
+// A payload that does not follow the format. Only ever seen with a broken or hostile peer.
+class WireFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Request {
+    std::vector<std::uint32_t> releasedHandles; // proxies the program dropped since the last call
+    std::uint32_t target = kRootHandle;
+    std::string member;
+    InvokeKind kind = InvokeKind::Method;
+    std::vector<Variant> args;
+};
+
+struct Reply {
+    bool failed = false;
+    Variant value;                   // when not failed
+    std::uint32_t errorCode = 0;     // when failed
+    std::string errorDescription;    // when failed
+};
+
+// Turns an object into the handle the peer knows it by; throws AutomationError for objects
+// that cannot travel.
+using HandleOf = std::function<std::uint32_t(const std::shared_ptr<DispatchObject>&)>;
+// Turns a received handle into an object; throws WireFormatError for handles it does not know.
+using ObjectOf = std::function<std::shared_ptr<DispatchObject>(std::uint32_t)>;
+
+// Appends one whole frame to out. Throws AutomationError when a value cannot travel (an array
+// inside an array, a foreign object) or the frame would exceed kMaxFrameBytes.
+void appendRequestFrame(std::string& out, const Request& request, const HandleOf& handleOf);
+// The same without copying the arguments into a Request first.
+void appendRequestFrame(std::string& out, std::span<const std::uint32_t> releasedHandles,
+                        std::uint32_t target, std::string_view member, InvokeKind kind,
+                        std::span<const Variant> args, const HandleOf& handleOf);
+void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& handleOf);
+
+// The payload length announced by a frame header. Throws WireFormatError above kMaxFrameBytes.
+std::uint32_t frameLength(std::string_view header);
+
+// Decode one payload (without its header). Throw WireFormatError on anything malformed,
+// including trailing bytes.
+Request decodeRequest(std::string_view payload, const ObjectOf& objectOf);
+Reply decodeReply(std::string_view payload, const ObjectOf& objectOf);
+
+} // namespace pairsheet::automation::wire

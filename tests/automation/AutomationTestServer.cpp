@@ -1,0 +1,107 @@
+// A server process for the tests of the process boundary: its members echo values, fail on
+// request, or end the process in each of the ways a real server can.
+#include "Dispatch.h"
+#include "RemoteServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace pairsheet::automation;
+
+namespace {
+
+class Child : public DispatchObject {
+public:
+    Child() { ++live_; }
+    ~Child() override { --live_; }
+    static int instances() { return live_; }
+
+    Variant invoke(std::string_view member, InvokeKind kind, std::span<const Variant> args) override
+    {
+        if (member == "Name" && kind == InvokeKind::PropertyPut && args.size() == 1) {
+            name_ = args[0].toStringValue();
+            return {};
+        }
+        if (member == "Name")
+            return name_;
+        throw AutomationError(kUnknownName, "Unbekannter Name");
+    }
+
+private:
+    static inline int live_ = 0;
+    std::string name_;
+};
+
+class TestApplication : public DispatchObject {
+public:
+    Variant invoke(std::string_view member, InvokeKind, std::span<const Variant> args) override
+    {
+        if (member == "Echo" && args.size() == 1)
+            return args[0];
+        if (member == "Fail" && args.size() == 2)
+            throw AutomationError(static_cast<std::uint32_t>(args[0].toDouble()),
+                                  args[1].toStringValue());
+        if (member == "Child")
+            return std::shared_ptr<DispatchObject>(std::make_shared<Child>());
+        if (member == "IsChild" && args.size() == 1)
+            return dynamic_cast<Child*>(args[0].toObject().get()) != nullptr;
+        if (member == "LiveChildren")
+            return static_cast<std::int32_t>(Child::instances());
+        if (member == "ProcessId")
+            return static_cast<std::int32_t>(::getpid());
+        if (member == "Quit")
+            return {};
+        if (member == "Crash")
+            std::raise(SIGSEGV);
+        if (member == "Abort")
+            std::abort();
+        if (member == "Exit" && args.size() == 1)
+            ::_exit(args[0].toInt32());
+        if (member == "Sleep" && args.size() == 1)
+            std::this_thread::sleep_for(std::chrono::duration<double>(args[0].toDouble()));
+        if (member == "Spin")
+            for (std::atomic<unsigned long> turns = 0;; turns.fetch_add(1)) {
+            }
+        if (member == "Allocate")
+            allocateWithoutEnd();
+        if (member == "Garbage")
+            sendGarbage();
+        throw AutomationError(kUnknownName, "Unbekannter Name");
+    }
+
+private:
+    [[noreturn]] static void allocateWithoutEnd()
+    {
+        std::vector<std::vector<char>> blocks;
+        for (;;)
+            blocks.emplace_back(std::size_t{64} << 20, 'x');
+    }
+
+    // A reply frame of the right length whose content is no reply at all.
+    [[noreturn]] static void sendGarbage()
+    {
+        const std::uint32_t length = 3;
+        char frame[7];
+        std::memcpy(frame, &length, 4);
+        std::memcpy(frame + 4, "\x00\xff\xff", 3);
+        [[maybe_unused]] ssize_t written = ::write(kServerReplyFd, frame, sizeof frame);
+        for (;;)
+            ::pause();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || std::strcmp(argv[1], kServerArgument) != 0)
+        return 2;
+    return serveOverPipes(std::make_shared<TestApplication>(), kServerRequestFd, kServerReplyFd);
+}

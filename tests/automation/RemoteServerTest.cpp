@@ -1,0 +1,275 @@
+#include "Dispatch.h"
+#include "RemoteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <sys/types.h>
+
+using namespace pairsheet::automation;
+
+namespace {
+
+const std::filesystem::path kServer =
+    std::filesystem::path(PAIRSHEET_BIN_DIR) / "automation_test_server";
+
+AutoObject startServer(ProcessLimits limits = {})
+{
+    return AutoObject(processServerFactory(kServer, limits)());
+}
+
+bool processExists(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Variants compare by value, except that NaN equals itself and arrays compare element-wise.
+bool sameValue(const Variant& a, const Variant& b)
+{
+    if (a.type() != b.type())
+        return false;
+    if (const double* x = a.get<double>())
+        return std::memcmp(x, b.get<double>(), sizeof *x) == 0;
+    if (const auto* x = a.get<std::shared_ptr<VariantArray>>()) {
+        const auto& y = *b.get<std::shared_ptr<VariantArray>>();
+        if ((*x)->rows() != y->rows() || (*x)->columns() != y->columns())
+            return false;
+        for (std::size_t i = 0; i < (*x)->values().size(); ++i)
+            if (!sameValue((*x)->values()[i], y->values()[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+std::shared_ptr<VariantArray> mixedBlock()
+{
+    auto block = std::make_shared<VariantArray>(2, 3);
+    block->at(1, 1) = "Spalte 1";
+    block->at(1, 2) = 1.5;
+    block->at(1, 3) = Date{46371.5};
+    block->at(2, 1) = ErrorValue{0x800A07FA};
+    block->at(2, 3) = true;
+    return block;
+}
+
+struct DeathCase {
+    const char* name;
+    const char* member;
+    std::vector<Variant> args;
+    ProcessLimits limits;
+    std::string message;
+};
+
+void PrintTo(const DeathCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+TEST(RemoteServerTest, everyVariantTypeSurvivesTheRoundTrip)
+{
+    AutoObject server = startServer();
+    const Variant values[] = {
+        Variant(),
+        Variant(std::int16_t{-32768}),
+        Variant(std::numeric_limits<std::int32_t>::max()),
+        Variant(-1234.5),
+        Variant(std::numeric_limits<double>::quiet_NaN()),
+        Variant(-std::numeric_limits<double>::infinity()),
+        Variant(5e-324),
+        Variant(Currency{std::numeric_limits<std::int64_t>::min()}),
+        Variant(Date{46371.572916666664}),
+        Variant(true),
+        Variant(false),
+        Variant(""),
+        Variant("Übereinstimmungen: Größe € 😀 ✓"),
+        Variant(std::string("mit\0Null", 8)),
+        Variant(std::string(100000, 'z')),
+        Variant(ErrorValue{0x800A07FA}),
+        Variant::missing(),
+        Variant(mixedBlock()),
+        Variant(std::make_shared<VariantArray>(0, 5)),
+        Variant(std::shared_ptr<DispatchObject>()),
+    };
+    for (const Variant& value : values) {
+        const Variant echoed = server.call("Echo", {value});
+        EXPECT_TRUE(sameValue(echoed, value)) << variantTypeName(value.type());
+    }
+    EXPECT_TRUE(server.call("Echo", {Variant::missing()}).isMissing());
+}
+
+TEST(RemoteServerTest, objectsTravelAsHandlesAndAreReleased)
+{
+    AutomationRuntime runtime;
+    registerServer("Test.Remote", processServerFactory(kServer));
+    AutoObject server(createObject("test.remote"));
+    unregisterServer("Test.Remote");
+
+    AutoObject first = server.getObject("Child");
+    AutoObject second = server.getObject("Child");
+    first.put("Name", "Tabelle1");
+    second.put("Name", "Ergebnis");
+    EXPECT_EQ(first.get("Name").toStringValue(), "Tabelle1");
+    EXPECT_EQ(second.get("Name").toStringValue(), "Ergebnis");
+    EXPECT_TRUE(server.call("IsChild", {first.object()}).toBoolean());
+    EXPECT_FALSE(server.call("IsChild", {server.object()}).toBoolean());
+    EXPECT_EQ(server.get("LiveChildren").toInt32(), 2);
+
+    // A dropped proxy frees the server's object with the next call.
+    first.release();
+    EXPECT_EQ(server.get("LiveChildren").toInt32(), 1);
+    EXPECT_EQ(second.get("Name").toStringValue(), "Ergebnis");
+}
+
+TEST(RemoteServerTest, objectsFromElsewhereCannotBePassed)
+{
+    AutoObject server = startServer();
+    AutoObject other = startServer();
+    try {
+        server.call("IsChild", {other.object()});
+        ADD_FAILURE() << "a foreign object was passed";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), kTypeMismatch);
+    }
+    // The refused call leaves the connection usable.
+    EXPECT_EQ(server.call("Echo", {7}), Variant(7));
+}
+
+TEST(RemoteServerTest, serverErrorsKeepCodeAndDescription)
+{
+    AutoObject server = startServer();
+    struct Case {
+        Variant code;
+        std::string description;
+        std::uint32_t expectedCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Variant(double(0x800A03EC)), "Die Datei „Ü.xls“ wurde nicht gefunden. ", 0x800A03EC,
+         "Die Datei „Ü.xls“ wurde nicht gefunden"},
+        {Variant(double(0x800A03EC)), "", 0x800A03EC, "OLE-Fehler 800A03EC"},
+    };
+    for (const Case& c : cases) {
+        try {
+            server.call("Fail", {c.code, c.description});
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const AutomationError& error) {
+            EXPECT_EQ(error.code(), c.expectedCode);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    EXPECT_THROW(server.call("KeinMitglied"), AutomationError);
+    EXPECT_EQ(server.call("Echo", {"weiter"}), Variant("weiter"));
+}
+
+TEST(RemoteServerTest, quitEndsTheProcessAndLaterCallsFail)
+{
+    AutoObject server = startServer();
+    const pid_t pid = server.get("ProcessId").toInt32();
+    EXPECT_TRUE(server.call("Quit").type() == VariantType::Empty);
+    EXPECT_FALSE(processExists(pid));
+    try {
+        server.call("Echo", {1});
+        ADD_FAILURE() << "a call after Quit succeeded";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), kServerDied);
+        EXPECT_STREQ(error.what(), "Der Tabellenserver wurde bereits beendet");
+    }
+    EXPECT_NO_THROW(server.call("quit"));
+}
+
+TEST(RemoteServerTest, droppingTheLastProxyKillsARunningServer)
+{
+    AutoObject server = startServer();
+    const pid_t pid = server.get("ProcessId").toInt32();
+    AutoObject child = server.getObject("Child");
+    server.release();
+    EXPECT_TRUE(processExists(pid)) << "a child proxy still holds the server";
+    child.release();
+    EXPECT_FALSE(processExists(pid));
+}
+
+TEST(RemoteServerTest, missingExecutableCannotStart)
+{
+    const auto missing = std::filesystem::path(PAIRSHEET_BIN_DIR) / "kein_server";
+    try {
+        processServerFactory(missing)();
+        ADD_FAILURE() << "a missing server started";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), kServerExecFailure);
+        EXPECT_EQ(std::string(error.what()),
+                  "Der Tabellenserver „" + missing.string() + "“ konnte nicht gestartet werden");
+    }
+}
+
+class RemoteServerDeathTest : public testing::TestWithParam<DeathCase> {};
+
+TEST_P(RemoteServerDeathTest, pendingCallFailsWithTheCause)
+{
+    const DeathCase& c = GetParam();
+    AutoObject server = startServer(c.limits);
+    const pid_t pid = server.get("ProcessId").toInt32();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        server.object()->invoke(c.member, InvokeKind::Method, c.args);
+        ADD_FAILURE() << "the call returned";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), kServerDied);
+        EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(processExists(pid));
+
+    // Every later call repeats the cause; Quit in a cleanup path stays quiet.
+    try {
+        server.call("Echo", {1});
+        ADD_FAILURE() << "a call on the dead server returned";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_NO_THROW(server.call("Quit"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RemoteServerDeathTest,
+    testing::Values(
+        DeathCase{"crash", "Crash", {}, {}, "Der Tabellenserver ist abgestürzt (Signal 11)"},
+        DeathCase{"abort", "Abort", {}, {}, "Der Tabellenserver ist abgestürzt (Signal 6)"},
+        DeathCase{"exit", "Exit", {3}, {}, "Der Tabellenserver wurde unerwartet beendet (Exitcode 3)"},
+        DeathCase{"memoryLimit", "Allocate", {}, {std::uint64_t{256} << 20, 120, 300},
+                  "Der Tabellenserver hat sein Speicherlimit überschritten"},
+        DeathCase{"cpuLimit", "Spin", {}, {std::uint64_t{4} << 30, 1, 300},
+                  "Der Tabellenserver hat sein Rechenzeitlimit überschritten"},
+        DeathCase{"wallTimeout", "Sleep", {30.0}, {std::uint64_t{4} << 30, 120, 0.5},
+                  "Der Tabellenserver hat nicht rechtzeitig geantwortet"},
+        DeathCase{"garbageReply", "Garbage", {}, {},
+                  "Der Tabellenserver hat eine ungültige Antwort gesendet"}),
+    [](const testing::TestParamInfo<DeathCase>& info) { return info.param.name; });
+
+// Far larger than a pipe's buffer, so both sides must keep the other going.
+TEST(RemoteServerTest, largeTextBlockTravelsWhole)
+{
+    constexpr std::uint32_t rows = 200'000;
+    constexpr std::uint32_t columns = 12;
+    auto block = std::make_shared<VariantArray>(rows, columns);
+    std::uint32_t n = 0;
+    for (Variant& cell : block->values())
+        cell = "Zelle " + std::to_string(n++) + " äöü";
+
+    AutoObject server = startServer();
+    const Variant echoed = server.call("Echo", {block});
+    const auto& back = echoed.toArray();
+    ASSERT_EQ(back->rows(), rows);
+    ASSERT_EQ(back->columns(), columns);
+    EXPECT_EQ(back->at(1, 1), Variant("Zelle 0 äöü"));
+    EXPECT_EQ(back->at(rows, columns), Variant("Zelle 2399999 äöü"));
+    EXPECT_TRUE(std::equal(back->values().begin(), back->values().end(),
+                           block->values().begin()));
+}
