@@ -9,8 +9,8 @@
 
 namespace pairsheet {
 
-using automation::AutoObject;
 using automation::AutomationError;
+using automation::AutoObject;
 using automation::Variant;
 
 namespace {
@@ -43,7 +43,8 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
         app.put("Visible", false);
         app.getObject("Workbooks").call("Open", {fileName});
         const std::string bookName = std::filesystem::path(fileName).filename().string();
-        sheet = app.getObject("Workbooks").item(bookName).getObject("WorkSheets").item(std::int32_t{1});
+        sheet =
+            app.getObject("Workbooks").item(bookName).getObject("WorkSheets").item(std::int32_t{1});
         AutoObject(sheet.getObject("Cells").call("SpecialCells", {kLastCell, Variant::missing()}))
             .call("Activate");
         const std::int32_t lastRow = app.getObject("ActiveCell").get("Row").toInt32();
@@ -57,11 +58,11 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
         std::int32_t i = 1;
         do {
             for (std::int32_t j = 1; j <= lastColumn; ++j)
-                grid.setCell(j - 1, i - 1,
-                             automation::variantToText(
-                                 element(values, static_cast<std::uint32_t>(i),
-                                         static_cast<std::uint32_t>(j)),
-                                 locale));
+                grid.setCell(
+                    j - 1, i - 1,
+                    automation::variantToText(element(values, static_cast<std::uint32_t>(i),
+                                                      static_cast<std::uint32_t>(j)),
+                                              locale));
             grid.setRowCount(i + 2);
             ++i;
         } while (i <= lastRow);

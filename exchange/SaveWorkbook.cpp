@@ -56,7 +56,10 @@ bool SaveGridToWorkbook(const TableGrid& grid, const std::string& sheetName,
     try {
         app.put("Visible", false);
         app.getObject("Workbooks").call("Add", {kNewWorksheetWorkbook});
-        sheet = app.getObject("Workbooks").item(std::int32_t{1}).getObject("WorkSheets").item(std::int32_t{1});
+        sheet = app.getObject("Workbooks")
+                    .item(std::int32_t{1})
+                    .getObject("WorkSheets")
+                    .item(std::int32_t{1});
         sheet.put("Name", sheetName);
         sheet.getObject("Range", {CellRef(1, 1), CellRef(rows, columns)}).put("Value", block);
         block.reset();

@@ -17,7 +17,7 @@ std::string foldCase(std::string_view text) {
             const unsigned char next = static_cast<unsigned char>(text[i + 1]);
             folded += static_cast<char>(c);
             folded += static_cast<char>(next == 0x84 || next == 0x96 || next == 0x9C ? next + 0x20
-                                                                                      : next);
+                                                                                     : next);
             ++i;
         } else {
             folded += static_cast<char>(c);

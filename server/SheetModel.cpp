@@ -18,13 +18,18 @@ constexpr std::uint32_t kCellErrorBase = 0x800A07D0;
 
 Variant toVariant(const CellValue& cell) {
     switch (cell.kind) {
-    case CellKind::Empty: return {};
-    case CellKind::Number: return cell.number;
-    case CellKind::Date: return automation::Date{cell.number};
+    case CellKind::Empty:
+        return {};
+    case CellKind::Number:
+        return cell.number;
+    case CellKind::Date:
+        return automation::Date{cell.number};
     case CellKind::Currency:
         return automation::Currency{static_cast<std::int64_t>(std::llround(cell.number * 10000.0))};
-    case CellKind::Text: return cell.text;
-    case CellKind::Boolean: return cell.boolean;
+    case CellKind::Text:
+        return cell.text;
+    case CellKind::Boolean:
+        return cell.boolean;
     case CellKind::Error:
         return automation::ErrorValue{kCellErrorBase + static_cast<std::uint32_t>(cell.error)};
     }
@@ -33,14 +38,22 @@ Variant toVariant(const CellValue& cell) {
 
 const char* errorName(std::uint32_t code) {
     switch (code - kCellErrorBase) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    default: return "#N/A";
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    default:
+        return "#N/A";
     }
 }
 

@@ -34,21 +34,31 @@ enum class FileKind { Xls, Xlsx, Ods, Csv };
 std::string reasonFor(int error) {
     switch (error) {
     case EACCES:
-    case EPERM: return "Keine Berechtigung, in diesen Ordner zu schreiben";
-    case EROFS: return "Der Datenträger ist schreibgeschützt";
+    case EPERM:
+        return "Keine Berechtigung, in diesen Ordner zu schreiben";
+    case EROFS:
+        return "Der Datenträger ist schreibgeschützt";
     case ENOSPC:
-    case EDQUOT: return "Auf dem Datenträger ist nicht genug Platz";
-    case EFBIG: return "Die Datei würde größer, als das System erlaubt";
-    case ENAMETOOLONG: return "Der Dateiname ist zu lang";
-    case ENOENT: return "Der Ordner ist nicht vorhanden";
-    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
-    case EISDIR: return "Unter diesem Namen gibt es bereits einen Ordner";
-    default: return std::string("Systemfehler (") + std::strerror(error) + ")";
+    case EDQUOT:
+        return "Auf dem Datenträger ist nicht genug Platz";
+    case EFBIG:
+        return "Die Datei würde größer, als das System erlaubt";
+    case ENAMETOOLONG:
+        return "Der Dateiname ist zu lang";
+    case ENOENT:
+        return "Der Ordner ist nicht vorhanden";
+    case ENOTDIR:
+        return "Ein Teil des Pfades ist kein Ordner";
+    case EISDIR:
+        return "Unter diesem Namen gibt es bereits einen Ordner";
+    default:
+        return std::string("Systemfehler (") + std::strerror(error) + ")";
     }
 }
 
 [[noreturn]] void failSave(const std::string& fileName, int error) {
-    throwRefusal("Die Datei '" + fileName + "' konnte nicht gespeichert werden: " + reasonFor(error));
+    throwRefusal("Die Datei '" + fileName +
+                 "' konnte nicht gespeichert werden: " + reasonFor(error));
 }
 
 std::string lowerExtension(const fs::path& file) {
@@ -62,8 +72,8 @@ std::string lowerExtension(const fs::path& file) {
 FileKind sniff(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        throwRefusal("Die Datei '" + fileName + "' kann nicht geöffnet werden: " +
-                     reasonFor(errno));
+        throwRefusal("Die Datei '" + fileName +
+                     "' kann nicht geöffnet werden: " + reasonFor(errno));
     char head[8] = {};
     in.read(head, sizeof head);
     const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
@@ -130,9 +140,8 @@ Writer writerFor(const workbook::CellTextSource& cells, const std::string& sheet
         return [&cells, sheetName](const fs::path& file) {
             format_ods::writeOds(cells, sheetName, file);
         };
-    return [&cells, sheetName](const fs::path& file) {
-        format_xls::writeXls(cells, sheetName, file);
-    };
+    return
+        [&cells, sheetName](const fs::path& file) { format_xls::writeXls(cells, sheetName, file); };
 }
 
 } // namespace
@@ -147,10 +156,18 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
     try {
         workbook::Workbook book;
         switch (sniff(fileName)) {
-        case FileKind::Xls: book = format_xls::readXls(fileName); break;
-        case FileKind::Csv: book = format_csv::readCsv(fileName); break;
-        case FileKind::Xlsx: book = format_xlsx::readXlsx(fileName); break;
-        case FileKind::Ods: book = format_ods::readOds(fileName); break;
+        case FileKind::Xls:
+            book = format_xls::readXls(fileName);
+            break;
+        case FileKind::Csv:
+            book = format_csv::readCsv(fileName);
+            break;
+        case FileKind::Xlsx:
+            book = format_xlsx::readXlsx(fileName);
+            break;
+        case FileKind::Ods:
+            book = format_ods::readOds(fileName);
+            break;
         }
         return book;
     } catch (const workbook::WorkbookError& e) {

@@ -1,7 +1,7 @@
 // LoadSheetIntoGrid and loadTable against the recording server: the calls, their order and
 // arguments, the copy into the grid, and every row of the failure table.
-#include "GridDump.h"
 #include "LoadSheet.h"
+#include "GridDump.h"
 #include "LoadTable.h"
 #include "RecordingServer.h"
 
@@ -132,9 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "Ungültige Klassenzeichenfolge", "Nr|Text\n1|alt\n", false},
         Failure{"creationFailsWithoutText",
                 [](test::RecordingServer&) {
-                    automation::registerServer("Excel.Application", []() -> std::shared_ptr<automation::DispatchObject> {
-                        throw automation::AutomationError(0x80040154, "");
-                    });
+                    automation::registerServer(
+                        "Excel.Application", []() -> std::shared_ptr<automation::DispatchObject> {
+                            throw automation::AutomationError(0x80040154, "");
+                        });
                 },
                 "OLE-Fehler 80040154", "Nr|Text\n1|alt\n", false},
         Failure{"serverRefusesTheFile",

@@ -81,14 +81,20 @@ std::string describe(const Variant& value) {
     using automation::VariantType;
     const std::string type = automation::variantTypeName(value.type());
     switch (value.type()) {
-    case VariantType::Empty: return type;
-    case VariantType::Int16: return type + ":" + std::to_string(value.toInt16());
-    case VariantType::Int32: return type + ":" + std::to_string(value.toInt32());
-    case VariantType::Boolean: return type + (value.toBoolean() ? ":true" : ":false");
-    case VariantType::String: return type + ":" + value.toStringValue();
+    case VariantType::Empty:
+        return type;
+    case VariantType::Int16:
+        return type + ":" + std::to_string(value.toInt16());
+    case VariantType::Int32:
+        return type + ":" + std::to_string(value.toInt32());
+    case VariantType::Boolean:
+        return type + (value.toBoolean() ? ":true" : ":false");
+    case VariantType::String:
+        return type + ":" + value.toStringValue();
     case VariantType::Error:
-        return value.isMissing() ? type + ":missing"
-                                 : type + ":" + std::to_string(value.get<automation::ErrorValue>()->code);
+        return value.isMissing()
+                   ? type + ":missing"
+                   : type + ":" + std::to_string(value.get<automation::ErrorValue>()->code);
     case VariantType::Object: {
         const auto* recorded = dynamic_cast<const RecordedObject*>(value.toObject().get());
         return type + ":" + (recorded ? recorded->name() : "?");

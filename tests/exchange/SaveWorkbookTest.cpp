@@ -1,8 +1,8 @@
 // SaveGridToWorkbook against the recording server: the value block, the calls in order, and
 // what the caller learns when the server refuses.
+#include "SaveWorkbook.h"
 #include "GridDump.h"
 #include "RecordingServer.h"
-#include "SaveWorkbook.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ protected:
 };
 
 TEST_F(SaveWorkbook, writesTheBlockOfTextsInOneCallAndSaves) {
-    const TableGrid grid = makeGrid({{"Übereinstimmungen", "", "1,5"}, {"", "", ""}, {"a", "b", "c"}});
+    const TableGrid grid =
+        makeGrid({{"Übereinstimmungen", "", "1,5"}, {"", "", ""}, {"a", "b", "c"}});
     EXPECT_TRUE(SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/tmp/ergebnis/Result.xls"));
 
     const std::vector<std::string> expected = {
@@ -67,8 +68,8 @@ TEST_F(SaveWorkbook, failedSaveReachesTheCallerAfterTheServerQuit) {
         SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/fehlt/Result.xls");
         FAIL() << "Speichern hätte scheitern müssen";
     } catch (const automation::AutomationError& e) {
-        EXPECT_STREQ(e.what(),
-                     "Die Datei 'Result.xls' konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden");
+        EXPECT_STREQ(e.what(), "Die Datei 'Result.xls' konnte nicht gespeichert werden: Der Ordner "
+                               "ist nicht vorhanden");
     }
     const auto& log = server.script().log;
     ASSERT_GE(log.size(), 3u);
@@ -80,9 +81,13 @@ TEST_F(SaveWorkbook, failedSaveReachesTheCallerAfterTheServerQuit) {
 TEST_F(SaveWorkbook, refusedCallStopsBeforeSavingAndQuits) {
     server.script().failOn = "put Worksheet.Name";
     server.script().failDescription = "Der Blattname ist nicht erlaubt";
-    EXPECT_THROW(SaveGridToWorkbook(makeGrid({{"a"}}), "a/b", "x.xls"), automation::AutomationError);
+    EXPECT_THROW(SaveGridToWorkbook(makeGrid({{"a"}}), "a/b", "x.xls"),
+                 automation::AutomationError);
     const auto& log = server.script().log;
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("SaveAs") != std::string::npos; }), 0);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& l) { return l.find("SaveAs") != std::string::npos; }),
+        0);
     EXPECT_EQ(log.back(), "call Application.Quit()");
 }
 
@@ -98,10 +103,11 @@ TEST(CellRef, namesColumnsInA1Notation) {
         int row, column;
         const char* name;
     };
-    const Case cases[] = {{1, 1, "A1"},       {40, 7, "G40"},     {12, 30, "AD12"},
-                          {1, 26, "Z1"},      {1, 27, "AA1"},     {1, 52, "AZ1"},
-                          {1, 53, "BA1"},     {1, 702, "ZZ1"},    {1, 703, "AAA1"},
-                          {1048576, 16384, "XFD1048576"}};
+    const Case cases[] = {{1, 1, "A1"},     {40, 7, "G40"},
+                          {12, 30, "AD12"}, {1, 26, "Z1"},
+                          {1, 27, "AA1"},   {1, 52, "AZ1"},
+                          {1, 53, "BA1"},   {1, 702, "ZZ1"},
+                          {1, 703, "AAA1"}, {1048576, 16384, "XFD1048576"}};
     for (const Case& c : cases)
         EXPECT_EQ(CellRef(c.row, c.column), c.name);
 }

@@ -14,7 +14,8 @@ namespace pairsheet::test {
 namespace fs = std::filesystem;
 
 std::string readSavedWorkbook(const std::string& kind, const fs::path& file) {
-    const std::string script = std::string(PAIRSHEET_TEST_DATA_DIR) + "/../server/read_saved_workbook.py";
+    const std::string script =
+        std::string(PAIRSHEET_TEST_DATA_DIR) + "/../server/read_saved_workbook.py";
     const std::string command =
         "/usr/bin/python3 '" + script + "' " + kind + " '" + file.string() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");

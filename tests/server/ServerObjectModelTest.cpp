@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
-#include <unistd.h>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +44,8 @@ protected:
 
 TEST_F(ServerObjectModel, lastCellAndValueBlockOfTheUsedRange) {
     open(xlsInput("xlwt-d25"));
-    AutoObject(firstSheet("INPUT.XLS").getObject("Cells").call("SpecialCells", {11, Variant::missing()}))
+    AutoObject(
+        firstSheet("INPUT.XLS").getObject("Cells").call("SpecialCells", {11, Variant::missing()}))
         .call("Activate");
     EXPECT_EQ(app.getObject("ActiveCell").get("Row"), Variant(25));
     EXPECT_EQ(app.getObject("ActiveCell").get("Column"), Variant(4));
@@ -106,7 +107,8 @@ TEST_F(ServerObjectModel, oneCellRangeDeliversAScalar) {
 }
 
 TEST_F(ServerObjectModel, formatFollowsTheContentNotTheName) {
-    const fs::path folder = fs::temp_directory_path() / ("server-sniff-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("server-sniff-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path disguised = folder / "Liste.csv";
     fs::copy_file(xlsInput("xlwt-d25"), disguised, fs::copy_options::overwrite_existing);
@@ -122,7 +124,8 @@ TEST_F(ServerObjectModel, refusalsCarryGermanDescriptions) {
               "Die Datei '/gibt/es/nicht.xls' wurde nicht gefunden");
     EXPECT_EQ(failureOf([&] { app.getObject("Workbooks").item(1); }),
               "Index außerhalb des gültigen Bereichs");
-    EXPECT_EQ(failureOf([&] { app.getObject("ActiveCell"); }), "Es ist keine Arbeitsmappe geöffnet");
+    EXPECT_EQ(failureOf([&] { app.getObject("ActiveCell"); }),
+              "Es ist keine Arbeitsmappe geöffnet");
     EXPECT_EQ(failureOf([&] { app.get("Tabellen"); }), "Unbekannter Name \"Tabellen\"");
 
     open(xlsInput("xlwt-d25"));
@@ -141,7 +144,11 @@ TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
     const AutoObject sheet = app.getObject("Workbooks").item(1).getObject("WorkSheets").item(1);
     EXPECT_EQ(sheet.get("Name"), Variant("Tabelle1"));
     sheet.put("Name", "Morvalent Pairsheet");
-    EXPECT_EQ(app.getObject("Workbooks").item("Mappe1").getObject("WorkSheets").item("morvalent pairsheet").get("Name"),
+    EXPECT_EQ(app.getObject("Workbooks")
+                  .item("Mappe1")
+                  .getObject("WorkSheets")
+                  .item("morvalent pairsheet")
+                  .get("Name"),
               Variant("Morvalent Pairsheet"));
 
     auto block = std::make_shared<VariantArray>(2, 3);
@@ -165,8 +172,9 @@ TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
     sheet.getObject("Cells").item(2, 2).put("Value", 7.0);
     EXPECT_EQ(sheet.getObject("Range", {"B2"}).get("Value"), Variant(7.0));
 
-    EXPECT_EQ(failureOf([&] { sheet.put("Name", "a/b"); }),
-              "Der Blattname \"a/b\" ist nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\");
+    EXPECT_EQ(
+        failureOf([&] { sheet.put("Name", "a/b"); }),
+        "Der Blattname \"a/b\" ist nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\");
 }
 
 } // namespace

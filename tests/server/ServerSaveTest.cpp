@@ -74,8 +74,7 @@ TEST_P(ServerSaveFormat, savesEveryCellAsTextUnderTheSheetName) {
 INSTANTIATE_TEST_SUITE_P(ByExtension, ServerSaveFormat,
                          ::testing::Values(Format{"Result.xls", "xls"},
                                            Format{"Result.XLSX", "xlsx"},
-                                           Format{"Result.ods", "ods"},
-                                           Format{"Result.csv", "csv"},
+                                           Format{"Result.ods", "ods"}, Format{"Result.csv", "csv"},
                                            Format{"Result.ergebnis", "xls"},
                                            Format{"Result", "xls"}),
                          [](const auto& info) {
@@ -88,7 +87,8 @@ TEST_F(ServerSave, replacesAnExistingFileKeepingItsPermissions) {
     const fs::path file = folder / "Result.xlsx";
     writeExisting(file);
     ::chmod(file.c_str(), 0640);
-    EXPECT_TRUE(SaveGridToWorkbook(test::makeGrid({{"neu"}}), "Morvalent Pairsheet", file.string()));
+    EXPECT_TRUE(
+        SaveGridToWorkbook(test::makeGrid({{"neu"}}), "Morvalent Pairsheet", file.string()));
     EXPECT_EQ(test::readSavedWorkbook("xlsx", file), "Morvalent Pairsheet\nneu\n");
     struct stat info {};
     ::stat(file.c_str(), &info);
@@ -101,9 +101,10 @@ TEST_F(ServerSave, unwritableFolderKeepsTheExistingFile) {
     const fs::path file = folder / "Result.xls";
     writeExisting(file);
     fs::permissions(folder, fs::perms(0555));
-    EXPECT_EQ(saveFailure(test::makeGrid({{"neu"}}), file),
-              "Die Datei '" + file.string() +
-                  "' konnte nicht gespeichert werden: Keine Berechtigung, in diesen Ordner zu schreiben");
+    EXPECT_EQ(
+        saveFailure(test::makeGrid({{"neu"}}), file),
+        "Die Datei '" + file.string() +
+            "' konnte nicht gespeichert werden: Keine Berechtigung, in diesen Ordner zu schreiben");
     fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
     EXPECT_EQ(test::folderEntries(folder), std::vector<std::string>{"Result.xls"});
