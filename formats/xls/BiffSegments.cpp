@@ -6,7 +6,8 @@
 
 namespace pairsheet::format_xls {
 
-BiffSegments::BiffSegments(std::vector<std::string_view> segments) : segments_(std::move(segments)) {
+BiffSegments::BiffSegments(std::vector<std::string_view> segments)
+    : segments_(std::move(segments)) {
     for (std::string_view segment : segments_)
         left_ += segment.size();
 }
@@ -18,9 +19,13 @@ void BiffSegments::nextSegmentIfAtEnd() {
     }
 }
 
-bool BiffSegments::atEnd() const { return left_ == 0; }
+bool BiffSegments::atEnd() const {
+    return left_ == 0;
+}
 
-std::size_t BiffSegments::remaining() const { return left_; }
+std::size_t BiffSegments::remaining() const {
+    return left_;
+}
 
 std::uint8_t BiffSegments::u8() {
     nextSegmentIfAtEnd();

@@ -15,27 +15,39 @@ std::shared_ptr<void> openToUtf8(const std::string& from) {
     iconv_t cd = iconv_open("UTF-8", from.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
         return nullptr;
-    return std::shared_ptr<void>(cd, [](void* handle) { iconv_close(static_cast<iconv_t>(handle)); });
+    return std::shared_ptr<void>(cd,
+                                 [](void* handle) { iconv_close(static_cast<iconv_t>(handle)); });
 }
 
 std::string iconvNameOf(std::uint16_t codepage, bool& multiByte) {
     multiByte = true;
     switch (codepage) {
-    case 932: return "CP932";
-    case 936: return "GBK";
-    case 949: return "CP949";
-    case 950: return "BIG5";
-    case 1200: return "UTF-16LE";
-    case 1361: return "JOHAB";
-    default: break;
+    case 932:
+        return "CP932";
+    case 936:
+        return "GBK";
+    case 949:
+        return "CP949";
+    case 950:
+        return "BIG5";
+    case 1200:
+        return "UTF-16LE";
+    case 1361:
+        return "JOHAB";
+    default:
+        break;
     }
     multiByte = false;
     switch (codepage) {
-    case 367: return "ASCII";
+    case 367:
+        return "ASCII";
     case 10000:
-    case 32768: return "MACINTOSH";
-    case 32769: return "CP1252";
-    default: return "CP" + std::to_string(codepage);
+    case 32768:
+        return "MACINTOSH";
+    case 32769:
+        return "CP1252";
+    default:
+        return "CP" + std::to_string(codepage);
     }
 }
 

@@ -28,9 +28,15 @@ bool isCurrencyTag(std::string_view inside) {
     return symbolLength > 0;
 }
 
-constexpr std::array<std::string_view, 9> kCurrencySymbols = {
-    "$", "\xE2\x82\xAC" /* € */, "\xC2\xA3" /* £ */, "\xC2\xA5" /* ¥ */, "\xC2\xA4" /* ¤ */,
-    "\xE2\x82\xA9" /* ₩ */, "\xE2\x82\xB9" /* ₹ */, "\xE2\x82\xBD" /* ₽ */, "\xE2\x82\xA3" /* ₣ */};
+constexpr std::array<std::string_view, 9> kCurrencySymbols = {"$",
+                                                              "\xE2\x82\xAC" /* € */,
+                                                              "\xC2\xA3" /* £ */,
+                                                              "\xC2\xA5" /* ¥ */,
+                                                              "\xC2\xA4" /* ¤ */,
+                                                              "\xE2\x82\xA9" /* ₩ */,
+                                                              "\xE2\x82\xB9" /* ₹ */,
+                                                              "\xE2\x82\xBD" /* ₽ */,
+                                                              "\xE2\x82\xA3" /* ₣ */};
 
 bool currencySymbolAt(std::string_view code, std::size_t at) {
     for (std::string_view symbol : kCurrencySymbols)
@@ -76,7 +82,8 @@ CellKind NumberFormatTable::kindOfFormat(std::uint16_t id) const {
 }
 
 CellKind NumberFormatTable::kindOfBuiltin(std::uint16_t id) {
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) ||
+        (id >= 50 && id <= 58))
         return CellKind::Date;
     if ((id >= 5 && id <= 8) || id == 42 || id == 44)
         return CellKind::Currency;

@@ -12,7 +12,9 @@ constexpr std::uint16_t kExtSst = 0x00FF;
 constexpr std::size_t kMarkEvery = 8;
 constexpr std::size_t kMaxBuckets = 128;
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
 
 bool fitsInOneByte(const std::u16string& text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
@@ -61,7 +63,8 @@ void SstWriter::writeText(const std::u16string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const std::size_t room = (BiffWriter::kMaxRecordData - out_.recordLength()) / width;
-        // A surrogate pair stays in one record: readers decode each record's characters on their own.
+        // A surrogate pair stays in one record: readers decode each record's characters on their
+        // own.
         if (room == 0 || (room == 1 && isHighSurrogate(text[done]) && done + 1 < text.size())) {
             startContinue();
             out_.u8(wide ? 0x01 : 0x00);
@@ -88,7 +91,8 @@ void SstWriter::finish(std::uint32_t totalReferences) {
     // EXTSST points at every n-th text, n chosen so that there are at most 128 buckets
     // (more only when the 16-bit bucket size runs out; the record still holds them).
     std::size_t perBucket = kMarkEvery;
-    while ((indices_.size() + perBucket - 1) / perBucket > kMaxBuckets && perBucket + kMarkEvery <= 0xFFFF)
+    while ((indices_.size() + perBucket - 1) / perBucket > kMaxBuckets &&
+           perBucket + kMarkEvery <= 0xFFFF)
         perBucket += kMarkEvery;
     out_.beginRecord(kExtSst);
     out_.u16(static_cast<std::uint16_t>(perBucket));

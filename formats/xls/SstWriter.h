@@ -37,7 +37,9 @@ private:
     std::size_t sstStart_;
     struct TextHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
     };
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> indices_;
     // Stream position and offset inside its record of every eighth text, for EXTSST.

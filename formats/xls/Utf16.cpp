@@ -6,8 +6,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 } // namespace
 
@@ -67,7 +71,8 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
                     value = (value << 6) | (next & 0x3F);
                 }
                 const char32_t minimum = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
-                if (valid && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
+                if (valid && value >= minimum && value <= 0x10FFFF &&
+                    !(value >= 0xD800 && value <= 0xDFFF)) {
                     cp = value;
                     length = need;
                 }

@@ -94,14 +94,22 @@ double rkValue(std::uint32_t rk) {
 
 std::optional<CellErrorCode> errorCode(std::uint8_t code) {
     switch (code) {
-    case 0x00: return CellErrorCode::Null;
-    case 0x07: return CellErrorCode::Div0;
-    case 0x0F: return CellErrorCode::Value;
-    case 0x17: return CellErrorCode::Ref;
-    case 0x1D: return CellErrorCode::Name;
-    case 0x24: return CellErrorCode::Num;
-    case 0x2A: return CellErrorCode::NA;
-    default: return std::nullopt;
+    case 0x00:
+        return CellErrorCode::Null;
+    case 0x07:
+        return CellErrorCode::Div0;
+    case 0x0F:
+        return CellErrorCode::Value;
+    case 0x17:
+        return CellErrorCode::Ref;
+    case 0x1D:
+        return CellErrorCode::Name;
+    case 0x24:
+        return CellErrorCode::Num;
+    case 0x2A:
+        return CellErrorCode::NA;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -149,14 +157,16 @@ public:
         for (std::size_t tab = 0; tab < entries_.size(); ++tab)
             if (entries_[tab].type == 0)
                 order.push_back(tab);
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return entries_[a].offset < entries_[b].offset; });
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return entries_[a].offset < entries_[b].offset;
+        });
         std::vector<std::optional<Sheet>> sheetOfTab(entries_.size());
         std::size_t parsedUntil = 0;
         for (std::size_t tab : order) {
             const SheetEntry& entry = entries_[tab];
             if (entry.offset < parsedUntil)
-                corruptIn(entry.name, "die Daten des Blatts überschneiden sich mit einem anderen Blatt");
+                corruptIn(entry.name,
+                          "die Daten des Blatts überschneiden sich mit einem anderen Blatt");
             sheetOfTab[tab] = parseSheet(entry, parsedUntil);
         }
         Workbook book;
@@ -220,9 +230,10 @@ private:
         else if (version == kBiff5)
             biff8_ = false;
         else
-            throw WorkbookError("Die Datei \"" + displayName_ +
-                                "\" ist in einem Excel-Format gespeichert, das nicht gelesen werden kann. "
-                                "Speichern Sie sie als Excel-97-2003-Arbeitsmappe (.xls) oder .xlsx.");
+            throw WorkbookError(
+                "Die Datei \"" + displayName_ +
+                "\" ist in einem Excel-Format gespeichert, das nicht gelesen werden kann. "
+                "Speichern Sie sie als Excel-97-2003-Arbeitsmappe (.xls) oder .xlsx.");
         if (u16At(bof.data, 2) != kBofGlobals)
             notExcel();
 
@@ -240,9 +251,11 @@ private:
                         entry.name = decode8(entry.name);
                 return;
             case kFilePass:
-                throw WorkbookError("Die Datei \"" + displayName_ +
-                                    "\" ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie den "
-                                    "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei erneut.");
+                throw WorkbookError(
+                    "Die Datei \"" + displayName_ +
+                    "\" ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie den "
+                    "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei "
+                    "erneut.");
             case kCodepage:
                 need(record, 2);
                 codepage = u16At(record.data, 0);
@@ -284,7 +297,8 @@ private:
         throw WorkbookError("Die Datei \"" + displayName_ + "\" ist keine Excel-Arbeitsmappe.");
     }
 
-    void parseFormat(const Record& record, std::vector<std::pair<std::uint16_t, std::string>>& rawFormats) {
+    void parseFormat(const Record& record,
+                     std::vector<std::pair<std::uint16_t, std::string>>& rawFormats) {
         need(record, 3);
         const std::uint16_t id = u16At(record.data, 0);
         try {
@@ -334,8 +348,8 @@ private:
                 sst_.push_back(std::move(text));
             }
         } catch (const BiffSegments::Truncated&) {
-            corrupt("die Tabelle der Zeichenketten ist unvollständig (" + std::to_string(sst_.size()) + " von " +
-                    std::to_string(unique) + " Einträgen)");
+            corrupt("die Tabelle der Zeichenketten ist unvollständig (" +
+                    std::to_string(sst_.size()) + " von " + std::to_string(unique) + " Einträgen)");
         }
     }
 
@@ -382,10 +396,11 @@ private:
 
     // Counts what the cells of all sheets will occupy in memory. A few bytes of file can ask for a
     // row far down or repeat a long shared text in many cells, so the total is capped.
-    void reserve(std::size_t bytes) {
+    void chargeMemory(std::size_t bytes) {
         memoryUsed_ += bytes;
         if (memoryUsed_ > kMemoryBudget)
-            throw WorkbookError("Die Datei \"" + displayName_ + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+            throw WorkbookError("Die Datei \"" + displayName_ +
+                                "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
     }
 
     // Turns the cell records of one worksheet into cells.
@@ -407,24 +422,40 @@ private:
                 parser.need(record, 10);
                 setNumber(record.data, rkValue(u32At(record.data, 6)));
                 break;
-            case kMulRk: takeMulRk(record); break;
-            case kLabelSst: takeLabelSst(record); break;
+            case kMulRk:
+                takeMulRk(record);
+                break;
+            case kLabelSst:
+                takeLabelSst(record);
+                break;
             case kLabel:
-            case kRString: takeLabel(record); break;
-            case kBoolErr: takeBoolErr(record); break;
-            case kFormula: takeFormula(record); break;
-            case kString: takeString(record, pos); break;
+            case kRString:
+                takeLabel(record);
+                break;
+            case kBoolErr:
+                takeBoolErr(record);
+                break;
+            case kFormula:
+                takeFormula(record);
+                break;
+            case kString:
+                takeString(record, pos);
+                break;
             case kBlank:
                 parser.need(record, 6);
                 markUsed(u16At(record.data, 0), u16At(record.data, 2));
                 break;
-            case kMulBlank: takeMulBlank(record); break;
-            default: break;
+            case kMulBlank:
+                takeMulBlank(record);
+                break;
+            default:
+                break;
             }
         }
 
         // Row and column from 1, checked against the grid of the format.
-        std::pair<std::uint32_t, std::uint32_t> address(std::uint16_t row, std::uint16_t column) const {
+        std::pair<std::uint32_t, std::uint32_t> address(std::uint16_t row,
+                                                        std::uint16_t column) const {
             if (column >= kBiffColumns)
                 parser.corruptIn(sheet.name, "eine Zelle liegt außerhalb der 256 Spalten (Spalte " +
                                                  std::to_string(column + 1) + ")");
@@ -436,7 +467,8 @@ private:
             const auto [r, c] = address(row, column);
             pendingText.reset();
             const std::size_t newRows = r > rowsAllocated ? r - rowsAllocated : 0;
-            parser.reserve(newRows * sizeof(std::vector<Sheet::Cell>) + sizeof(Sheet::Cell) + value.text.size());
+            parser.chargeMemory(newRows * sizeof(std::vector<Sheet::Cell>) + sizeof(Sheet::Cell) +
+                                value.text.size());
             rowsAllocated += newRows;
             sheet.setCell(r, c, std::move(value));
         }
@@ -448,9 +480,12 @@ private:
 
         CellValue numberValue(std::uint16_t xf, double value) {
             switch (parser.formats_.kindOfXf(xf)) {
-            case CellKind::Date: return CellValue::makeDate(parser.date1904_ ? value + k1904Offset : value);
-            case CellKind::Currency: return CellValue::makeCurrency(value);
-            default: return CellValue::makeNumber(value);
+            case CellKind::Date:
+                return CellValue::makeDate(parser.date1904_ ? value + k1904Offset : value);
+            case CellKind::Currency:
+                return CellValue::makeCurrency(value);
+            default:
+                return CellValue::makeNumber(value);
             }
         }
 
@@ -458,7 +493,8 @@ private:
             set(u16At(d, 0), u16At(d, 2), numberValue(u16At(d, 4), value));
         }
 
-        void setText(std::uint16_t row, std::uint16_t column, std::string text, std::size_t length) {
+        void setText(std::uint16_t row, std::uint16_t column, std::string text,
+                     std::size_t length) {
             if (length > workbook::kMaxCellTextLength)
                 parser.corruptIn(sheet.name, "die Zelle " + cellName(row + 1u, column + 1u) +
                                                  " enthält einen Text mit mehr als 32.767 Zeichen");
@@ -497,10 +533,13 @@ private:
             parser.need(record, 10);
             const std::uint32_t index = u32At(record.data, 6);
             if (index >= parser.sst_.size())
-                parser.corruptIn(sheet.name, "die Zelle " + cellName(u16At(record.data, 0) + 1u, u16At(record.data, 2) + 1u) +
+                parser.corruptIn(sheet.name, "die Zelle " +
+                                                 cellName(u16At(record.data, 0) + 1u,
+                                                          u16At(record.data, 2) + 1u) +
                                                  " verweist auf eine fehlende Zeichenkette");
             const std::string& text = parser.sst_[index];
-            const std::size_t length = text.size() > workbook::kMaxCellTextLength ? utf16Length(text) : text.size();
+            const std::size_t length =
+                text.size() > workbook::kMaxCellTextLength ? utf16Length(text) : text.size();
             setText(u16At(record.data, 0), u16At(record.data, 2), text, length);
         }
 
@@ -532,7 +571,8 @@ private:
             }
             const auto code = errorCode(value);
             if (!code)
-                parser.corruptIn(sheet.name, "unbekannter Fehlerwert in Zelle " + cellName(u16At(d, 0) + 1u, u16At(d, 2) + 1u));
+                parser.corruptIn(sheet.name, "unbekannter Fehlerwert in Zelle " +
+                                                 cellName(u16At(d, 0) + 1u, u16At(d, 2) + 1u));
             set(u16At(d, 0), u16At(d, 2), CellValue::makeError(*code));
         }
 
@@ -551,17 +591,23 @@ private:
                 set(row, column, CellValue::makeText({}));
                 pendingText.emplace(row, column);
                 break;
-            case 1: set(row, column, CellValue::makeBoolean(d[8] != 0)); break;
+            case 1:
+                set(row, column, CellValue::makeBoolean(d[8] != 0));
+                break;
             case 2: {
                 const auto code = errorCode(static_cast<std::uint8_t>(d[8]));
                 if (!code)
-                    parser.corruptIn(sheet.name, "unbekannter Fehlerwert in Zelle " + cellName(row + 1u, column + 1u));
+                    parser.corruptIn(sheet.name, "unbekannter Fehlerwert in Zelle " +
+                                                     cellName(row + 1u, column + 1u));
                 set(row, column, CellValue::makeError(*code));
                 break;
             }
-            case 3: set(row, column, CellValue::makeText({})); break;
+            case 3:
+                set(row, column, CellValue::makeText({}));
+                break;
             default:
-                parser.corruptIn(sheet.name, "unbekanntes Formelergebnis in Zelle " + cellName(row + 1u, column + 1u));
+                parser.corruptIn(sheet.name, "unbekanntes Formelergebnis in Zelle " +
+                                                 cellName(row + 1u, column + 1u));
             }
         }
 
@@ -581,10 +627,12 @@ private:
                     length = utf16Length(text);
                 }
             } catch (const BiffSegments::Truncated&) {
-                parser.corruptIn(sheet.name, "das Ergebnis der Formel in Zelle " + cellName(row + 1u, column + 1u) +
+                parser.corruptIn(sheet.name, "das Ergebnis der Formel in Zelle " +
+                                                 cellName(row + 1u, column + 1u) +
                                                  " ist unvollständig");
             }
-            setText(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column), std::move(text), length);
+            setText(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column),
+                    std::move(text), length);
         }
     };
 
@@ -606,8 +654,7 @@ struct GObjectUnref {
             g_object_unref(object);
     }
 };
-template <typename T>
-using GsfPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -618,7 +665,9 @@ void initGsf() {
     std::call_once(once, [] { gsf_init(); });
 }
 
-bool startsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+}
 
 // Explains why a file without an OLE2 container cannot be read.
 [[noreturn]] void refuseNonOle(GsfInput* input, const std::string& name) {
@@ -626,17 +675,21 @@ bool startsWith(std::string_view bytes, std::string_view prefix) { return bytes.
     if (size == 0)
         throw WorkbookError("Die Datei \"" + name + "\" ist leer.");
     std::string head(static_cast<std::size_t>(std::min<gsf_off_t>(size, 8)), '\0');
-    const bool gotHead = gsf_input_seek(input, 0, G_SEEK_SET) == FALSE &&
-                         gsf_input_read(input, head.size(), reinterpret_cast<guint8*>(head.data())) != nullptr;
+    const bool gotHead =
+        gsf_input_seek(input, 0, G_SEEK_SET) == FALSE &&
+        gsf_input_read(input, head.size(), reinterpret_cast<guint8*>(head.data())) != nullptr;
     if (gotHead) {
         // Excel 2.x to 4.0 wrote bare BIFF streams without a container.
-        if (startsWith(head, std::string_view("\x09\x00", 2)) || startsWith(head, std::string_view("\x09\x02", 2)) ||
+        if (startsWith(head, std::string_view("\x09\x00", 2)) ||
+            startsWith(head, std::string_view("\x09\x02", 2)) ||
             startsWith(head, std::string_view("\x09\x04", 2)))
-            throw WorkbookError("Die Datei \"" + name +
-                                "\" ist in einem Excel-Format vor Excel 5.0 gespeichert, das nicht gelesen werden "
-                                "kann. Speichern Sie sie als Excel-97-2003-Arbeitsmappe (.xls) oder .xlsx.");
+            throw WorkbookError(
+                "Die Datei \"" + name +
+                "\" ist in einem Excel-Format vor Excel 5.0 gespeichert, das nicht gelesen werden "
+                "kann. Speichern Sie sie als Excel-97-2003-Arbeitsmappe (.xls) oder .xlsx.");
         if (startsWith(head, std::string_view("\xD0\xCF\x11\xE0", 4)))
-            throw WorkbookError("Die Datei \"" + name + "\" ist beschädigt: der Dateicontainer ist unlesbar.");
+            throw WorkbookError("Die Datei \"" + name +
+                                "\" ist beschädigt: der Dateicontainer ist unlesbar.");
     }
     throw WorkbookError("Die Datei \"" + name + "\" ist keine Excel-Arbeitsmappe.");
 }
@@ -665,9 +718,11 @@ Workbook readFromInput(GsfInput* input, const std::string& name) {
             continue;
         const std::string lower = lowerAscii(childName);
         if (lower == "encryptedpackage")
-            throw WorkbookError("Die Datei \"" + name +
-                                "\" ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie den "
-                                "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei erneut.");
+            throw WorkbookError(
+                "Die Datei \"" + name +
+                "\" ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie den "
+                "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei "
+                "erneut.");
         if (lower == "workbook" && !stream)
             stream.reset(gsf_infile_child_by_index(container.get(), i));
         else if (lower == "book" && !oldStream)
@@ -681,12 +736,16 @@ Workbook readFromInput(GsfInput* input, const std::string& name) {
     // A stream cannot hold more than the file it is stored in.
     const gsf_off_t size = gsf_input_size(stream.get());
     if (size < 0 || size > gsf_input_size(input))
-        throw WorkbookError("Die Datei \"" + name + "\" ist beschädigt: der Dateicontainer ist unlesbar.");
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist beschädigt: der Dateicontainer ist unlesbar.");
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !gsf_input_read(stream.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
-        throw WorkbookError("Die Datei \"" + name + "\" ist beschädigt: die Arbeitsmappe ist unvollständig.");
+    if (size > 0 &&
+        !gsf_input_read(stream.get(), bytes.size(), reinterpret_cast<guint8*>(bytes.data())))
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist beschädigt: die Arbeitsmappe ist unvollständig.");
     if (bytes.empty())
-        throw WorkbookError("Die Datei \"" + name + "\" ist beschädigt: die Arbeitsmappe ist leer.");
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist beschädigt: die Arbeitsmappe ist leer.");
     return BiffParser(bytes, name).run();
 }
 
@@ -694,7 +753,8 @@ Workbook guarded(const std::string& name, const std::function<Workbook()>& read)
     try {
         return read();
     } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + name + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
     }
 }
 
@@ -728,8 +788,8 @@ Workbook readXls(const std::filesystem::path& file) {
 Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
     initGsf();
     return guarded(displayName, [&] {
-        GsfPtr<GsfInput> input(
-            gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()), static_cast<gsf_off_t>(bytes.size()), FALSE));
+        GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
+                                                    static_cast<gsf_off_t>(bytes.size()), FALSE));
         if (!input)
             throw WorkbookError("Die Datei \"" + displayName + "\" ist leer.");
         return readFromInput(input.get(), displayName);

@@ -94,9 +94,9 @@ void writeFont(BiffWriter& out) {
 void writeXf(BiffWriter& out, std::uint16_t font, bool style) {
     out.beginRecord(kXf);
     out.u16(font);
-    out.u16(0);                      // General
+    out.u16(0);                       // General
     out.u16(style ? 0xFFF5 : 0x0001); // style XFs have no parent; the cell XF inherits from style 0
-    out.u8(0x20);                    // bottom aligned
+    out.u8(0x20);                     // bottom aligned
     out.u8(0);
     out.u8(0);
     out.u8(style ? 0xF4 : 0x00);
@@ -156,7 +156,8 @@ std::u16string checkedSheetName(const std::string& name, const std::string& file
     else if (utf16.front() == u'\'' || utf16.back() == u'\'')
         problem = "er beginnt oder endet mit einem Apostroph";
     if (!problem.empty())
-        throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: Der Blattname \"" + name +
+        throw WorkbookError("Die Datei \"" + fileName +
+                            "\" kann nicht gespeichert werden: Der Blattname \"" + name +
                             "\" ist in einer Excel-Arbeitsmappe nicht erlaubt, " + problem + ".");
     return utf16;
 }
@@ -167,33 +168,40 @@ struct GObjectUnref {
             g_object_unref(object);
     }
 };
-template <typename T>
-using GsfPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 
 std::string reasonFor(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return "Der Ordner ist nicht vorhanden.";
+    case ENOTDIR:
+        return "Der Ordner ist nicht vorhanden.";
     case EACCES:
-    case EPERM: return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
-    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case EPERM:
+        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
+    case EROFS:
+        return "Der Datenträger ist schreibgeschützt.";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return "Auf dem Datenträger ist nicht genug Platz.";
-    case EISDIR: return "Unter diesem Namen gibt es bereits einen Ordner.";
-    default: return std::string("Schreibfehler (") + std::strerror(error) + ").";
+    case EFBIG:
+        return "Auf dem Datenträger ist nicht genug Platz.";
+    case EISDIR:
+        return "Unter diesem Namen gibt es bereits einen Ordner.";
+    default:
+        return std::string("Schreibfehler (") + std::strerror(error) + ").";
     }
 }
 
 // The OLE2 container around the workbook stream, writing straight into the caller's file.
 class Ole2Output {
 public:
-    Ole2Output(const std::filesystem::path& file, const std::string& fileName) : file_(file), fileName_(fileName) {
+    Ole2Output(const std::filesystem::path& file, const std::string& fileName)
+        : file_(file), fileName_(fileName) {
         handle_ = std::fopen(file.c_str(), "wb");
         if (!handle_) {
             // Nothing was created, so there is nothing to remove (and an existing file stays).
             finished_ = true;
-            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " + reasonFor(errno));
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                                reasonFor(errno));
         }
         sink_.reset(gsf_output_stdio_new_FILE(file.c_str(), handle_, TRUE));
         if (sink_)
@@ -210,7 +218,8 @@ public:
     }
 
     void write(std::string_view bytes) {
-        if (!bytes.empty() && !gsf_output_write(stream_.get(), bytes.size(), reinterpret_cast<const guint8*>(bytes.data())))
+        if (!bytes.empty() && !gsf_output_write(stream_.get(), bytes.size(),
+                                                reinterpret_cast<const guint8*>(bytes.data())))
             fail(lastError());
     }
 
@@ -235,7 +244,8 @@ public:
 
 private:
     int lastError() const {
-        for (GsfOutput* output : {GSF_OUTPUT(stream_.get()), GSF_OUTPUT(container_.get()), sink_.get()}) {
+        for (GsfOutput* output :
+             {GSF_OUTPUT(stream_.get()), GSF_OUTPUT(container_.get()), sink_.get()}) {
             const GError* error = output ? gsf_output_error(output) : nullptr;
             if (error && error->domain == gsf_output_error_id() && error->code > 0)
                 return error->code;
@@ -256,7 +266,8 @@ private:
     [[noreturn]] void fail(int error) {
         abandon();
         finished_ = true;
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " + reasonFor(error));
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                            reasonFor(error));
     }
 
     std::filesystem::path file_;
@@ -268,7 +279,8 @@ private:
     bool finished_ = false;
 };
 
-void refuseTooLarge(const std::string& fileName, const std::string& what, const std::string& otherFormats) {
+void refuseTooLarge(const std::string& fileName, const std::string& what,
+                    const std::string& otherFormats) {
     throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: " + what +
                         " Speichern Sie als " + otherFormats + ".");
 }
@@ -278,15 +290,17 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
     const std::uint32_t rows = cells.rowCount();
     const std::uint32_t columns = cells.columnCount();
     if (rows > kMaxRows)
-        refuseTooLarge(fileName,
-                       "Das Ergebnis hat " + grouped(rows) +
-                           " Zeilen, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 65.536 Zeilen.",
-                       ".xlsx, .ods oder .csv");
+        refuseTooLarge(
+            fileName,
+            "Das Ergebnis hat " + grouped(rows) +
+                " Zeilen, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 65.536 Zeilen.",
+            ".xlsx, .ods oder .csv");
     if (columns > kMaxColumns)
-        refuseTooLarge(fileName,
-                       "Das Ergebnis hat " + grouped(columns) +
-                           " Spalten, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 256 Spalten.",
-                       ".xlsx, .ods oder .csv");
+        refuseTooLarge(
+            fileName,
+            "Das Ergebnis hat " + grouped(columns) +
+                " Spalten, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 256 Spalten.",
+            ".xlsx, .ods oder .csv");
     const std::u16string name = checkedSheetName(sheetName, fileName);
 
     // The globals come first in the stream but hold the string table, so the cells are read once
@@ -307,8 +321,10 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
             const std::u16string utf16 = utf8ToUtf16(text);
             if (utf16.size() > workbook::kMaxCellTextLength)
                 refuseTooLarge(fileName,
-                               "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + grouped(utf16.size()) +
-                                   " Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle.",
+                               "Die Zelle " + cellName(r + 1, c + 1) + " enthält " +
+                                   grouped(utf16.size()) +
+                                   " Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 "
+                                   "Zeichen je Zelle.",
                                ".ods oder .csv");
             sst.add(text, utf16);
             ++references;
@@ -361,7 +377,8 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
                 const std::optional<std::uint32_t> index = sst.indexOf(text);
                 if (!index)
                     throw WorkbookError("Die Datei \"" + fileName +
-                                        "\" kann nicht gespeichert werden: Die Daten haben sich während des Speicherns geändert.");
+                                        "\" kann nicht gespeichert werden: Die Daten haben sich "
+                                        "während des Speicherns geändert.");
                 sheet.beginRecord(kLabelSst);
                 sheet.u16(static_cast<std::uint16_t>(r));
                 sheet.u16(static_cast<std::uint16_t>(c));
@@ -395,7 +412,8 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
 
 } // namespace
 
-void writeXls(const workbook::CellTextSource& cells, const std::string& sheetName, const std::filesystem::path& file) {
+void writeXls(const workbook::CellTextSource& cells, const std::string& sheetName,
+              const std::filesystem::path& file) {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
     const std::string fileName = file.filename().string();
@@ -404,7 +422,9 @@ void writeXls(const workbook::CellTextSource& cells, const std::string& sheetNam
     } catch (const std::bad_alloc&) {
         std::error_code ignored; // out of memory is the error to report
         std::filesystem::remove(file, ignored);
-        throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+        throw WorkbookError(
+            "Die Datei \"" + fileName +
+            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
     }
 }
 

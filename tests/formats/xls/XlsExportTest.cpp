@@ -11,10 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,8 +90,8 @@ std::string expectedDump(const CellTextSource& cells) {
                 lastRow = r + 1;
                 lastColumn = std::max(lastColumn, c + 1);
             }
-    std::string out = "biff 80 codepage 1200 sheets 1\n" + kSheetName + " " + std::to_string(lastRow) + "x" +
-                      std::to_string(lastColumn) + "\n";
+    std::string out = "biff 80 codepage 1200 sheets 1\n" + kSheetName + " " +
+                      std::to_string(lastRow) + "x" + std::to_string(lastColumn) + "\n";
     for (std::uint32_t r = 0; r < lastRow; ++r) {
         for (std::uint32_t c = 0; c < lastColumn; ++c) {
             if (c > 0)
@@ -117,11 +120,14 @@ std::string runCommand(const std::string& command, int& status) {
     return out;
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 std::string readWithXlrd(const fs::path& file) {
     int status = 0;
-    const std::string out = runCommand("/usr/bin/python3 " + quoted(kXlrdDump) + " " + quoted(file), status);
+    const std::string out =
+        runCommand("/usr/bin/python3 " + quoted(kXlrdDump) + " " + quoted(file), status);
     EXPECT_EQ(status, 0) << "xlrd cannot read " << file;
     return out;
 }
@@ -146,8 +152,8 @@ std::string firstDifference(const std::string& actual, const std::string& expect
         const bool moreA = static_cast<bool>(std::getline(a, lineA));
         const bool moreE = static_cast<bool>(std::getline(e, lineE));
         if (lineA != lineE || moreA != moreE)
-            return "line " + std::to_string(line) + ": got \"" + lineA.substr(0, 200) + "\", expected \"" +
-                   lineE.substr(0, 200) + "\"";
+            return "line " + std::to_string(line) + ": got \"" + lineA.substr(0, 200) +
+                   "\", expected \"" + lineE.substr(0, 200) + "\"";
         if (!moreA)
             return "same lines, different line ends";
     }
@@ -180,10 +186,13 @@ struct ContentCase {
 std::vector<ContentCase> contentCases() {
     std::vector<std::vector<std::string>> manyTexts;
     for (int r = 0; r < 3000; ++r)
-        manyTexts.push_back({"Artikel " + std::to_string(r), r % 3 == 0 ? "Köln" : "Straße " + std::to_string(r), "漢字 " + std::to_string(r)});
+        manyTexts.push_back({"Artikel " + std::to_string(r),
+                             r % 3 == 0 ? "Köln" : "Straße " + std::to_string(r),
+                             "漢字 " + std::to_string(r)});
     return {
         {"umlautsCjkEmoji", {{"Grüße", "日本語", "😀 Emoji 🎉"}, {"Ελληνικά", "€ 5", "ß"}}},
-        {"emptyCellsInsideAndAround", {{"", "", ""}, {"", "b2", ""}, {"", "", ""}, {"a4", "", "c4"}, {"", "", ""}}},
+        {"emptyCellsInsideAndAround",
+         {{"", "", ""}, {"", "b2", ""}, {"", "", ""}, {"a4", "", "c4"}, {"", "", ""}}},
         {"separatorsAndLineBreaks", {{"a|b", "Zeile1\nZeile2", "back\\slash", " ", "\t"}}},
         {"repeatedTexts", {{"gleich", "gleich"}, {"gleich", "anders"}}},
         {"manyDistinctTexts", manyTexts},
@@ -191,7 +200,8 @@ std::vector<ContentCase> contentCases() {
          {{std::string(32767, 'A'), repeated("ä", 32767)},
           // 16,383 emoji are 32,766 UTF-16 units, split between records in the shared string table.
           {repeated("😀", 16383) + "x", "kurz"},
-          {std::string(8000, 'b') + repeated("中", 9000), repeated("é", 8219) + repeated("😀", 10)}}},
+          {std::string(8000, 'b') + repeated("中", 9000),
+           repeated("é", 8219) + repeated("😀", 10)}}},
     };
 }
 
@@ -205,7 +215,9 @@ TEST_P(XlsExportContent, xlrdReadsEveryCellAsWrittenText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsExportContent, testing::ValuesIn(contentCases()),
-                         [](const testing::TestParamInfo<ContentCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ContentCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(XlsExport, largestSheetOfTheFormatIsReadBackWhole) {
     const GeneratedTable tallTable(65536, 3);
@@ -235,21 +247,30 @@ struct RefusedCase {
 
 std::vector<RefusedCase> refusedCases() {
     const auto oneCell = [](std::string text) {
-        return [text] { return std::make_unique<Table>(std::vector<std::vector<std::string>>{{"a", text}}); };
+        return [text] {
+            return std::make_unique<Table>(std::vector<std::vector<std::string>>{{"a", text}});
+        };
     };
     return {
         {"tooManyRows", [] { return std::make_unique<GeneratedTable>(65537, 2); }, kSheetName,
-         "Die Datei \"Result.xls\" kann nicht gespeichert werden: Das Ergebnis hat 65.537 Zeilen, eine "
-         "Excel-97-2003-Arbeitsmappe fasst aber höchstens 65.536 Zeilen. Speichern Sie als .xlsx, .ods oder .csv."},
+         "Die Datei \"Result.xls\" kann nicht gespeichert werden: Das Ergebnis hat 65.537 Zeilen, "
+         "eine "
+         "Excel-97-2003-Arbeitsmappe fasst aber höchstens 65.536 Zeilen. Speichern Sie als .xlsx, "
+         ".ods oder .csv."},
         {"tooManyColumns", [] { return std::make_unique<GeneratedTable>(2, 257); }, kSheetName,
-         "Die Datei \"Result.xls\" kann nicht gespeichert werden: Das Ergebnis hat 257 Spalten, eine "
-         "Excel-97-2003-Arbeitsmappe fasst aber höchstens 256 Spalten. Speichern Sie als .xlsx, .ods oder .csv."},
+         "Die Datei \"Result.xls\" kann nicht gespeichert werden: Das Ergebnis hat 257 Spalten, "
+         "eine "
+         "Excel-97-2003-Arbeitsmappe fasst aber höchstens 256 Spalten. Speichern Sie als .xlsx, "
+         ".ods oder .csv."},
         {"textTooLong", oneCell(std::string(32768, 'x')), kSheetName,
-         "Die Datei \"Result.xls\" kann nicht gespeichert werden: Die Zelle B1 enthält 32.768 Zeichen, eine "
-         "Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle. Speichern Sie als .ods oder .csv."},
+         "Die Datei \"Result.xls\" kann nicht gespeichert werden: Die Zelle B1 enthält 32.768 "
+         "Zeichen, eine "
+         "Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle. Speichern Sie als .ods "
+         "oder .csv."},
         // Characters outside the Basic Multilingual Plane count twice, as the format stores them.
         {"emojiTextTooLong", oneCell(repeated("😀", 16384)), kSheetName, "enthält 32.768 Zeichen"},
-        {"sheetNameWithColon", oneCell("b"), "Ergebnis: alle", "Der Blattname \"Ergebnis: alle\" ist"},
+        {"sheetNameWithColon", oneCell("b"), "Ergebnis: alle",
+         "Der Blattname \"Ergebnis: alle\" ist"},
     };
 }
 
@@ -262,13 +283,16 @@ TEST_P(XlsExportRefused, refusesAndLeavesTheExistingFileAlone) {
         writeXls(*GetParam().table(), GetParam().sheetName, file);
         FAIL() << "no error";
     } catch (const WorkbookError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
+            << error.what();
     }
     EXPECT_EQ(readFile(file), "alter Inhalt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsExportRefused, testing::ValuesIn(refusedCases()),
-                         [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RefusedCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(XlsExport, missingFolderIsReportedAndNothingWritten) {
     const fs::path file = dir_ / "fehlt" / "Result.xls";
@@ -276,13 +300,15 @@ TEST_F(XlsExport, missingFolderIsReportedAndNothingWritten) {
         writeXls(Table({{"a"}}), kSheetName, file);
         FAIL() << "no error";
     } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"Result.xls\" kann nicht gespeichert werden. Der Ordner ist nicht vorhanden.");
+        EXPECT_STREQ(error.what(), "Die Datei \"Result.xls\" kann nicht gespeichert werden. Der "
+                                   "Ordner ist nicht vorhanden.");
     }
     EXPECT_FALSE(fs::exists(dir_ / "fehlt"));
 }
 
 TEST_F(XlsExport, fullDiskIsReportedAndThePartialFileRemoved) {
-    // A file-size limit in a child process stands in for a full disk; the child reports by exit code.
+    // A file-size limit in a child process stands in for a full disk; the child reports by exit
+    // code.
     const fs::path file = dir_ / "Result.xls";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -294,8 +320,8 @@ TEST_F(XlsExport, fullDiskIsReportedAndThePartialFileRemoved) {
         try {
             writeXls(GeneratedTable(5000, 4), kSheetName, file);
         } catch (const WorkbookError& error) {
-            code = std::string(error.what()) ==
-                           "Die Datei \"Result.xls\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht genug Platz."
+            code = std::string(error.what()) == "Die Datei \"Result.xls\" kann nicht gespeichert "
+                                                "werden. Auf dem Datenträger ist nicht genug Platz."
                        ? 0
                        : 2;
         }
@@ -315,7 +341,8 @@ TEST_F(XlsExport, spreadsheetProgramOpensTheFile) {
     const fs::path file = dir_ / "Result.xls";
     writeXls(table, kSheetName, file);
     int status = 0;
-    runCommand("ssconvert " + quoted(file) + " " + quoted(dir_ / "out.csv") + " 2>/dev/null", status);
+    runCommand("ssconvert " + quoted(file) + " " + quoted(dir_ / "out.csv") + " 2>/dev/null",
+               status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(readFile(dir_ / "out.csv"), "Nr,Name\n1,\"Grüße 😀\"\n,日本\n");
 }

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using pairsheet::format_xls::readXls;
@@ -66,7 +70,8 @@ TEST_P(XlsGoldenImport, sameResultFromMemory) {
     EXPECT_EQ(pairsheet::workbook::dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XlsGoldenImport, testing::ValuesIn(caseFolders(kDataDir)), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, XlsGoldenImport, testing::ValuesIn(caseFolders(kDataDir)),
+                         caseName);
 
 class XlsRefusedImport : public testing::TestWithParam<std::string> {};
 
@@ -85,14 +90,16 @@ TEST_P(XlsRefusedImport, failsWithExpectedMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XlsRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, XlsRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")),
+                         caseName);
 
 TEST(XlsImport, missingFileNamesTheFile) {
     try {
         readXls(kDataDir / "nicht-vorhanden.xls");
         FAIL();
     } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"nicht-vorhanden.xls\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
+        EXPECT_STREQ(error.what(), "Die Datei \"nicht-vorhanden.xls\" kann nicht geöffnet werden. "
+                                   "Sie ist nicht vorhanden.");
     }
 }
 
