@@ -3,8 +3,10 @@
 #include "Bevel.h"
 #include "BusyCursor.h"
 #include "ColumnNumber.h"
+#include "LoadTable.h"
 #include "MatchRun.h"
 #include "Pictures.h"
+#include "SaveWorkbook.h"
 #include "SystemColors.h"
 #include "TableGridModel.h"
 #include "TableGridView.h"
@@ -198,7 +200,10 @@ void TForm1::connectHandlers() {
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
+    onClick(BitBtn1, &TForm1::BitBtn1Click);
+    onClick(BitBtn2, &TForm1::BitBtn2Click);
     onClick(BitBtn3, &TForm1::BitBtn3Click);
+    onClick(BitBtn4, &TForm1::BitBtn4Click);
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
@@ -251,6 +256,29 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm1::BitBtn1Click() {
+    loadInto(model1_, Label1, Edit1);
+}
+
+void TForm1::BitBtn2Click() {
+    loadInto(model2_, Label2, Edit2);
+}
+
+// The table on screen is replaced only by a complete load; a failed one leaves it as it was.
+void TForm1::loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnField) {
+    const std::optional<std::string> fileName = ui_.openFileName();
+    if (!fileName)
+        return;
+    TableGrid loaded;
+    {
+        BusyCursor busy;
+        loaded = loadTable(*fileName);
+    }
+    table->replace(std::move(loaded));
+    columnField->setFocus();
+    setStatusText(status, tableStatusText(table->grid()));
+}
+
 void TForm1::BitBtn3Click() {
     // A disabled button leaves the focus with the window. Qt would hand it to the next button
     // instead and show that button's step hint during the run.
@@ -290,6 +318,20 @@ void TForm1::BitBtn3Click() {
     BitBtn4->setEnabled(true);
     setStatusText(Label9, resultStatusText(run->counts));
     BitBtn4->setFocus();
+}
+
+void TForm1::BitBtn4Click() {
+    showHint(Label8);
+    const std::optional<std::string> fileName = ui_.saveFileName();
+    if (!fileName)
+        return;
+    bool saved = false;
+    {
+        BusyCursor busy;
+        saved = SaveGridToWorkbook(model3_->grid(), std::string(kApplicationTitle), *fileName);
+    }
+    if (saved)
+        ui_.showMessage(std::string(kSaveSucceeded));
 }
 
 void TForm1::AllExit() {

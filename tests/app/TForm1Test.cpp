@@ -1,17 +1,21 @@
 #include "TForm1.h"
+#include "Dispatch.h"
 #include "FakeUserInterface.h"
 #include "GridDump.h"
+#include "RecordingServer.h"
 #include "SystemColors.h"
 #include "TableGridModel.h"
 #include "TableGridView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace pairsheet;
@@ -33,13 +37,31 @@ TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> 
     return table;
 }
 
+// A value block as the grid dump shows a grid; every element must be a text.
+std::string dumpBlock(const automation::Variant& block) {
+    const auto& array = block.toArray();
+    std::string out;
+    for (std::uint32_t r = 1; r <= array->rows(); ++r) {
+        for (std::uint32_t c = 1; c <= array->columns(); ++c)
+            out += (c > 1 ? "|" : "") + array->at(r, c).toStringValue();
+        out += '\n';
+    }
+    return out;
+}
+
+bool contains(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
 } // namespace
 
 class TForm1Test : public QObject {
     Q_OBJECT
 
 private:
+    automation::AutomationRuntime runtime;
     FakeUserInterface ui;
+    std::unique_ptr<test::RecordingServer> server;
     std::unique_ptr<TForm1> form;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 
@@ -94,6 +116,7 @@ private:
 private slots:
     void init() {
         ui = FakeUserInterface();
+        server = std::make_unique<test::RecordingServer>();
         form = std::make_unique<TForm1>(ui);
         for (const char* name :
              {"StringGrid1", "StringGrid2", "StringGrid3", "StringGrid4", "StringGrid5"})
@@ -107,6 +130,7 @@ private slots:
     void cleanup() {
         testers.clear();
         form.reset();
+        server.reset();
     }
 
     void windowOpensOnTheFirstStep() {
@@ -423,6 +447,124 @@ private slots:
         edit("Edit2")->setText("2");
         button("BitBtn3")->click();
         QCOMPARE(ui.messages, std::vector<std::string>{"Spalte nicht ausgewählt"});
+    }
+
+    void ladenLoadsTheChosenWorkbook_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("otherGrid");
+        QTest::newRow("table 1") << "BitBtn1"
+                                 << "StringGrid1"
+                                 << "Label1"
+                                 << "Edit1"
+                                 << "StringGrid2";
+        QTest::newRow("table 2") << "BitBtn2"
+                                 << "StringGrid2"
+                                 << "Label2"
+                                 << "Edit2"
+                                 << "StringGrid1";
+    }
+    void ladenLoadsTheChosenWorkbook() {
+        QFETCH(QString, button);
+        QFETCH(QString, grid);
+        QFETCH(QString, status);
+        QFETCH(QString, field);
+        QFETCH(QString, otherGrid);
+        const QByteArray gridName = grid.toLatin1();
+        server->setSheet({{"Nr", "Artikel"}, {1.5, "Schraube"}, {100.0, automation::Variant()}});
+        ui.openAnswers = {"/daten/Mai/Liste 1.xls"};
+
+        this->button(button.toLatin1().constData())->setFocus();
+        press(this->button(button.toLatin1().constData()), Qt::Key_Return);
+
+        QVERIFY(ui.errors.empty());
+        QVERIFY(
+            contains(server->script().log, "call Workbooks.Open(String:/daten/Mai/Liste 1.xls)"));
+        QCOMPARE(dumpGrid(this->grid(gridName.constData())),
+                 std::string("Spalte 1|Spalte 2\nNr|Artikel\n1,5|Schraube\n100|\n"));
+        QCOMPARE(this->grid(gridName.constData()).fixedRows(), 1);
+        TableGridModel* loaded = model(gridName.constData());
+        QCOMPARE(loaded->rowCount(), 3);
+        QCOMPARE(loaded->headerData(1, Qt::Horizontal).toString(), QString("Spalte 2"));
+        QVERIFY(control<TableGridView>(gridName.constData())
+                    ->horizontalHeader()
+                    ->isVisibleTo(form.get()));
+        QCOMPARE(label(status.toLatin1().constData())->text(), QString("3 Zeilen, 2 Spalten"));
+        QCOMPARE(focusName(), field);
+        QCOMPARE(dumpGrid(this->grid(otherGrid.toLatin1().constData())), std::string("\n"));
+        QCOMPARE(dumpGrid(this->grid("StringGrid3")), std::string("\n"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void cancelledOrFailedLoadKeepsTheTable() {
+        server->setSheet({{"a", "b"}, {"c", "d"}});
+        ui.openAnswers = {"/daten/erste.xls", std::nullopt, "/daten/kaputt.xls"};
+        button("BitBtn1")->click();
+        const std::string table = dumpGrid(grid("StringGrid1"));
+        const std::size_t calls = server->script().log.size();
+
+        button("BitBtn1")->click();
+        QCOMPARE(server->script().log.size(), calls);
+        QCOMPARE(dumpGrid(grid("StringGrid1")), table);
+
+        server->script().failOn = "call Workbooks.Open";
+        server->script().failDescription = "Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
+                                           "ffnet werden";
+        button("BitBtn1")->setFocus();
+        button("BitBtn1")->click();
+        QCOMPARE(ui.errors,
+                 std::vector<std::string>{"Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
+                                          "ffnet werden."});
+        QCOMPARE(dumpGrid(grid("StringGrid1")), table);
+        QCOMPARE(label("Label1")->text(), QString("2 Zeilen, 2 Spalten"));
+        QCOMPARE(focusName(), QString("BitBtn1"));
+        QCOMPARE(server->script().log.back(), std::string("call Application.Quit()"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void speichernWritesTheResultGrid() {
+        fillTables();
+        edit("Edit1")->setText("1");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->click();
+        const std::string result = dumpGrid(grid("StringGrid3"));
+        ui.saveAnswers = {"/tmp/ergebnis/Abgleich"};
+
+        press(button("BitBtn4"), Qt::Key_Return);
+
+        const auto& log = server->script().log;
+        QVERIFY(contains(log, "put Worksheet.Name(String:Morvalent Pairsheet)"));
+        QVERIFY(contains(log, "get Worksheet.Range(String:A1, String:D14)"));
+        QVERIFY(contains(log, "call Workbook.SaveAs(String:/tmp/ergebnis/Abgleich)"));
+        QCOMPARE(dumpBlock(server->script().written), result);
+        QCOMPARE(ui.messages, std::vector<std::string>{"Daten wurden erfolgreich gespeichert"});
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(dumpGrid(grid("StringGrid3")), result);
+        QCOMPARE(visibleHints(), QStringList{"Label8"});
+        QCOMPARE(label("Label8")->text(), QString("Daten speichern"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void cancelledOrFailedSaveShowsNoSuccess() {
+        fillTables();
+        edit("Edit1")->setText("1");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->click();
+        ui.saveAnswers = {std::nullopt, "/schreibgeschuetzt/Result.xls"};
+
+        button("BitBtn4")->click();
+        QVERIFY(server->script().log.empty());
+        QVERIFY(ui.messages.empty());
+
+        server->script().failOn = "call Workbook.SaveAs";
+        server->script().failDescription = "Die Datei kann nicht gespeichert werden";
+        button("BitBtn4")->click();
+        QVERIFY(ui.messages.empty());
+        QCOMPARE(ui.errors, std::vector<std::string>{"Die Datei kann nicht gespeichert werden."});
+        QCOMPARE(server->script().log.back(), std::string("call Application.Quit()"));
+        QCOMPARE(ui.saveDialogs, 2);
     }
 };
 

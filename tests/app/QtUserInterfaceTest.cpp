@@ -1,0 +1,180 @@
+#include "QtUserInterface.h"
+#include "SystemColors.h"
+#include "TForm1.h"
+#include "TableGridModel.h"
+#include "TableGridView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace pairsheet;
+
+namespace {
+
+// Runs inspect on the next modal dialog once it is open; the dialog must close itself there.
+void whenModalOpens(std::function<void(QWidget*)> inspect) {
+    QTimer::singleShot(0, [inspect = std::move(inspect)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            whenModalOpens(inspect);
+            return;
+        }
+        inspect(modal);
+    });
+}
+
+struct SeenBox {
+    QString title;
+    QString text;
+    bool hasIcon = false;
+    bool closed = false;
+    int width = 0;
+};
+
+// Reads the box's texts and closes it with key.
+void readBoxAndPress(SeenBox& seen, Qt::Key key) {
+    whenModalOpens([&seen, key](QWidget* box) {
+        seen.title = box->windowTitle();
+        seen.width = box->width();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull())
+                seen.hasIcon = true;
+            else if (!label->text().isEmpty())
+                seen.text = label->text();
+        }
+        if (auto* messageBox = qobject_cast<QMessageBox*>(box))
+            seen.hasIcon = messageBox->icon() != QMessageBox::NoIcon;
+        // The key must reach the box, not the window behind it.
+        if (!QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }) ||
+            !box->isAncestorOf(QApplication::focusWidget())) {
+            box->close();
+            return;
+        }
+        QTest::keyClick(QApplication::focusWidget(), key);
+        seen.closed = !box->isVisible();
+        if (!seen.closed)
+            box->close();
+    });
+}
+
+} // namespace
+
+class QtUserInterfaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageBoxClosesWithEnterAndEsc_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void messageBoxClosesWithEnterAndEsc() {
+        QFETCH(int, key);
+        QtUserInterface ui;
+        SeenBox seen;
+        readBoxAndPress(seen, Qt::Key(key));
+        ui.showMessage("Daten wurden erfolgreich gespeichert");
+        QCOMPARE(seen.title, QString("Morvalent Pairsheet"));
+        QCOMPARE(seen.text, QString("Daten wurden erfolgreich gespeichert"));
+        QVERIFY(!seen.hasIcon);
+        QVERIFY(seen.closed);
+    }
+
+    void longMessageWrapsAtHalfTheScreen() {
+        QtUserInterface ui;
+        SeenBox seen;
+        readBoxAndPress(seen, Qt::Key_Return);
+        ui.showMessage(std::string(2000, 'x').replace(5, 1, " ").replace(900, 1, " "));
+        const int halfScreen = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+        QVERIFY(seen.width > halfScreen / 2);
+        QVERIFY2(seen.width < halfScreen + 60, qPrintable(QString::number(seen.width)));
+    }
+
+    void errorBoxShowsTheStopIcon() {
+        QtUserInterface ui;
+        SeenBox seen;
+        readBoxAndPress(seen, Qt::Key_Return);
+        ui.showError("'abc' ist kein gültiger Integerwert.");
+        QCOMPARE(seen.title, QString("Morvalent Pairsheet"));
+        QCOMPARE(seen.text, QString::fromUtf8("'abc' ist kein gültiger Integerwert."));
+        QVERIFY(seen.hasIcon);
+        QVERIFY(seen.closed);
+    }
+
+    void saveDialogProposesResultThenTheLastName() {
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath("Abgleich"); // no extension is added
+        QtUserInterface ui;
+        QStringList proposed;
+        QStringList filters;
+        bool confirmsOverwrite = true;
+        const auto answer = [&](const QString& name) {
+            whenModalOpens([&, name](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
+                proposed << dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                filters = dialog->nameFilters();
+                confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                if (name.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(name);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            });
+        };
+        answer(chosen);
+        QCOMPARE(ui.saveFileName(), std::optional<std::string>(chosen.toStdString()));
+        answer(QString());
+        QCOMPARE(ui.saveFileName(), std::optional<std::string>());
+
+        QCOMPARE(proposed, (QStringList{"Result.xls", "Abgleich"}));
+        QCOMPARE(filters, (QStringList{"Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx)",
+                                       "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)"}));
+        QVERIFY(!confirmsOverwrite);
+    }
+
+    // With a real box the window loses and regains the focus; the step hint stays meanwhile and
+    // the focus goes back to the field.
+    void refusedColumnWithARealBoxKeepsTheFieldAndItsHint() {
+        QtUserInterface ui;
+        TForm1 form(ui);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* edit1 = form.findChild<QLineEdit*>("Edit1");
+        auto* label6 = form.findChild<QLabel*>("Label6");
+        edit1->setFocus();
+        edit1->setText("0");
+        QColor hintWhileBoxOpen;
+        whenModalOpens([&](QWidget* box) {
+            QVERIFY(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }));
+            hintWhileBoxOpen = label6->palette().color(QPalette::WindowText);
+            box->close();
+        });
+        QTest::keyClick(edit1, Qt::Key_Return);
+
+        QCOMPARE(hintWhileBoxOpen, windowTextColor());
+        // The window manager gives the window back its activation when the box closes.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), edit1);
+        QCOMPARE(label6->palette().color(QPalette::WindowText), windowTextColor());
+        for (const char* name : {"Label3", "Label5", "Label7", "Label8"})
+            QCOMPARE(form.findChild<QLabel*>(name)->palette().color(QPalette::WindowText),
+                     buttonFaceColor());
+    }
+};
+
+QTEST_MAIN(QtUserInterfaceTest)
+#include "QtUserInterfaceTest.moc"
