@@ -21,6 +21,10 @@ namespace {
 constexpr std::string_view kConfig = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
 
+// content.xml is parsed as it inflates and never held whole, so its size costs time, not memory: a
+// full sheet of a million rows takes about 1 GiB of XML, and this leaves room for well-filled ones.
+constexpr format_package::ZipLimits kLimits{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
+
 // Finds the first "ActiveTable" setting, the name of the table shown when the file was saved.
 class ActiveTableHandler : public format_package::XmlStreamHandler {
 public:
@@ -92,11 +96,11 @@ Workbook guarded(const std::string& name, Open open) {
 } // namespace
 
 Workbook readOds(const std::filesystem::path& file) {
-    return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file); });
+    return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file, kLimits); });
 }
 
 Workbook readOdsBytes(std::string_view bytes, const std::string& displayName) {
-    return guarded(displayName, [&] { return ZipPackage::openBytes(bytes, displayName); });
+    return guarded(displayName, [&] { return ZipPackage::openBytes(bytes, displayName, kLimits); });
 }
 
 } // namespace pairsheet::format_ods

@@ -95,6 +95,18 @@ save(doc, "odf-value-kinds",
      "1x10\n" + "|".join(["n:1.5", "n:0.15", "c:12.5", "d:" + num(serial(day)), "d:" + num(serial(moment)),
                           "d:" + num(13.5 / 24), "b:1", "b:0", "t:Text", "n:-1e-07"]) + "\n")
 
+# Dates around the start of the day count and times beyond a day or below zero.
+doc, (table,) = new_document("Zeiten")
+dates = ["1899-12-30", "1900-03-01", "1850-06-15", "2024-02-29T23:59:59.5"]
+durations = [("PT36H", 1.5), ("-PT6H", -0.25), ("P1DT12H30M", 1.5 + 0.5 / 24), ("PT0.5S", 0.5 / 86400)]
+row(table, *[TableCell(valuetype="date", datevalue=d) for d in dates])
+row(table, *[TableCell(valuetype="time", timevalue=t) for t, _ in durations])
+leap_second = serial(datetime.datetime(2024, 2, 29, 23, 59, 59)) + 0.5 / 86400
+save(doc, "odf-date-edge-cases",
+     "2x4\n" + "|".join("d:" + num(v) for v in [0, serial(datetime.date(1900, 3, 1)),
+                                                 serial(datetime.date(1850, 6, 15)), leap_second]) + "\n"
+     + "|".join("d:" + num(v) for _, v in durations) + "\n")
+
 # Text as the format marks it up: kept spaces, tabs, line breaks, paragraphs, spans, comments.
 doc, (table,) = new_document("Texte")
 two_paragraphs = TableCell(valuetype="string")
