@@ -12,7 +12,7 @@
 
 namespace pairsheet::automation {
 
-// A failed automation call. message() is the text the user sees: the server's own description
+// A failed automation call. what() is the text the user sees: the server's own description
 // with trailing blanks and dots removed, or "OLE-Fehler XXXXXXXX" when a code has no text.
 class AutomationError : public std::runtime_error {
 public:

@@ -198,6 +198,7 @@ private:
     int replyFd_;
     ProcessLimits limits_;
     std::optional<AutomationError> ended_;
+    std::mutex callMutex_; // one call at a time on the pipes
     std::mutex releasedMutex_;
     std::vector<std::uint32_t> released_;
     std::string buffer_;
@@ -243,6 +244,7 @@ std::shared_ptr<DispatchObject> ServerConnection::objectOf(std::uint32_t handle)
 Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, InvokeKind kind,
                                  std::span<const Variant> args)
 {
+    std::lock_guard callLock(callMutex_);
     const bool quit = isQuit(target, member, kind);
     if (ended_) {
         if (quit)
