@@ -1,6 +1,7 @@
 #include "LoadTable.h"
 
 #include "LoadSheet.h"
+#include "RemoteServer.h"
 
 namespace pairsheet {
 
@@ -19,6 +20,11 @@ TableGrid loadTable(const std::string& fileName) {
 std::string tableStatusText(const TableGrid& table) {
     return std::to_string(table.rowCount() - 1) + " Zeilen, " +
            std::to_string(table.columnCount()) + " Spalten";
+}
+
+void registerSpreadsheetServer(const std::filesystem::path& programDirectory) {
+    automation::registerServer("Excel.Application", automation::processServerFactory(
+                                                        programDirectory / "pairsheet-server"));
 }
 
 } // namespace pairsheet

@@ -1,0 +1,119 @@
+// Loading a table of 100,000 rows and 12 columns (.xlsx) and of 65,536 rows, the most an .xls
+// sheet holds (.xls), as the "Laden" button does: through the pairsheet-server process, and for
+// comparison with the server in-process, which leaves out the pipe between the two.
+// Reports the time per load, the peak memory of the program and of the server process.
+#include "CellTextSource.h"
+#include "Dispatch.h"
+#include "LoadTable.h"
+#include "SpreadsheetApplication.h"
+#include "XlsWriter.h"
+#include "XlsxWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Texts as a table holds them: a key per row, repeated places, numbers as text, some umlauts.
+class GeneratedTable : public pairsheet::workbook::CellTextSource {
+public:
+    GeneratedTable(std::uint32_t rows, std::uint32_t columns) : rows_(rows), columns_(columns) {}
+    std::uint32_t rowCount() const override { return rows_; }
+    std::uint32_t columnCount() const override { return columns_; }
+    std::string_view text(std::uint32_t r, std::uint32_t c) const override {
+        static const char* const kPlaces[] = {"Köln", "München", "Düsseldorf", "Zürich"};
+        switch (c % 3) {
+        case 0:
+            buffer_ = "Artikel " + std::to_string(100000 + r) + "-" + std::to_string(c);
+            break;
+        case 1:
+            buffer_ = kPlaces[(r + c) % 4];
+            break;
+        default:
+            buffer_ = std::to_string((r * 37 + c) % 10000) + ",50";
+            break;
+        }
+        return buffer_;
+    }
+
+private:
+    std::uint32_t rows_;
+    std::uint32_t columns_;
+    mutable std::string buffer_;
+};
+
+fs::path input(const std::string& extension, std::uint32_t rows) {
+    const fs::path file =
+        fs::temp_directory_path() / ("load-bench-" + std::to_string(getpid()) + extension);
+    if (!fs::exists(file)) {
+        const GeneratedTable table(rows, 12);
+        if (extension == ".xls")
+            pairsheet::format_xls::writeXls(table, "Tabelle1", file);
+        else
+            pairsheet::format_xlsx::writeXlsx(table, "Tabelle1", file);
+    }
+    return file;
+}
+
+double peakMegabytes(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void load(benchmark::State& state, const std::string& extension, std::uint32_t rows,
+          bool inProcess) {
+    const pairsheet::automation::AutomationRuntime runtime;
+    if (inProcess)
+        pairsheet::automation::registerServer(
+            "Excel.Application", [] { return pairsheet::server::makeSpreadsheetApplication(); });
+    else
+        pairsheet::registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
+    const fs::path file = input(extension, rows);
+    int loadedRows = 0;
+    for (auto _ : state)
+        loadedRows = pairsheet::loadTable(file.string()).rowCount() - 1;
+    state.counters["rows"] = loadedRows;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    state.counters["peak_rss_MB"] = peakMegabytes(RUSAGE_SELF);
+    if (!inProcess)
+        state.counters["server_peak_rss_MB"] = peakMegabytes(RUSAGE_CHILDREN);
+    pairsheet::automation::unregisterServer("Excel.Application");
+}
+
+void loadXlsxThroughServer(benchmark::State& state) {
+    load(state, ".xlsx", 100000, false);
+}
+void loadXlsThroughServer(benchmark::State& state) {
+    load(state, ".xls", 65536, false);
+}
+void loadXlsxInProcess(benchmark::State& state) {
+    load(state, ".xlsx", 100000, true);
+}
+void loadXlsInProcess(benchmark::State& state) {
+    load(state, ".xls", 65536, true);
+}
+
+BENCHMARK(loadXlsxThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(loadXlsThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(loadXlsxInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(loadXlsInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char* extension : {".xls", ".xlsx"})
+        fs::remove(fs::temp_directory_path() /
+                   ("load-bench-" + std::to_string(getpid()) + extension));
+    return 0;
+}

@@ -1,0 +1,24 @@
+// pairsheet-server: one instance of the embedded spreadsheet server, answering the calls of the
+// program that started it over the pipes the automation layer sets up.
+#include "RemoteServer.h"
+#include "SpreadsheetApplication.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    namespace automation = pairsheet::automation;
+    if (argc != 2 || std::strcmp(argv[1], automation::kServerArgument) != 0) {
+        std::fprintf(
+            stderr,
+            "pairsheet-server wird von Morvalent Pairsheet gestartet und nicht von Hand.\n");
+        return 2;
+    }
+    // A file-size limit or a vanished program must turn into errors the calls report, not end
+    // the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    return automation::serveOverPipes(pairsheet::server::makeSpreadsheetApplication(),
+                                      automation::kServerRequestFd, automation::kServerReplyFd);
+}
