@@ -12,9 +12,11 @@ namespace pairsheet::format_package {
 
 // How much a package may inflate to. Counted on the bytes actually inflated, never on the sizes
 // the archive claims, so a small archive that expands without end (a zip bomb) is stopped early.
+// The defaults leave room for a sheet of a million rows stored as inline texts, which takes
+// several hundred MiB of XML; parts are streamed, so the limit bounds time rather than memory.
 struct ZipLimits {
-    std::uint64_t maxMemberSize = std::uint64_t{1} << 30;
-    std::uint64_t maxTotalSize = std::uint64_t{1} << 30;
+    std::uint64_t maxMemberSize = std::uint64_t{4} << 30;
+    std::uint64_t maxTotalSize = std::uint64_t{4} << 30;
 };
 
 // A zip archive holding the parts of a workbook (.xlsx, .ods), read through libgsf.

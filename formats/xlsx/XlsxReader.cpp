@@ -6,6 +6,7 @@
 #include "XlsxText.h"
 #include "XmlStreamParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -422,6 +423,45 @@ public:
             inlineText_.characters(text);
     }
 
+    // Merges the cells that arrived out of order, by rebuilding the sheet row by row in order.
+    // A later cell at the same place wins, as it would in the file's own application.
+    void finish() {
+        if (late_.empty())
+            return;
+        std::stable_sort(late_.begin(), late_.end(), [](const LateCell& a, const LateCell& b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        });
+        Sheet rebuilt;
+        rebuilt.name = sheet_.name;
+        auto late = late_.begin();
+        const std::uint32_t lastRow = std::max(sheet_.lastRow(), late_.back().row);
+        for (std::uint32_t row = 1; row <= lastRow; ++row) {
+            const auto& placed = sheet_.row(row);
+            auto early = placed.begin();
+            while (early != placed.end() || (late != late_.end() && late->row == row)) {
+                const bool takeLate = late != late_.end() && late->row == row &&
+                                      (early == placed.end() || late->column <= early->column);
+                if (!takeLate) {
+                    rebuilt.setCell(row, early->column, early->value);
+                    ++early;
+                    continue;
+                }
+                if (early != placed.end() && early->column == late->column)
+                    ++early;
+                auto last = late;
+                while (std::next(last) != late_.end() && std::next(last)->row == row &&
+                       std::next(last)->column == late->column)
+                    ++last;
+                rebuilt.setCell(row, last->column, std::move(last->value));
+                late = std::next(last);
+            }
+        }
+        if (!sheet_.empty())
+            rebuilt.markUsed(sheet_.lastRow(), sheet_.lastColumn());
+        sheet_ = std::move(rebuilt);
+        late_.clear();
+    }
+
 private:
     void startRow(const XmlAttributes& attributes) {
         if (const std::string_view* r = attributes.find("r")) {
@@ -511,7 +551,7 @@ private:
         if (type_ == "inlineStr" && (hasInline_ || hasValue_)) {
             std::string text = hasInline_ ? inlineText_.take() : decodeEscapes(value_);
             checkLength(text);
-            sheet_.setCell(row, column, CellValue::makeText(std::move(text)));
+            place(row, column, CellValue::makeText(std::move(text)));
             return;
         }
         if (!hasValue_) {
@@ -527,23 +567,23 @@ private:
                               "\" verweist auf eine fehlende Zeichenkette");
             if (book_.sharedStringTooLong[*index])
                 refuseLongText();
-            sheet_.setCell(row, column, CellValue::makeText(book_.sharedStrings[*index]));
+            place(row, column, CellValue::makeText(book_.sharedStrings[*index]));
         } else if (type_ == "str") {
             std::string text = decodeEscapes(value_);
             checkLength(text);
-            sheet_.setCell(row, column, CellValue::makeText(std::move(text)));
+            place(row, column, CellValue::makeText(std::move(text)));
         } else if (type_ == "b") {
             const std::string_view text = trimmed(value_);
             if (text != "0" && text != "1" && text != "true" && text != "false")
                 invalidValue();
-            sheet_.setCell(row, column, CellValue::makeBoolean(isTrue(text)));
+            place(row, column, CellValue::makeBoolean(isTrue(text)));
         } else if (type_ == "e") {
-            sheet_.setCell(row, column, CellValue::makeError(errorCode(value_)));
+            place(row, column, CellValue::makeError(errorCode(value_)));
         } else if (type_ == "d") {
             const auto serial = parseIsoDate(value_);
             if (!serial)
                 invalidValue();
-            sheet_.setCell(row, column, CellValue::makeDate(*serial));
+            place(row, column, CellValue::makeDate(*serial));
         } else {
             if (trimmed(value_).empty()) {
                 sheet_.markUsed(row, column);
@@ -554,21 +594,42 @@ private:
                 invalidValue();
             switch (styleKind()) {
             case CellKind::Date:
-                sheet_.setCell(
-                    row, column,
-                    CellValue::makeDate(*number + (book_.date1904 ? kDate1904Offset : 0)));
+                place(row, column,
+                      CellValue::makeDate(*number + (book_.date1904 ? kDate1904Offset : 0)));
                 break;
             case CellKind::Currency:
-                sheet_.setCell(row, column, CellValue::makeCurrency(*number));
+                place(row, column, CellValue::makeCurrency(*number));
                 break;
             default:
-                sheet_.setCell(row, column, CellValue::makeNumber(*number));
+                place(row, column, CellValue::makeNumber(*number));
             }
         }
     }
 
+    // Cells usually arrive in row and column order and go straight into the sheet. Cells that
+    // arrive out of order are held back: inserting each into the middle of its row would take
+    // quadratic time on a hostile file.
+    void place(std::uint32_t row, std::uint32_t column, CellValue value) {
+        if (row > placedRow_ || (row == placedRow_ && column > placedColumn_)) {
+            sheet_.setCell(row, column, std::move(value));
+            placedRow_ = row;
+            placedColumn_ = column;
+        } else {
+            late_.push_back({row, column, std::move(value)});
+        }
+    }
+
+    struct LateCell {
+        std::uint32_t row;
+        std::uint32_t column;
+        CellValue value;
+    };
+
     const BookContext& book_;
     Sheet& sheet_;
+    std::uint32_t placedRow_ = 0;
+    std::uint32_t placedColumn_ = 0;
+    std::vector<LateCell> late_;
     bool inSheetData_ = false;
     std::uint64_t row_ = 0;
     std::uint64_t column_ = 0;
@@ -659,6 +720,7 @@ Workbook readPackage(ZipPackage& package) {
             continue;
         WorksheetHandler sheetHandler(book, sheet);
         parsePart(package, relationship->target, sheetHandler);
+        sheetHandler.finish();
     }
     result.activeSheet =
         workbookHandler.activeTab < result.sheets.size() ? workbookHandler.activeTab : 0;
