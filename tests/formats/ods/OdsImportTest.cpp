@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using pairsheet::format_ods::readOds;
 using pairsheet::format_ods::readOdsBytes;
@@ -91,6 +93,30 @@ TEST_P(OdsRefusedImport, failsWithExpectedMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OdsRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")), caseName);
+
+// The writer's markup for white space must come back unchanged through the reader.
+TEST(OdsImport, textsSavedByTheWriterComeBackUnchanged) {
+    class Texts : public pairsheet::workbook::CellTextSource {
+    public:
+        std::uint32_t rowCount() const override { return 2; }
+        std::uint32_t columnCount() const override { return 4; }
+        std::string_view text(std::uint32_t row, std::uint32_t column) const override {
+            static const char* const kTexts[2][4] = {
+                {"  zwei führend", "nachgestellt  ", "a   b c", " "},
+                {"zwei\nZeilen\n", "\tTab \t", "", "😀 <&> 中文"},
+            };
+            return kTexts[row][column];
+        }
+    };
+    const fs::path file = fs::temp_directory_path() / ("ods-round-trip-" + std::to_string(::getpid()) + ".ods");
+    pairsheet::format_ods::writeOds(Texts(), "Rund", file);
+    const auto book = readOds(file);
+    fs::remove(file);
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.sheets[0].name, "Rund");
+    EXPECT_EQ(dumpSheet(book.sheets[0]),
+              "2x4\nt:  zwei führend|t:nachgestellt  |t:a   b c|t: \nt:zwei\\nZeilen\\n|t:\tTab \t||t:😀 <&> 中文\n");
+}
 
 TEST(OdsImport, missingFileNamesTheFile) {
     try {
