@@ -167,9 +167,10 @@ MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
     const std::uint64_t rowCount = 2 + static_cast<std::uint64_t>(counts.matches) + 3 +
                                    static_cast<std::uint64_t>(counts.rest1) + 3 +
                                    static_cast<std::uint64_t>(counts.rest2);
-    const std::uint64_t neededBytes = rowCount * bytesPerRow + textBytes + pairs.memoryBytes();
-    if (rowCount > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
-        neededBytes > memoryBudgetBytes)
+    constexpr auto kMaxGridCount = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    if (rowCount > kMaxGridCount || resultColumns > kMaxGridCount ||
+        rowCount > memoryBudgetBytes / bytesPerRow ||
+        rowCount * bytesPerRow + textBytes + pairs.memoryBytes() > memoryBudgetBytes)
         throw MatchTooLargeError(pairs.pairCount());
 
     resetToTitleRows(result);

@@ -15,13 +15,12 @@ namespace {
 // so a step into a node costs one cache line for the record and one for its edge bytes.
 class KeyAutomaton {
 public:
-    // distinctKeys: sorted, without duplicates, none empty. Entry e is distinctKeys[e].
-    explicit KeyAutomaton(const std::vector<std::string_view>& distinctKeys) {
-        std::size_t textBytes = 0;
-        for (const auto key : distinctKeys)
-            textBytes += key.size();
-        if (textBytes >= kNoNode)
-            throw IndexTooLargeError();
+    // Node numbers are 32 bits wide; each key byte adds at most one node to the root.
+    static constexpr std::size_t kMaxTextBytes = 0xFFFFFFFEu;
+
+    // distinctKeys: sorted, without duplicates, none empty, at most kMaxTextBytes together.
+    // Entry e is distinctKeys[e].
+    KeyAutomaton(const std::vector<std::string_view>& distinctKeys, std::size_t textBytes) {
         build(distinctKeys, textBytes + 1);
         linkSuffixes(distinctKeys.size());
     }
@@ -55,7 +54,6 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
     // Up to this many children are searched one by one; more by halving.
     static constexpr std::uint32_t kLinearSearchLimit = 8;
 
@@ -220,6 +218,8 @@ SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
             static_cast<std::int32_t>(firstKeyOfEntry.size() - 1);
     }
     order = {};
+    if (entryBytes > KeyAutomaton::kMaxTextBytes)
+        throw IndexTooLargeError();
 
     // The distinct texts side by side: building the automaton reads them level by level, which
     // would jump between the table's rows otherwise.
@@ -237,7 +237,7 @@ SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
     }
     firstKeyOfEntry = {};
 
-    const KeyAutomaton automaton(entryText);
+    const KeyAutomaton automaton(entryText, entryBytes);
 
     // The entries found in each target, target by target. Their pairs are only counted once the
     // limit is passed.

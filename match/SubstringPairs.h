@@ -24,7 +24,8 @@ public:
 // Cost grows with the text sizes plus the number of (distinct key, target) hits, not with
 // keys.size() * targets.size(): one Aho-Corasick automaton over the distinct keys reads every
 // target once. Equal keys share their target list, so memory grows with the
-// distinct hits, not with the pairs. The views must stay valid during construction only.
+// distinct hits, not with the pairs. The views must stay valid during construction only. Both
+// lists hold fewer than 2^31 texts (grid rows).
 class SubstringPairs {
 public:
     // Collects at most pairLimit pairs. Beyond that it stops storing and only counts, so a result
