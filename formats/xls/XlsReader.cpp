@@ -60,8 +60,10 @@ constexpr std::uint16_t kBiff5 = 0x0500;
 // The grid of the format itself.
 constexpr std::uint32_t kBiffRows = 65536;
 constexpr std::uint32_t kBiffColumns = 256;
-// What the cells of one file may occupy in memory.
-constexpr std::size_t kMemoryBudget = std::size_t{1} << 30;
+// What the cells of one file may occupy in memory: at least 1 GiB, more for large files, whose
+// cells legitimately take some ten times their size in the file.
+constexpr std::size_t kMinMemoryBudget = std::size_t{1} << 30;
+constexpr std::size_t kMemoryPerStreamByte = 16;
 // Days between the 1900 and the 1904 date systems.
 constexpr double k1904Offset = 1462.0;
 
@@ -398,7 +400,7 @@ private:
     // row far down or repeat a long shared text in many cells, so the total is capped.
     void chargeMemory(std::size_t bytes) {
         memoryUsed_ += bytes;
-        if (memoryUsed_ > kMemoryBudget)
+        if (memoryUsed_ > std::max(kMinMemoryBudget, kMemoryPerStreamByte * stream_.size()))
             throw WorkbookError("Die Datei \"" + displayName_ +
                                 "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
     }
