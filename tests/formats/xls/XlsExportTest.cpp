@@ -306,6 +306,24 @@ TEST_F(XlsExport, missingFolderIsReportedAndNothingWritten) {
     EXPECT_FALSE(fs::exists(dir_ / "fehlt"));
 }
 
+TEST_F(XlsExport, readOnlyFolderIsReportedAndNothingWritten) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    const fs::path folder = dir_ / "schreibgeschuetzt";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    try {
+        writeXls(Table({{"a"}}), kSheetName, folder / "Result.xls");
+        FAIL() << "no error";
+    } catch (const WorkbookError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Die Datei \"Result.xls\" kann nicht gespeichert werden. Der Zugriff wurde "
+                     "verweigert; der Ordner oder die Datei ist schreibgeschützt.");
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(XlsExport, fullDiskIsReportedAndThePartialFileRemoved) {
     // A file-size limit in a child process stands in for a full disk; the child reports by exit
     // code.
