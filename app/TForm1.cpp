@@ -64,11 +64,11 @@ bool isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Focus that moves because another window (a dialog, a menu) opened or closed is no step of the
-// user's; the hints stay as they are.
-bool isStepFocusChange(const QFocusEvent* event) {
-    return event->reason() != Qt::ActiveWindowFocusReason &&
-           event->reason() != Qt::PopupFocusReason;
+// The focus leaves a control only for the time another window (a box, a dialog, a menu) is
+// in front; the control stays the window's active control.
+bool isWindowSwitch(const QFocusEvent* event) {
+    return event->reason() == Qt::ActiveWindowFocusReason ||
+           event->reason() == Qt::PopupFocusReason;
 }
 
 // Whether a column field's text names a column of a table with columnCount columns, counted
@@ -192,6 +192,7 @@ void TForm1::createControls() {
     setTabOrder(BitBtn3, BitBtn4);
 
     // BitBtn1 has the focus when the window opens, so its hint shows from the start.
+    enteredControl_ = BitBtn1;
     showHint(Label3);
 }
 
@@ -217,24 +218,11 @@ void TForm1::runHandler(const std::function<void()>& handler) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusOut:
-        if (isStepFocusChange(static_cast<QFocusEvent*>(event)))
-            runHandler([this] { AllExit(); });
+        if (!isWindowSwitch(static_cast<QFocusEvent*>(event)))
+            controlExited();
         break;
     case QEvent::FocusIn:
-        if (isStepFocusChange(static_cast<QFocusEvent*>(event))) {
-            if (watched == BitBtn1)
-                runHandler([this] { BitBtn1Enter(); });
-            else if (watched == BitBtn2)
-                runHandler([this] { BitBtn2Enter(); });
-            else if (watched == Edit1)
-                runHandler([this] { Edit1Enter(); });
-            else if (watched == Edit2)
-                runHandler([this] { Edit2Enter(); });
-            else if (watched == BitBtn3)
-                runHandler([this] { BitBtn3Enter(); });
-            else if (watched == BitBtn4)
-                runHandler([this] { BitBtn4Enter(); });
-        }
+        controlEntered(static_cast<QWidget*>(watched));
         break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
@@ -254,6 +242,34 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The enter and exit handlers follow the window's active control, not Qt's keyboard focus: a box
+// that opens and closes in front of the window leaves the hints alone, while a control that got
+// the focus when the window was inactive is entered once the window is active again.
+void TForm1::controlEntered(QWidget* control) {
+    if (control == enteredControl_)
+        return;
+    if (enteredControl_)
+        controlExited();
+    enteredControl_ = control;
+    if (control == BitBtn1)
+        runHandler([this] { BitBtn1Enter(); });
+    else if (control == BitBtn2)
+        runHandler([this] { BitBtn2Enter(); });
+    else if (control == Edit1)
+        runHandler([this] { Edit1Enter(); });
+    else if (control == Edit2)
+        runHandler([this] { Edit2Enter(); });
+    else if (control == BitBtn3)
+        runHandler([this] { BitBtn3Enter(); });
+    else if (control == BitBtn4)
+        runHandler([this] { BitBtn4Enter(); });
+}
+
+void TForm1::controlExited() {
+    enteredControl_ = nullptr;
+    runHandler([this] { AllExit(); });
 }
 
 void TForm1::BitBtn1Click() {

@@ -50,6 +50,8 @@ private:
     void Edit1KeyPress(int key);
     void Edit2KeyPress(int key);
 
+    void controlEntered(QWidget* control);
+    void controlExited();
     void loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnField);
     void checkColumnField(int key, QLineEdit* field, const TableGridModel* table, QWidget* next);
     void showHint(QLabel* hint);
@@ -57,6 +59,8 @@ private:
     void setStatusText(QLabel* status, const std::string& text);
 
     UserInterface& ui_;
+    // The control whose enter handler ran last without its exit handler since.
+    QWidget* enteredControl_ = nullptr;
 
     TableGridModel* model1_;
     TableGridModel* model2_;

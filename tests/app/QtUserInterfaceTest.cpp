@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +172,33 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), edit1);
         QCOMPARE(label6->palette().color(QPalette::WindowText), windowTextColor());
         for (const char* name : {"Label3", "Label5", "Label7", "Label8"})
+            QCOMPARE(form.findChild<QLabel*>(name)->palette().color(QPalette::WindowText),
+                     buttonFaceColor());
+    }
+
+    // Starten gives up the focus before its refusal box; the field it sends the focus to is
+    // entered once the window is active again, and its hint shows.
+    void refusedStartenWithARealBoxEntersTheField() {
+        QtUserInterface ui;
+        TForm1 form(ui);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* edit2 = form.findChild<QLineEdit*>("Edit2");
+        auto* starten = form.findChild<QPushButton*>("BitBtn3");
+        form.findChild<QLineEdit*>("Edit1")->setText("1");
+        starten->setFocus();
+        SeenBox seen;
+        readBoxAndPress(seen, Qt::Key_Return);
+        QTest::keyClick(starten, Qt::Key_Return);
+
+        QCOMPARE(seen.text, QString::fromUtf8("Spalte nicht ausgewählt"));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), edit2);
+        QCOMPARE(form.findChild<QLabel*>("Label7")->palette().color(QPalette::WindowText),
+                 windowTextColor());
+        for (const char* name : {"Label3", "Label5", "Label6", "Label8"})
             QCOMPARE(form.findChild<QLabel*>(name)->palette().color(QPalette::WindowText),
                      buttonFaceColor());
     }
