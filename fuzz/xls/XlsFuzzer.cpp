@@ -32,6 +32,13 @@ std::string inOle2Container(std::string_view stream) {
 
 } // namespace
 
+// libgsf 1.14.50 leaks a directory entry or two when it refuses a container whose directory
+// entries refer to each other: a few hundred bytes per such file, not in this code. The fast
+// unwinder stops in GLib's allocator, so the suppression names GLib, which only libgsf uses here.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gsf_init();
     return 0;
