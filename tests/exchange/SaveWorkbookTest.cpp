@@ -21,7 +21,7 @@ protected:
 TEST_F(SaveWorkbook, writesTheBlockOfTextsInOneCallAndSaves) {
     const TableGrid grid =
         makeGrid({{"Übereinstimmungen", "", "1,5"}, {"", "", ""}, {"a", "b", "c"}});
-    EXPECT_TRUE(SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/tmp/ergebnis/Result.xls"));
+    EXPECT_TRUE(SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/ergebnisse/Mai/Result.xls"));
 
     const std::vector<std::string> expected = {
         "put Application.Visible(Boolean:false)",
@@ -36,7 +36,7 @@ TEST_F(SaveWorkbook, writesTheBlockOfTextsInOneCallAndSaves) {
         "put Range.Value(Array:3x3)",
         "get Application.Workbooks()",
         "get Workbooks.Item(Integer:1)",
-        "call Workbook.SaveAs(String:/tmp/ergebnis/Result.xls)",
+        "call Workbook.SaveAs(String:/ergebnisse/Mai/Result.xls)",
         "put Application.DisplayAlerts(Boolean:false)",
         "call Application.Quit()",
     };
