@@ -11,8 +11,7 @@ namespace pairsheet::automation {
 
 namespace {
 
-std::string userMessage(std::uint32_t code, const std::string& description)
-{
+std::string userMessage(std::uint32_t code, const std::string& description) {
     std::string text = description;
     while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
         text.pop_back();
@@ -24,8 +23,7 @@ std::string userMessage(std::uint32_t code, const std::string& description)
 }
 
 // ProgIDs compare case-insensitively; they are plain ASCII.
-std::string foldCase(std::string_view text)
-{
+std::string foldCase(std::string_view text) {
     std::string folded(text);
     std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -38,8 +36,7 @@ struct Registry {
     std::map<std::string, ServerFactory> factories;
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry instance;
     return instance;
 }
@@ -47,8 +44,7 @@ Registry& registry()
 std::atomic<int> liveRuntimes{0};
 
 Variant invokeOn(const std::shared_ptr<DispatchObject>& object, std::string_view member,
-                 InvokeKind kind, std::span<const Variant> args)
-{
+                 InvokeKind kind, std::span<const Variant> args) {
     if (object == nullptr)
         throw AutomationError(kInvalidArgument, "Kein Automatisierungsobjekt zugewiesen");
     return object->invoke(member, kind, args);
@@ -57,26 +53,21 @@ Variant invokeOn(const std::shared_ptr<DispatchObject>& object, std::string_view
 } // namespace
 
 AutomationError::AutomationError(std::uint32_t code, const std::string& description)
-    : std::runtime_error(userMessage(code, description)), code_(code)
-{
-}
+    : std::runtime_error(userMessage(code, description)), code_(code) {}
 
-void registerServer(const std::string& progId, ServerFactory factory)
-{
+void registerServer(const std::string& progId, ServerFactory factory) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.factories[foldCase(progId)] = std::move(factory);
 }
 
-void unregisterServer(const std::string& progId)
-{
+void unregisterServer(const std::string& progId) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.factories.erase(foldCase(progId));
 }
 
-std::shared_ptr<DispatchObject> createObject(const std::string& progId)
-{
+std::shared_ptr<DispatchObject> createObject(const std::string& progId) {
     if (liveRuntimes.load() == 0)
         throw AutomationError(kNotInitialized, "Die Automatisierung wurde nicht initialisiert");
     ServerFactory factory;
@@ -95,50 +86,43 @@ std::shared_ptr<DispatchObject> createObject(const std::string& progId)
     return object;
 }
 
-AutomationRuntime::AutomationRuntime()
-{
+AutomationRuntime::AutomationRuntime() {
     ++liveRuntimes;
 }
 
-AutomationRuntime::~AutomationRuntime()
-{
+AutomationRuntime::~AutomationRuntime() {
     --liveRuntimes;
 }
 
 AutoObject::AutoObject(const Variant& value) : object_(value.toObject()) {}
 
-Variant AutoObject::get(std::string_view member, std::initializer_list<Variant> args) const
-{
+Variant AutoObject::get(std::string_view member, std::initializer_list<Variant> args) const {
     return invokeOn(object_, member, InvokeKind::PropertyGet,
                     std::span<const Variant>(args.begin(), args.size()));
 }
 
-AutoObject AutoObject::getObject(std::string_view member, std::initializer_list<Variant> args) const
-{
+AutoObject AutoObject::getObject(std::string_view member,
+                                 std::initializer_list<Variant> args) const {
     return AutoObject(get(member, args));
 }
 
 void AutoObject::put(std::string_view member, const Variant& value,
-                     std::initializer_list<Variant> args) const
-{
+                     std::initializer_list<Variant> args) const {
     std::vector<Variant> all(args);
     all.push_back(value);
     invokeOn(object_, member, InvokeKind::PropertyPut, all);
 }
 
-Variant AutoObject::call(std::string_view member, std::initializer_list<Variant> args) const
-{
+Variant AutoObject::call(std::string_view member, std::initializer_list<Variant> args) const {
     return invokeOn(object_, member, InvokeKind::Method,
                     std::span<const Variant>(args.begin(), args.size()));
 }
 
-AutoObject AutoObject::item(const Variant& index) const
-{
+AutoObject AutoObject::item(const Variant& index) const {
     return getObject("Item", {index});
 }
 
-AutoObject AutoObject::item(const Variant& row, const Variant& column) const
-{
+AutoObject AutoObject::item(const Variant& row, const Variant& column) const {
     return getObject("Item", {row, column});
 }
 

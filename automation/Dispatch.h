@@ -24,12 +24,12 @@ private:
 };
 
 // Well-known failure codes.
-inline constexpr std::uint32_t kUnknownName = 0x80020006;      // member not found
+inline constexpr std::uint32_t kUnknownName = 0x80020006; // member not found
 inline constexpr std::uint32_t kBadParamCount = 0x8002000E;
 inline constexpr std::uint32_t kTypeMismatch = 0x80020005;
-inline constexpr std::uint32_t kParamNotFound = 0x80020004;     // the omitted-argument marker
-inline constexpr std::uint32_t kException = 0x80020009;         // the server raised an error
-inline constexpr std::uint32_t kInvalidArgument = 0x80070057;   // "Ungültiges Argument"
+inline constexpr std::uint32_t kParamNotFound = 0x80020004;   // the omitted-argument marker
+inline constexpr std::uint32_t kException = 0x80020009;       // the server raised an error
+inline constexpr std::uint32_t kInvalidArgument = 0x80070057; // "Ungültiges Argument"
 inline constexpr std::uint32_t kInvalidClassString = 0x800401F3;
 inline constexpr std::uint32_t kNotInitialized = 0x800401F0;
 inline constexpr std::uint32_t kServerDied = 0x800706BE;        // the server process failed
@@ -43,7 +43,8 @@ enum class InvokeKind { PropertyGet, PropertyPut, Method };
 class DispatchObject {
 public:
     virtual ~DispatchObject() = default;
-    virtual Variant invoke(std::string_view member, InvokeKind kind, std::span<const Variant> args) = 0;
+    virtual Variant invoke(std::string_view member, InvokeKind kind,
+                           std::span<const Variant> args) = 0;
 };
 
 // Creates server objects by ProgID, e.g. "Excel.Application".
@@ -77,7 +78,8 @@ public:
 
     Variant get(std::string_view member, std::initializer_list<Variant> args = {}) const;
     AutoObject getObject(std::string_view member, std::initializer_list<Variant> args = {}) const;
-    void put(std::string_view member, const Variant& value, std::initializer_list<Variant> args = {}) const;
+    void put(std::string_view member, const Variant& value,
+             std::initializer_list<Variant> args = {}) const;
     Variant call(std::string_view member, std::initializer_list<Variant> args = {}) const;
     // The default member: Item with one or two indexes.
     AutoObject item(const Variant& index) const;

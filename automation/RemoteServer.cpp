@@ -31,8 +31,7 @@ using Deadline = std::optional<Clock::time_point>;
 
 enum class Io { Done, Closed, TimedOut };
 
-bool isQuit(std::uint32_t target, std::string_view member, InvokeKind kind)
-{
+bool isQuit(std::uint32_t target, std::string_view member, InvokeKind kind) {
     constexpr std::string_view quit = "quit";
     return target == wire::kRootHandle && kind != InvokeKind::PropertyPut &&
            member.size() == quit.size() &&
@@ -42,8 +41,7 @@ bool isQuit(std::uint32_t target, std::string_view member, InvokeKind kind)
 }
 
 // Waits until fd is ready for events; false when the deadline passed first.
-bool waitFor(int fd, short events, const Deadline& deadline)
-{
+bool waitFor(int fd, short events, const Deadline& deadline) {
     for (;;) {
         int timeoutMs = -1;
         if (deadline) {
@@ -66,8 +64,7 @@ bool waitFor(int fd, short events, const Deadline& deadline)
 // without changing how the rest of the program treats the signal.
 class SigpipeBlock {
 public:
-    SigpipeBlock()
-    {
+    SigpipeBlock() {
         sigset_t pipeSet;
         sigemptyset(&pipeSet);
         sigaddset(&pipeSet, SIGPIPE);
@@ -76,8 +73,7 @@ public:
         wasPending_ = sigismember(&pending, SIGPIPE) == 1;
         pthread_sigmask(SIG_BLOCK, &pipeSet, &old_);
     }
-    ~SigpipeBlock()
-    {
+    ~SigpipeBlock() {
         if (raised_ && !wasPending_) {
             sigset_t pipeSet;
             sigemptyset(&pipeSet);
@@ -96,8 +92,7 @@ private:
     bool raised_ = false;
 };
 
-Io writeAll(int fd, std::string_view data, const Deadline& deadline)
-{
+Io writeAll(int fd, std::string_view data, const Deadline& deadline) {
     SigpipeBlock block;
     while (!data.empty()) {
         if (!waitFor(fd, POLLOUT, deadline))
@@ -114,8 +109,7 @@ Io writeAll(int fd, std::string_view data, const Deadline& deadline)
     return Io::Done;
 }
 
-Io readExact(int fd, char* out, std::size_t size, const Deadline& deadline)
-{
+Io readExact(int fd, char* out, std::size_t size, const Deadline& deadline) {
     while (size > 0) {
         if (!waitFor(fd, POLLIN, deadline))
             return Io::TimedOut;
@@ -133,8 +127,7 @@ Io readExact(int fd, char* out, std::size_t size, const Deadline& deadline)
 // Reads one frame's payload. The buffer grows with the bytes that actually arrive, so a peer
 // announcing a huge frame and sending little costs little. Throws WireFormatError for a length
 // above the limit.
-Io readFrame(int fd, std::string& payload, const Deadline& deadline)
-{
+Io readFrame(int fd, std::string& payload, const Deadline& deadline) {
     char header[wire::kFrameHeaderBytes];
     if (const Io io = readExact(fd, header, sizeof header, deadline); io != Io::Done)
         return io;
@@ -159,11 +152,8 @@ class RemoteObject;
 class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 public:
     ServerConnection(pid_t pid, int requestFd, int replyFd, const ProcessLimits& limits)
-        : pid_(pid), requestFd_(requestFd), replyFd_(replyFd), limits_(limits)
-    {
-    }
-    ~ServerConnection()
-    {
+        : pid_(pid), requestFd_(requestFd), replyFd_(replyFd), limits_(limits) {}
+    ~ServerConnection() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             reap(std::nullopt);
@@ -178,8 +168,7 @@ public:
                    std::span<const Variant> args);
 
     // Proxies hand back their handle when they go; it travels with the next call.
-    void release(std::uint32_t handle)
-    {
+    void release(std::uint32_t handle) {
         std::lock_guard lock(releasedMutex_);
         released_.push_back(handle);
     }
@@ -207,16 +196,13 @@ private:
 class RemoteObject : public DispatchObject {
 public:
     RemoteObject(std::shared_ptr<ServerConnection> connection, std::uint32_t handle)
-        : connection_(std::move(connection)), handle_(handle)
-    {
-    }
-    ~RemoteObject() override
-    {
+        : connection_(std::move(connection)), handle_(handle) {}
+    ~RemoteObject() override {
         if (handle_ != wire::kRootHandle)
             connection_->release(handle_);
     }
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<const Variant> args) override
-    {
+    Variant invoke(std::string_view member, InvokeKind kind,
+                   std::span<const Variant> args) override {
         return connection_->invoke(handle_, member, kind, args);
     }
     const ServerConnection* connection() const { return connection_.get(); }
@@ -227,8 +213,7 @@ private:
     std::uint32_t handle_;
 };
 
-std::uint32_t ServerConnection::handleOf(const std::shared_ptr<DispatchObject>& object) const
-{
+std::uint32_t ServerConnection::handleOf(const std::shared_ptr<DispatchObject>& object) const {
     const auto* remote = dynamic_cast<const RemoteObject*>(object.get());
     if (remote == nullptr || remote->connection() != this)
         throw AutomationError(kTypeMismatch, "Das Objekt stammt nicht von diesem Tabellenserver "
@@ -236,14 +221,12 @@ std::uint32_t ServerConnection::handleOf(const std::shared_ptr<DispatchObject>& 
     return remote->handle();
 }
 
-std::shared_ptr<DispatchObject> ServerConnection::objectOf(std::uint32_t handle)
-{
+std::shared_ptr<DispatchObject> ServerConnection::objectOf(std::uint32_t handle) {
     return std::make_shared<RemoteObject>(shared_from_this(), handle);
 }
 
 Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, InvokeKind kind,
-                                 std::span<const Variant> args)
-{
+                                 std::span<const Variant> args) {
     std::lock_guard callLock(callMutex_);
     const bool quit = isQuit(target, member, kind);
     if (ended_) {
@@ -301,8 +284,7 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
     return std::move(reply.value);
 }
 
-void ServerConnection::fail(const std::string& message)
-{
+void ServerConnection::fail(const std::string& message) {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         reap(std::nullopt);
@@ -311,8 +293,7 @@ void ServerConnection::fail(const std::string& message)
     throw *ended_;
 }
 
-void ServerConnection::failAfterPipeClosed()
-{
+void ServerConnection::failAfterPipeClosed() {
     // The pipe closes as the process ends; give it a moment to be gone before asking why.
     const std::optional<int> status = reap(Clock::now() + std::chrono::seconds(2));
     std::string message = "Der Tabellenserver wurde unerwartet beendet";
@@ -325,14 +306,13 @@ void ServerConnection::failAfterPipeClosed()
     } else if (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXCPU) {
         message = "Der Tabellenserver hat sein Rechenzeitlimit überschritten";
     } else if (WIFSIGNALED(*status)) {
-        message = "Der Tabellenserver ist abgestürzt (Signal " +
-                  std::to_string(WTERMSIG(*status)) + ")";
+        message =
+            "Der Tabellenserver ist abgestürzt (Signal " + std::to_string(WTERMSIG(*status)) + ")";
     }
     fail(message);
 }
 
-void ServerConnection::finishQuit()
-{
+void ServerConnection::finishQuit() {
     ended_.emplace(kServerDied, "Der Tabellenserver wurde bereits beendet");
     if (!reap(Clock::now() + std::chrono::seconds(5))) {
         ::kill(pid_, SIGKILL);
@@ -340,8 +320,7 @@ void ServerConnection::finishQuit()
     }
 }
 
-std::optional<int> ServerConnection::reap(const Deadline& deadline)
-{
+std::optional<int> ServerConnection::reap(const Deadline& deadline) {
     if (pid_ <= 0)
         return std::nullopt;
     for (;;) {
@@ -376,8 +355,7 @@ struct ChildSetup {
     pid_t parent;
 };
 
-[[noreturn]] void runChild(const ChildSetup& s)
-{
+[[noreturn]] void runChild(const ChildSetup& s) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -423,15 +401,13 @@ struct ChildSetup {
     ::_exit(127);
 }
 
-[[noreturn]] void throwStartFailure(const std::filesystem::path& executable)
-{
+[[noreturn]] void throwStartFailure(const std::filesystem::path& executable) {
     throw AutomationError(kServerExecFailure, "Der Tabellenserver „" + executable.string() +
                                                   "“ konnte nicht gestartet werden");
 }
 
 std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executable,
-                                            const ProcessLimits& limits)
-{
+                                            const ProcessLimits& limits) {
     int request[2] = {-1, -1};
     int reply[2] = {-1, -1};
     int status[2] = {-1, -1};
@@ -447,8 +423,8 @@ std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executa
         throwStartFailure(executable);
     }
 
-    ChildSetup setup{executable.string(), {}, devNull, request[0], reply[1], status[1], limits,
-                     ::getpid()};
+    ChildSetup setup{executable.string(), {},     devNull,   request[0], reply[1],
+                     status[1],           limits, ::getpid()};
     setup.argv[0] = setup.executable.c_str();
     setup.argv[1] = kServerArgument;
     setup.argv[2] = nullptr;
@@ -494,15 +470,13 @@ std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executa
 
 } // namespace
 
-ServerFactory processServerFactory(std::filesystem::path serverExecutable, ProcessLimits limits)
-{
+ServerFactory processServerFactory(std::filesystem::path serverExecutable, ProcessLimits limits) {
     return [executable = std::move(serverExecutable), limits] {
         return startServer(executable, limits);
     };
 }
 
-int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd)
-{
+int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
     ::signal(SIGPIPE, SIG_IGN);
     // Under the address-space limit an allocation may fail anywhere, also where no exception
     // may pass; a distinct exit code lets the program name the cause.

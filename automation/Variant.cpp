@@ -10,42 +10,36 @@ namespace pairsheet::automation {
 
 namespace {
 
-[[noreturn]] void throwConversion(VariantType from, VariantType to)
-{
-    throw AutomationError(kTypeMismatch, std::string("Variante des Typs (") + variantTypeName(from) +
-                                             ") konnte nicht in Typ (" + variantTypeName(to) +
-                                             ") konvertiert werden");
+[[noreturn]] void throwConversion(VariantType from, VariantType to) {
+    throw AutomationError(kTypeMismatch, std::string("Variante des Typs (") +
+                                             variantTypeName(from) + ") konnte nicht in Typ (" +
+                                             variantTypeName(to) + ") konvertiert werden");
 }
 
 // Doubles convert to integers only when they hold a whole number in range; anything else would
 // silently change the value.
-template <typename Int> bool wholeNumberFits(double value)
-{
+template <typename Int> bool wholeNumberFits(double value) {
     return std::isfinite(value) && value == std::trunc(value) &&
            value >= static_cast<double>(std::numeric_limits<Int>::min()) &&
            value <= static_cast<double>(std::numeric_limits<Int>::max());
 }
 
-template <typename Int> bool integerFits(std::int64_t value)
-{
+template <typename Int> bool integerFits(std::int64_t value) {
     return value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max();
 }
 
 } // namespace
 
-Variant Variant::missing()
-{
+Variant Variant::missing() {
     return Variant(ErrorValue{kParamNotFound});
 }
 
-bool Variant::isMissing() const
-{
+bool Variant::isMissing() const {
     const auto* error = get<ErrorValue>();
     return error != nullptr && error->code == kParamNotFound;
 }
 
-std::int16_t Variant::toInt16() const
-{
+std::int16_t Variant::toInt16() const {
     if (const auto* v = get<std::int16_t>())
         return *v;
     if (const auto* v = get<std::int32_t>(); v && integerFits<std::int16_t>(*v))
@@ -55,8 +49,7 @@ std::int16_t Variant::toInt16() const
     throwConversion(type(), VariantType::Int16);
 }
 
-std::int32_t Variant::toInt32() const
-{
+std::int32_t Variant::toInt32() const {
     if (const auto* v = get<std::int16_t>())
         return *v;
     if (const auto* v = get<std::int32_t>())
@@ -66,8 +59,7 @@ std::int32_t Variant::toInt32() const
     throwConversion(type(), VariantType::Int32);
 }
 
-double Variant::toDouble() const
-{
+double Variant::toDouble() const {
     if (const auto* v = get<std::int16_t>())
         return *v;
     if (const auto* v = get<std::int32_t>())
@@ -81,8 +73,7 @@ double Variant::toDouble() const
     throwConversion(type(), VariantType::Double);
 }
 
-bool Variant::toBoolean() const
-{
+bool Variant::toBoolean() const {
     if (const auto* v = get<bool>())
         return *v;
     if (const auto* v = get<std::int16_t>())
@@ -94,31 +85,27 @@ bool Variant::toBoolean() const
     throwConversion(type(), VariantType::Boolean);
 }
 
-const std::string& Variant::toStringValue() const
-{
+const std::string& Variant::toStringValue() const {
     if (const auto* v = get<std::string>())
         return *v;
     throwConversion(type(), VariantType::String);
 }
 
-const std::shared_ptr<DispatchObject>& Variant::toObject() const
-{
+const std::shared_ptr<DispatchObject>& Variant::toObject() const {
     const auto* v = get<std::shared_ptr<DispatchObject>>();
     if (v == nullptr || *v == nullptr)
         throwConversion(type(), VariantType::Object);
     return *v;
 }
 
-const std::shared_ptr<VariantArray>& Variant::toArray() const
-{
+const std::shared_ptr<VariantArray>& Variant::toArray() const {
     const auto* v = get<std::shared_ptr<VariantArray>>();
     if (v == nullptr || *v == nullptr)
         throwConversion(type(), VariantType::Array);
     return *v;
 }
 
-const char* variantTypeName(VariantType type)
-{
+const char* variantTypeName(VariantType type) {
     switch (type) {
     case VariantType::Empty:
         return "Empty";
@@ -148,19 +135,15 @@ const char* variantTypeName(VariantType type)
 
 VariantArray::VariantArray(std::uint32_t rows, std::uint32_t columns)
     : rows_(rows), columns_(columns),
-      values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns))
-{
-}
+      values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {}
 
-const Variant& VariantArray::at(std::uint32_t row, std::uint32_t column) const
-{
+const Variant& VariantArray::at(std::uint32_t row, std::uint32_t column) const {
     if (row < 1 || row > rows_ || column < 1 || column > columns_)
         throw AutomationError(kInvalidArgument, "Ungültiges Argument");
     return values_[static_cast<std::size_t>(row - 1) * columns_ + (column - 1)];
 }
 
-Variant& VariantArray::at(std::uint32_t row, std::uint32_t column)
-{
+Variant& VariantArray::at(std::uint32_t row, std::uint32_t column) {
     return const_cast<Variant&>(std::as_const(*this).at(row, column));
 }
 

@@ -28,7 +28,19 @@ struct ErrorValue {
     bool operator==(const ErrorValue&) const = default;
 };
 
-enum class VariantType { Empty, Int16, Int32, Double, Currency, Date, Boolean, String, Error, Object, Array };
+enum class VariantType {
+    Empty,
+    Int16,
+    Int32,
+    Double,
+    Currency,
+    Date,
+    Boolean,
+    String,
+    Error,
+    Object,
+    Array
+};
 
 // A late-bound value: what travels between the program and an automation server.
 class Variant {
@@ -53,7 +65,7 @@ public:
     VariantType type() const { return static_cast<VariantType>(value_.index()); }
     // Typed access; the wrong type throws AutomationError with the conversion message.
     std::int16_t toInt16() const;
-    std::int32_t toInt32() const;   // from Int16, Int32, and Double holding an integer
+    std::int32_t toInt32() const; // from Int16, Int32, and Double holding an integer
     double toDouble() const;
     bool toBoolean() const;
     const std::string& toStringValue() const; // only for String

@@ -13,22 +13,19 @@ namespace pairsheet::automation {
 
 namespace {
 
-[[noreturn]] void throwNotText(VariantType type)
-{
+[[noreturn]] void throwNotText(VariantType type) {
     throw AutomationError(kTypeMismatch, std::string("Variante des Typs (") +
                                              variantTypeName(type) +
                                              ") konnte nicht in Typ (String) konvertiert werden");
 }
 
-template <typename Int> std::string integerText(Int value)
-{
+template <typename Int> std::string integerText(Int value) {
     std::array<char, 32> buffer{};
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return std::string(buffer.data(), result.ptr);
 }
 
-std::string doubleText(double value, const LocaleSettings& locale)
-{
+std::string doubleText(double value, const LocaleSettings& locale) {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
@@ -70,24 +67,22 @@ std::string doubleText(double value, const LocaleSettings& locale)
                digits.substr(static_cast<std::size_t>(x));
     }
     if (x >= -3 && x <= 0)
-        return sign + "0" + locale.decimalSeparator + std::string(static_cast<std::size_t>(-x), '0') +
-               digits;
+        return sign + "0" + locale.decimalSeparator +
+               std::string(static_cast<std::size_t>(-x), '0') + digits;
     std::string out = sign + digits.substr(0, 1);
     if (count > 1)
         out += locale.decimalSeparator + digits.substr(1);
     return out + "E" + integerText(exponent);
 }
 
-std::string twoDigits(unsigned value, bool leadingZero)
-{
+std::string twoDigits(unsigned value, bool leadingZero) {
     std::string text = integerText(value);
     if (leadingZero && text.size() < 2)
         text.insert(0, "0");
     return text;
 }
 
-std::string dateText(int year, unsigned month, unsigned day, const LocaleSettings& locale)
-{
+std::string dateText(int year, unsigned month, unsigned day, const LocaleSettings& locale) {
     const std::string y = integerText(year);
     const std::string m = twoDigits(month, locale.leadingZeroDayMonth);
     const std::string d = twoDigits(day, locale.leadingZeroDayMonth);
@@ -103,8 +98,7 @@ std::string dateText(int year, unsigned month, unsigned day, const LocaleSetting
     return y + s + m + s + d;
 }
 
-std::string timeText(long long secondsOfDay, const LocaleSettings& locale)
-{
+std::string timeText(long long secondsOfDay, const LocaleSettings& locale) {
     auto hour = static_cast<unsigned>(secondsOfDay / 3600);
     const auto minute = static_cast<unsigned>(secondsOfDay / 60 % 60);
     const auto second = static_cast<unsigned>(secondsOfDay % 60);
@@ -120,8 +114,7 @@ std::string timeText(long long secondsOfDay, const LocaleSettings& locale)
            twoDigits(second, true) + suffix;
 }
 
-std::string dateTimeText(double serial, const LocaleSettings& locale)
-{
+std::string dateTimeText(double serial, const LocaleSettings& locale) {
     // Serial dates run from 1 January 100 to 31 December 9999.
     constexpr double firstSerial = -657434.0;
     constexpr double lastSerial = 2958466.0;
@@ -148,13 +141,12 @@ std::string dateTimeText(double serial, const LocaleSettings& locale)
     return text;
 }
 
-std::string currencyText(Currency value, const LocaleSettings& locale)
-{
+std::string currencyText(Currency value, const LocaleSettings& locale) {
     // Work on the magnitude in unsigned arithmetic so the most negative amount has one, too.
     const bool negative = value.scaled < 0;
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.scaled)
                                        : static_cast<std::uint64_t>(value.scaled);
-    const int decimals = locale.currencyDecimals < 0 ? 0
+    const int decimals = locale.currencyDecimals < 0   ? 0
                          : locale.currencyDecimals > 4 ? 4
                                                        : locale.currencyDecimals;
     std::uint64_t unit = 1;
@@ -186,8 +178,7 @@ std::string currencyText(Currency value, const LocaleSettings& locale)
 
 } // namespace
 
-LocaleSettings LocaleSettings::german()
-{
+LocaleSettings LocaleSettings::german() {
     LocaleSettings s;
     s.decimalSeparator = ",";
     s.thousandsSeparator = ".";
@@ -205,8 +196,7 @@ LocaleSettings LocaleSettings::german()
     return s;
 }
 
-LocaleSettings LocaleSettings::english()
-{
+LocaleSettings LocaleSettings::english() {
     LocaleSettings s;
     s.decimalSeparator = ".";
     s.thousandsSeparator = ",";
@@ -226,8 +216,7 @@ LocaleSettings LocaleSettings::english()
     return s;
 }
 
-LocaleSettings LocaleSettings::fromEnvironment()
-{
+LocaleSettings LocaleSettings::fromEnvironment() {
     for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_MONETARY", "LANG"}) {
         const char* value = std::getenv(name);
         if (value == nullptr || *value == '\0')
@@ -237,8 +226,7 @@ LocaleSettings LocaleSettings::fromEnvironment()
     return english();
 }
 
-std::string variantToText(const Variant& value, const LocaleSettings& locale)
-{
+std::string variantToText(const Variant& value, const LocaleSettings& locale) {
     switch (value.type()) {
     case VariantType::Empty:
         return {};

@@ -12,18 +12,18 @@ struct LocaleSettings {
     enum class CurrencyPlacement { SymbolFirst, SymbolLastWithSpace };
 
     std::string decimalSeparator;
-    std::string thousandsSeparator;   // used for currency only; plain numbers have none
+    std::string thousandsSeparator; // used for currency only; plain numbers have none
     DateOrder dateOrder = DateOrder::DayMonthYear;
     std::string dateSeparator;
-    bool leadingZeroDayMonth = true;  // "05.03.2026" rather than "5.3.2026"
-    bool twelveHourClock = false;     // "1:45:00 PM" rather than "13:45:00"
+    bool leadingZeroDayMonth = true; // "05.03.2026" rather than "5.3.2026"
+    bool twelveHourClock = false;    // "1:45:00 PM" rather than "13:45:00"
     bool leadingZeroHour = true;
     std::string timeSeparator;
     std::string amText;
     std::string pmText;
     std::string currencySymbol;
     CurrencyPlacement currencyPlacement = CurrencyPlacement::SymbolLastWithSpace;
-    int currencyDecimals = 2;         // 0 to 4: the currency type holds four decimals
+    int currencyDecimals = 2; // 0 to 4: the currency type holds four decimals
     std::string trueText;
     std::string falseText;
 

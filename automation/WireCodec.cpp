@@ -8,8 +8,7 @@ namespace {
 
 // The exact encoded size, so a frame is allocated once: growing a buffer of hundreds of
 // megabytes step by step costs more than the walk over the values.
-std::size_t encodedSize(const Variant& value)
-{
+std::size_t encodedSize(const Variant& value) {
     switch (value.type()) {
     case VariantType::Empty:
         return 1;
@@ -40,29 +39,25 @@ std::size_t encodedSize(const Variant& value)
 class Writer {
 public:
     explicit Writer(std::string& out, const HandleOf& handleOf)
-        : out_(out), handleOf_(handleOf), start_(out.size())
-    {
+        : out_(out), handleOf_(handleOf), start_(out.size()) {
         out_.append(kFrameHeaderBytes, '\0');
     }
 
-    template <typename T> void scalar(T value)
-    {
+    template <typename T> void scalar(T value) {
         char bytes[sizeof(T)];
         std::memcpy(bytes, &value, sizeof(T));
         out_.append(bytes, sizeof(T));
     }
     void u8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
     void u32(std::uint32_t value) { scalar(value); }
-    void string(std::string_view text)
-    {
+    void string(std::string_view text) {
         if (text.size() > kMaxFrameBytes)
             throwTooLarge();
         u32(static_cast<std::uint32_t>(text.size()));
         out_.append(text);
     }
 
-    void variant(const Variant& value, bool insideArray = false)
-    {
+    void variant(const Variant& value, bool insideArray = false) {
         u8(static_cast<std::uint8_t>(value.type()));
         switch (value.type()) {
         case VariantType::Empty:
@@ -93,8 +88,7 @@ public:
     }
 
     // Patches the header; the frame is complete after this.
-    void finish()
-    {
+    void finish() {
         const std::size_t payload = out_.size() - start_ - kFrameHeaderBytes;
         if (payload > kMaxFrameBytes)
             throwTooLarge();
@@ -103,8 +97,7 @@ public:
     }
 
 private:
-    void array(const std::shared_ptr<VariantArray>& block, bool insideArray)
-    {
+    void array(const std::shared_ptr<VariantArray>& block, bool insideArray) {
         if (block == nullptr || insideArray)
             throw AutomationError(kTypeMismatch,
                                   "Ein Datenfeld kann keine weiteren Datenfelder enthalten");
@@ -117,8 +110,7 @@ private:
             throwTooLarge();
     }
 
-    [[noreturn]] static void throwTooLarge()
-    {
+    [[noreturn]] static void throwTooLarge() {
         throw AutomationError(kInvalidArgument,
                               "Der Datenblock ist zu groß für die Übertragung zum Tabellenserver");
     }
@@ -131,12 +123,9 @@ private:
 class Reader {
 public:
     Reader(std::string_view payload, const ObjectOf& objectOf)
-        : data_(payload), objectOf_(objectOf)
-    {
-    }
+        : data_(payload), objectOf_(objectOf) {}
 
-    template <typename T> T scalar()
-    {
+    template <typename T> T scalar() {
         need(sizeof(T));
         T value;
         std::memcpy(&value, data_.data() + pos_, sizeof(T));
@@ -145,8 +134,7 @@ public:
     }
     std::uint8_t u8() { return scalar<std::uint8_t>(); }
     std::uint32_t u32() { return scalar<std::uint32_t>(); }
-    std::string string()
-    {
+    std::string string() {
         const std::uint32_t length = u32();
         need(length);
         std::string text(data_.substr(pos_, length));
@@ -154,16 +142,14 @@ public:
         return text;
     }
     // A count of items that each take at least itemBytes: more than the rest can hold is a lie.
-    std::uint32_t count(std::size_t itemBytes)
-    {
+    std::uint32_t count(std::size_t itemBytes) {
         const std::uint32_t n = u32();
         if (n > remaining() / itemBytes)
             throw WireFormatError("count exceeds the received bytes");
         return n;
     }
 
-    Variant variant(bool insideArray = false)
-    {
+    Variant variant(bool insideArray = false) {
         const std::uint8_t type = u8();
         switch (static_cast<VariantType>(type)) {
         case VariantType::Empty:
@@ -202,15 +188,13 @@ public:
         throw WireFormatError("unknown variant type");
     }
 
-    void expectEnd() const
-    {
+    void expectEnd() const {
         if (pos_ != data_.size())
             throw WireFormatError("trailing bytes");
     }
 
 private:
-    Variant array()
-    {
+    Variant array() {
         const std::uint32_t rows = u32();
         const std::uint32_t columns = u32();
         // Every element takes at least its type byte.
@@ -223,8 +207,7 @@ private:
     }
 
     std::size_t remaining() const { return data_.size() - pos_; }
-    void need(std::size_t bytes) const
-    {
+    void need(std::size_t bytes) const {
         if (bytes > remaining())
             throw WireFormatError("payload ends early");
     }
@@ -236,16 +219,14 @@ private:
 
 } // namespace
 
-void appendRequestFrame(std::string& out, const Request& request, const HandleOf& handleOf)
-{
+void appendRequestFrame(std::string& out, const Request& request, const HandleOf& handleOf) {
     appendRequestFrame(out, request.releasedHandles, request.target, request.member, request.kind,
                        request.args, handleOf);
 }
 
 void appendRequestFrame(std::string& out, std::span<const std::uint32_t> releasedHandles,
                         std::uint32_t target, std::string_view member, InvokeKind kind,
-                        std::span<const Variant> args, const HandleOf& handleOf)
-{
+                        std::span<const Variant> args, const HandleOf& handleOf) {
     std::size_t size =
         kFrameHeaderBytes + 4 + 4 * releasedHandles.size() + 4 + 4 + member.size() + 1 + 4;
     for (const Variant& arg : args)
@@ -264,8 +245,7 @@ void appendRequestFrame(std::string& out, std::span<const std::uint32_t> release
     writer.finish();
 }
 
-void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& handleOf)
-{
+void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& handleOf) {
     out.reserve(out.size() + kFrameHeaderBytes + 1 +
                 (reply.failed ? 4 + 4 + reply.errorDescription.size() : encodedSize(reply.value)));
     Writer writer(out, handleOf);
@@ -279,8 +259,7 @@ void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& hand
     writer.finish();
 }
 
-std::uint32_t frameLength(std::string_view header)
-{
+std::uint32_t frameLength(std::string_view header) {
     if (header.size() != kFrameHeaderBytes)
         throw WireFormatError("short frame header");
     std::uint32_t length;
@@ -290,8 +269,7 @@ std::uint32_t frameLength(std::string_view header)
     return length;
 }
 
-Request decodeRequest(std::string_view payload, const ObjectOf& objectOf)
-{
+Request decodeRequest(std::string_view payload, const ObjectOf& objectOf) {
     Reader reader(payload, objectOf);
     Request request;
     const std::uint32_t released = reader.count(4);
@@ -312,8 +290,7 @@ Request decodeRequest(std::string_view payload, const ObjectOf& objectOf)
     return request;
 }
 
-Reply decodeReply(std::string_view payload, const ObjectOf& objectOf)
-{
+Reply decodeReply(std::string_view payload, const ObjectOf& objectOf) {
     Reader reader(payload, objectOf);
     Reply reply;
     const std::uint8_t status = reader.u8();

@@ -46,9 +46,9 @@ struct Request {
 
 struct Reply {
     bool failed = false;
-    Variant value;                   // when not failed
-    std::uint32_t errorCode = 0;     // when failed
-    std::string errorDescription;    // when failed
+    Variant value;                // when not failed
+    std::uint32_t errorCode = 0;  // when failed
+    std::string errorDescription; // when failed
 };
 
 // Turns an object into the handle the peer knows it by; throws AutomationError for objects

@@ -19,23 +19,20 @@ public:
     std::uint32_t handle;
 };
 
-std::shared_ptr<DispatchObject> objectOf(std::uint32_t handle)
-{
+std::shared_ptr<DispatchObject> objectOf(std::uint32_t handle) {
     // Like a real peer's table: a few handles are known, the rest are refused.
     if (handle >= 64)
         throw WireFormatError("unknown handle");
     return std::make_shared<HandleObject>(handle);
 }
 
-std::uint32_t handleOf(const std::shared_ptr<DispatchObject>& object)
-{
+std::uint32_t handleOf(const std::shared_ptr<DispatchObject>& object) {
     return static_cast<const HandleObject&>(*object).handle;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     const bool asReply = (data[0] & 1) != 0;

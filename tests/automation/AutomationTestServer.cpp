@@ -23,8 +23,8 @@ public:
     ~Child() override { --live_; }
     static int instances() { return live_; }
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<const Variant> args) override
-    {
+    Variant invoke(std::string_view member, InvokeKind kind,
+                   std::span<const Variant> args) override {
         if (member == "Name" && kind == InvokeKind::PropertyPut && args.size() == 1) {
             name_ = args[0].toStringValue();
             return {};
@@ -41,8 +41,7 @@ private:
 
 class TestApplication : public DispatchObject {
 public:
-    Variant invoke(std::string_view member, InvokeKind, std::span<const Variant> args) override
-    {
+    Variant invoke(std::string_view member, InvokeKind, std::span<const Variant> args) override {
         if (member == "Echo" && args.size() == 1)
             return args[0];
         if (member == "Fail" && args.size() == 2)
@@ -77,16 +76,14 @@ public:
     }
 
 private:
-    [[noreturn]] static void allocateWithoutEnd()
-    {
+    [[noreturn]] static void allocateWithoutEnd() {
         std::vector<std::vector<char>> blocks;
         for (;;)
             blocks.emplace_back(std::size_t{64} << 20, 'x');
     }
 
     // A reply frame of the right length whose content is no reply at all.
-    [[noreturn]] static void sendGarbage()
-    {
+    [[noreturn]] static void sendGarbage() {
         const std::uint32_t length = 3;
         char frame[7];
         std::memcpy(frame, &length, 4);
@@ -99,8 +96,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], kServerArgument) != 0)
         return 2;
     return serveOverPipes(std::make_shared<TestApplication>(), kServerRequestFd, kServerReplyFd);

@@ -9,7 +9,8 @@ using namespace pairsheet::automation;
 namespace {
 
 // Records every call and answers Item and Sheet with itself, so chains can be followed.
-class RecordingObject : public DispatchObject, public std::enable_shared_from_this<RecordingObject> {
+class RecordingObject : public DispatchObject,
+                        public std::enable_shared_from_this<RecordingObject> {
 public:
     struct Call {
         std::string member;
@@ -18,8 +19,8 @@ public:
     };
     std::vector<Call> calls;
 
-    Variant invoke(std::string_view member, InvokeKind kind, std::span<const Variant> args) override
-    {
+    Variant invoke(std::string_view member, InvokeKind kind,
+                   std::span<const Variant> args) override {
         calls.push_back({std::string(member), kind, {args.begin(), args.end()}});
         if (member == "Fail")
             throw AutomationError(kException, "Die Datei wurde nicht gefunden. ");
@@ -31,8 +32,7 @@ public:
     }
 };
 
-std::string messageOf(const std::function<void()>& action, std::uint32_t expectedCode)
-{
+std::string messageOf(const std::function<void()>& action, std::uint32_t expectedCode) {
     try {
         action();
     } catch (const AutomationError& error) {
@@ -45,8 +45,7 @@ std::string messageOf(const std::function<void()>& action, std::uint32_t expecte
 
 } // namespace
 
-TEST(AutomationErrorTest, messageIsTheDescriptionWithoutTrailingBlanksAndDots)
-{
+TEST(AutomationErrorTest, messageIsTheDescriptionWithoutTrailingBlanksAndDots) {
     struct Case {
         std::uint32_t code;
         std::string description;
@@ -58,7 +57,8 @@ TEST(AutomationErrorTest, messageIsTheDescriptionWithoutTrailingBlanksAndDots)
              {kException, "Fehler in Zelle A1. Bitte prüfen", "Fehler in Zelle A1. Bitte prüfen"},
              {0x800A03EC, "", "OLE-Fehler 800A03EC"},
              {0x0000BEEF, " ..", "OLE-Fehler 0000BEEF"},
-             {kInvalidClassString, "Ungültige Klassenzeichenfolge", "Ungültige Klassenzeichenfolge"},
+             {kInvalidClassString, "Ungültige Klassenzeichenfolge",
+              "Ungültige Klassenzeichenfolge"},
          }) {
         const AutomationError error(c.code, c.description);
         EXPECT_EQ(std::string(error.what()), c.message) << c.description;
@@ -66,8 +66,7 @@ TEST(AutomationErrorTest, messageIsTheDescriptionWithoutTrailingBlanksAndDots)
     }
 }
 
-TEST(RegistryTest, createObjectNeedsALiveRuntime)
-{
+TEST(RegistryTest, createObjectNeedsALiveRuntime) {
     registerServer("Test.NeedsRuntime", [] { return std::make_shared<RecordingObject>(); });
     const std::string message =
         messageOf([] { createObject("Test.NeedsRuntime"); }, kNotInitialized);
@@ -80,8 +79,7 @@ TEST(RegistryTest, createObjectNeedsALiveRuntime)
     unregisterServer("Test.NeedsRuntime");
 }
 
-TEST(RegistryTest, progIdsCompareCaseInsensitively)
-{
+TEST(RegistryTest, progIdsCompareCaseInsensitively) {
     AutomationRuntime runtime;
     int created = 0;
     registerServer("Excel.Application", [&] {
@@ -102,15 +100,13 @@ TEST(RegistryTest, progIdsCompareCaseInsensitively)
               "Ungültige Klassenzeichenfolge");
 }
 
-TEST(RegistryTest, unknownProgIdIsAnInvalidClassString)
-{
+TEST(RegistryTest, unknownProgIdIsAnInvalidClassString) {
     AutomationRuntime runtime;
     EXPECT_EQ(messageOf([] { createObject("Kein.Server"); }, kInvalidClassString),
               "Ungültige Klassenzeichenfolge");
 }
 
-TEST(AutoObjectTest, helpersMapToInvokeKinds)
-{
+TEST(AutoObjectTest, helpersMapToInvokeKinds) {
     auto recorder = std::make_shared<RecordingObject>();
     AutoObject app(recorder);
 
@@ -138,8 +134,7 @@ TEST(AutoObjectTest, helpersMapToInvokeKinds)
     EXPECT_EQ(calls[6].args, std::vector<Variant>{"Blatt1"});
 }
 
-TEST(AutoObjectTest, serverErrorsAndNonObjectsSurfaceAsAutomationErrors)
-{
+TEST(AutoObjectTest, serverErrorsAndNonObjectsSurfaceAsAutomationErrors) {
     AutoObject app(std::make_shared<RecordingObject>());
     EXPECT_EQ(messageOf([&] { app.call("Fail"); }, kException), "Die Datei wurde nicht gefunden");
     EXPECT_EQ(messageOf([&] { app.getObject("Row"); }, kTypeMismatch),

@@ -1,5 +1,5 @@
-#include "Dispatch.h"
 #include "RemoteServer.h"
+#include "Dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,16 @@ namespace {
 const std::filesystem::path kServer =
     std::filesystem::path(PAIRSHEET_BIN_DIR) / "automation_test_server";
 
-AutoObject startServer(ProcessLimits limits = {})
-{
+AutoObject startServer(ProcessLimits limits = {}) {
     return AutoObject(processServerFactory(kServer, limits)());
 }
 
-bool processExists(pid_t pid)
-{
+bool processExists(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 // Variants compare by value, except that NaN equals itself and arrays compare element-wise.
-bool sameValue(const Variant& a, const Variant& b)
-{
+bool sameValue(const Variant& a, const Variant& b) {
     if (a.type() != b.type())
         return false;
     if (const double* x = a.get<double>())
@@ -47,8 +44,7 @@ bool sameValue(const Variant& a, const Variant& b)
     return a == b;
 }
 
-std::shared_ptr<VariantArray> mixedBlock()
-{
+std::shared_ptr<VariantArray> mixedBlock() {
     auto block = std::make_shared<VariantArray>(2, 3);
     block->at(1, 1) = "Spalte 1";
     block->at(1, 2) = 1.5;
@@ -66,15 +62,13 @@ struct DeathCase {
     std::string message;
 };
 
-void PrintTo(const DeathCase& c, std::ostream* os)
-{
+void PrintTo(const DeathCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 } // namespace
 
-TEST(RemoteServerTest, everyVariantTypeSurvivesTheRoundTrip)
-{
+TEST(RemoteServerTest, everyVariantTypeSurvivesTheRoundTrip) {
     AutoObject server = startServer();
     const Variant values[] = {
         Variant(),
@@ -105,8 +99,7 @@ TEST(RemoteServerTest, everyVariantTypeSurvivesTheRoundTrip)
     EXPECT_TRUE(server.call("Echo", {Variant::missing()}).isMissing());
 }
 
-TEST(RemoteServerTest, objectsTravelAsHandlesAndAreReleased)
-{
+TEST(RemoteServerTest, objectsTravelAsHandlesAndAreReleased) {
     AutomationRuntime runtime;
     registerServer("Test.Remote", processServerFactory(kServer));
     AutoObject server(createObject("test.remote"));
@@ -128,8 +121,7 @@ TEST(RemoteServerTest, objectsTravelAsHandlesAndAreReleased)
     EXPECT_EQ(second.get("Name").toStringValue(), "Ergebnis");
 }
 
-TEST(RemoteServerTest, objectsFromElsewhereCannotBePassed)
-{
+TEST(RemoteServerTest, objectsFromElsewhereCannotBePassed) {
     AutoObject server = startServer();
     AutoObject other = startServer();
     try {
@@ -142,8 +134,7 @@ TEST(RemoteServerTest, objectsFromElsewhereCannotBePassed)
     EXPECT_EQ(server.call("Echo", {7}), Variant(7));
 }
 
-TEST(RemoteServerTest, serverErrorsKeepCodeAndDescription)
-{
+TEST(RemoteServerTest, serverErrorsKeepCodeAndDescription) {
     AutoObject server = startServer();
     struct Case {
         Variant code;
@@ -169,8 +160,7 @@ TEST(RemoteServerTest, serverErrorsKeepCodeAndDescription)
     EXPECT_EQ(server.call("Echo", {"weiter"}), Variant("weiter"));
 }
 
-TEST(RemoteServerTest, quitEndsTheProcessAndLaterCallsFail)
-{
+TEST(RemoteServerTest, quitEndsTheProcessAndLaterCallsFail) {
     AutoObject server = startServer();
     const pid_t pid = server.get("ProcessId").toInt32();
     EXPECT_TRUE(server.call("Quit").type() == VariantType::Empty);
@@ -185,8 +175,7 @@ TEST(RemoteServerTest, quitEndsTheProcessAndLaterCallsFail)
     EXPECT_NO_THROW(server.call("quit"));
 }
 
-TEST(RemoteServerTest, droppingTheLastProxyKillsARunningServer)
-{
+TEST(RemoteServerTest, droppingTheLastProxyKillsARunningServer) {
     AutoObject server = startServer();
     const pid_t pid = server.get("ProcessId").toInt32();
     AutoObject child = server.getObject("Child");
@@ -196,8 +185,7 @@ TEST(RemoteServerTest, droppingTheLastProxyKillsARunningServer)
     EXPECT_FALSE(processExists(pid));
 }
 
-TEST(RemoteServerTest, missingExecutableCannotStart)
-{
+TEST(RemoteServerTest, missingExecutableCannotStart) {
     const auto missing = std::filesystem::path(PAIRSHEET_BIN_DIR) / "kein_server";
     try {
         processServerFactory(missing)();
@@ -211,8 +199,7 @@ TEST(RemoteServerTest, missingExecutableCannotStart)
 
 class RemoteServerDeathTest : public testing::TestWithParam<DeathCase> {};
 
-TEST_P(RemoteServerDeathTest, pendingCallFailsWithTheCause)
-{
+TEST_P(RemoteServerDeathTest, pendingCallFailsWithTheCause) {
     const DeathCase& c = GetParam();
     AutoObject server = startServer(c.limits);
     const pid_t pid = server.get("ProcessId").toInt32();
@@ -242,20 +229,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DeathCase{"crash", "Crash", {}, {}, "Der Tabellenserver ist abgestürzt (Signal 11)"},
         DeathCase{"abort", "Abort", {}, {}, "Der Tabellenserver ist abgestürzt (Signal 6)"},
-        DeathCase{"exit", "Exit", {3}, {}, "Der Tabellenserver wurde unerwartet beendet (Exitcode 3)"},
-        DeathCase{"memoryLimit", "Allocate", {}, {std::uint64_t{256} << 20, 120, 300},
+        DeathCase{
+            "exit", "Exit", {3}, {}, "Der Tabellenserver wurde unerwartet beendet (Exitcode 3)"},
+        DeathCase{"memoryLimit",
+                  "Allocate",
+                  {},
+                  {std::uint64_t{256} << 20, 120, 300},
                   "Der Tabellenserver hat sein Speicherlimit überschritten"},
-        DeathCase{"cpuLimit", "Spin", {}, {std::uint64_t{4} << 30, 1, 300},
+        DeathCase{"cpuLimit",
+                  "Spin",
+                  {},
+                  {std::uint64_t{4} << 30, 1, 300},
                   "Der Tabellenserver hat sein Rechenzeitlimit überschritten"},
-        DeathCase{"wallTimeout", "Sleep", {30.0}, {std::uint64_t{4} << 30, 120, 0.5},
+        DeathCase{"wallTimeout",
+                  "Sleep",
+                  {30.0},
+                  {std::uint64_t{4} << 30, 120, 0.5},
                   "Der Tabellenserver hat nicht rechtzeitig geantwortet"},
-        DeathCase{"garbageReply", "Garbage", {}, {},
+        DeathCase{"garbageReply",
+                  "Garbage",
+                  {},
+                  {},
                   "Der Tabellenserver hat eine ungültige Antwort gesendet"}),
     [](const testing::TestParamInfo<DeathCase>& info) { return info.param.name; });
 
 // Far larger than a pipe's buffer, so both sides must keep the other going.
-TEST(RemoteServerTest, largeTextBlockTravelsWhole)
-{
+TEST(RemoteServerTest, largeTextBlockTravelsWhole) {
     constexpr std::uint32_t rows = 200'000;
     constexpr std::uint32_t columns = 12;
     auto block = std::make_shared<VariantArray>(rows, columns);
@@ -270,6 +269,5 @@ TEST(RemoteServerTest, largeTextBlockTravelsWhole)
     ASSERT_EQ(back->columns(), columns);
     EXPECT_EQ(back->at(1, 1), Variant("Zelle 0 äöü"));
     EXPECT_EQ(back->at(rows, columns), Variant("Zelle 2399999 äöü"));
-    EXPECT_TRUE(std::equal(back->values().begin(), back->values().end(),
-                           block->values().begin()));
+    EXPECT_TRUE(std::equal(back->values().begin(), back->values().end(), block->values().begin()));
 }

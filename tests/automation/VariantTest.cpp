@@ -1,5 +1,5 @@
-#include "Dispatch.h"
 #include "Variant.h"
+#include "Dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@ using namespace pairsheet::automation;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& action, std::uint32_t expectedCode)
-{
+std::string messageOf(const std::function<void()>& action, std::uint32_t expectedCode) {
     try {
         action();
     } catch (const AutomationError& error) {
@@ -24,8 +23,7 @@ std::string messageOf(const std::function<void()>& action, std::uint32_t expecte
 
 } // namespace
 
-TEST(VariantTest, typeFollowsTheStoredValue)
-{
+TEST(VariantTest, typeFollowsTheStoredValue) {
     EXPECT_EQ(Variant().type(), VariantType::Empty);
     EXPECT_EQ(Variant(std::int16_t{-4167}).type(), VariantType::Int16);
     EXPECT_EQ(Variant(42).type(), VariantType::Int32);
@@ -38,16 +36,14 @@ TEST(VariantTest, typeFollowsTheStoredValue)
     EXPECT_EQ(Variant(std::make_shared<VariantArray>(1, 1)).type(), VariantType::Array);
 }
 
-TEST(VariantTest, missingIsTheOmittedArgumentErrorValue)
-{
+TEST(VariantTest, missingIsTheOmittedArgumentErrorValue) {
     EXPECT_TRUE(Variant::missing().isMissing());
     EXPECT_EQ(Variant::missing().type(), VariantType::Error);
     EXPECT_FALSE(Variant(ErrorValue{0x800A07FA}).isMissing());
     EXPECT_FALSE(Variant().isMissing());
 }
 
-TEST(VariantTest, integersConvertFromWholeNumbersInRange)
-{
+TEST(VariantTest, integersConvertFromWholeNumbersInRange) {
     EXPECT_EQ(Variant(std::int16_t{-7}).toInt32(), -7);
     EXPECT_EQ(Variant(25.0).toInt32(), 25);
     EXPECT_EQ(Variant(40000).toInt32(), 40000);
@@ -67,39 +63,46 @@ struct ConversionFailure {
 
 class VariantConversionFailure : public testing::TestWithParam<ConversionFailure> {};
 
-TEST_P(VariantConversionFailure, throwsTheConversionMessage)
-{
+TEST_P(VariantConversionFailure, throwsTheConversionMessage) {
     EXPECT_EQ(messageOf(GetParam().action, kTypeMismatch), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     VariantTest, VariantConversionFailure,
     testing::Values(
-        ConversionFailure{"errorToString", [] { Variant(ErrorValue{0x800A07FA}).toStringValue(); },
-                          "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden"},
-        ConversionFailure{"doubleToString", [] { Variant(1.5).toStringValue(); },
-                          "Variante des Typs (Double) konnte nicht in Typ (String) konvertiert werden"},
-        ConversionFailure{"fractionToInteger", [] { Variant(2.5).toInt32(); },
-                          "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
-        ConversionFailure{"hugeDoubleToInteger", [] { Variant(1e10).toInt32(); },
-                          "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
-        ConversionFailure{"nanToInteger",
-                          [] { Variant(std::numeric_limits<double>::quiet_NaN()).toInt32(); },
-                          "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
-        ConversionFailure{"integerToSmallint", [] { Variant(40000).toInt16(); },
-                          "Variante des Typs (Integer) konnte nicht in Typ (Smallint) konvertiert werden"},
-        ConversionFailure{"stringToDouble", [] { Variant("1,5").toDouble(); },
-                          "Variante des Typs (String) konnte nicht in Typ (Double) konvertiert werden"},
-        ConversionFailure{"emptyToObject", [] { Variant().toObject(); },
-                          "Variante des Typs (Empty) konnte nicht in Typ (Dispatch) konvertiert werden"},
-        ConversionFailure{"stringToArray", [] { Variant("A1").toArray(); },
-                          "Variante des Typs (String) konnte nicht in Typ (Array) konvertiert werden"},
-        ConversionFailure{"dateToBoolean", [] { Variant(Date{1.0}).toBoolean(); },
-                          "Variante des Typs (Date) konnte nicht in Typ (Boolean) konvertiert werden"}),
+        ConversionFailure{
+            "errorToString", [] { Variant(ErrorValue{0x800A07FA}).toStringValue(); },
+            "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden"},
+        ConversionFailure{
+            "doubleToString", [] { Variant(1.5).toStringValue(); },
+            "Variante des Typs (Double) konnte nicht in Typ (String) konvertiert werden"},
+        ConversionFailure{
+            "fractionToInteger", [] { Variant(2.5).toInt32(); },
+            "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
+        ConversionFailure{
+            "hugeDoubleToInteger", [] { Variant(1e10).toInt32(); },
+            "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
+        ConversionFailure{
+            "nanToInteger", [] { Variant(std::numeric_limits<double>::quiet_NaN()).toInt32(); },
+            "Variante des Typs (Double) konnte nicht in Typ (Integer) konvertiert werden"},
+        ConversionFailure{
+            "integerToSmallint", [] { Variant(40000).toInt16(); },
+            "Variante des Typs (Integer) konnte nicht in Typ (Smallint) konvertiert werden"},
+        ConversionFailure{
+            "stringToDouble", [] { Variant("1,5").toDouble(); },
+            "Variante des Typs (String) konnte nicht in Typ (Double) konvertiert werden"},
+        ConversionFailure{
+            "emptyToObject", [] { Variant().toObject(); },
+            "Variante des Typs (Empty) konnte nicht in Typ (Dispatch) konvertiert werden"},
+        ConversionFailure{
+            "stringToArray", [] { Variant("A1").toArray(); },
+            "Variante des Typs (String) konnte nicht in Typ (Array) konvertiert werden"},
+        ConversionFailure{
+            "dateToBoolean", [] { Variant(Date{1.0}).toBoolean(); },
+            "Variante des Typs (Date) konnte nicht in Typ (Boolean) konvertiert werden"}),
     [](const testing::TestParamInfo<ConversionFailure>& info) { return info.param.name; });
 
-TEST(VariantArrayTest, elementsAreAddressedFromOneByRowAndColumn)
-{
+TEST(VariantArrayTest, elementsAreAddressedFromOneByRowAndColumn) {
     VariantArray block(2, 3);
     EXPECT_EQ(block.rows(), 2u);
     EXPECT_EQ(block.columns(), 3u);
@@ -113,11 +116,11 @@ TEST(VariantArrayTest, elementsAreAddressedFromOneByRowAndColumn)
     EXPECT_EQ(block.values().size(), 6u);
 }
 
-TEST(VariantArrayTest, outsideTheBoundsIsAnInvalidArgument)
-{
+TEST(VariantArrayTest, outsideTheBoundsIsAnInvalidArgument) {
     VariantArray block(2, 3);
     for (auto [row, column] : {std::pair{0u, 1u}, {1u, 0u}, {3u, 1u}, {1u, 4u}}) {
-        EXPECT_EQ(messageOf([&] { block.at(row, column); }, kInvalidArgument), "Ungültiges Argument")
+        EXPECT_EQ(messageOf([&] { block.at(row, column); }, kInvalidArgument),
+                  "Ungültiges Argument")
             << row << "," << column;
     }
     const VariantArray empty(0, 0);

@@ -1,5 +1,5 @@
-#include "Dispatch.h"
 #include "VariantText.h"
+#include "Dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,11 @@ struct TextCase {
     std::string text;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os)
-{
+void PrintTo(const TextCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-LocaleSettings settingsFor(Locale locale)
-{
+LocaleSettings settingsFor(Locale locale) {
     return locale == Locale::German ? LocaleSettings::german() : LocaleSettings::english();
 }
 
@@ -39,8 +37,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class VariantTextTest : public testing::TestWithParam<TextCase> {};
 
-TEST_P(VariantTextTest, givesTheLocaleText)
-{
+TEST_P(VariantTextTest, givesTheLocaleText) {
     EXPECT_EQ(variantToText(GetParam().value, settingsFor(GetParam().locale)), GetParam().text);
 }
 
@@ -92,8 +89,7 @@ const TextCase kCases[] = {
     {"midnightOnlyEnglish", Variant(Date{0.0}), Locale::English, "12:00:00 AM"},
     {"midnightOnlyGerman", Variant(Date{0.0}), Locale::German, "00:00:00"},
     {"secondsRoundUpToNextDay", Variant(Date{kDec15 + 0.9999999}), Locale::German, "16.12.2026"},
-    {"beforeTheEpochKeepsTimeOfDay", Variant(Date{-1.25}), Locale::German,
-     "29.12.1899 06:00:00"},
+    {"beforeTheEpochKeepsTimeOfDay", Variant(Date{-1.25}), Locale::German, "29.12.1899 06:00:00"},
     {"leapDay", Variant(Date{46812.0}), Locale::German, "29.02.2028"},
     // Days count on the real calendar: 1900 has no 29 February.
     {"march1900", Variant(Date{61.0}), Locale::German, "01.03.1900"},
@@ -125,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VariantTextTest, testing::ValuesIn(kCases),
                              return info.param.name;
                          });
 
-TEST(VariantTextFailureTest, valuesWithoutTextThrowTheConversionMessage)
-{
+TEST(VariantTextFailureTest, valuesWithoutTextThrowTheConversionMessage) {
     struct Case {
         Variant value;
         std::string message;
@@ -161,16 +156,14 @@ TEST(VariantTextFailureTest, valuesWithoutTextThrowTheConversionMessage)
 // Sets the locale variables for one test and restores them afterwards.
 class LocaleEnvironment {
 public:
-    LocaleEnvironment()
-    {
+    LocaleEnvironment() {
         for (const char* name : kNames) {
             const char* value = std::getenv(name);
             saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             unsetenv(name);
         }
     }
-    ~LocaleEnvironment()
-    {
+    ~LocaleEnvironment() {
         for (const auto& [name, value] : saved_) {
             if (value)
                 setenv(name, value->c_str(), 1);
@@ -184,8 +177,7 @@ private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-TEST(LocaleSettingsTest, environmentChoosesGermanOrEnglish)
-{
+TEST(LocaleSettingsTest, environmentChoosesGermanOrEnglish) {
     struct Case {
         std::vector<std::pair<const char*, const char*>> variables;
         std::string trueText;

@@ -17,46 +17,43 @@ public:
     std::uint32_t handle;
 };
 
-std::uint32_t handleOf(const std::shared_ptr<DispatchObject>& object)
-{
+std::uint32_t handleOf(const std::shared_ptr<DispatchObject>& object) {
     return static_cast<HandleObject&>(*object).handle;
 }
 
-std::shared_ptr<DispatchObject> objectOf(std::uint32_t handle)
-{
+std::shared_ptr<DispatchObject> objectOf(std::uint32_t handle) {
     if (handle > 100)
         throw WireFormatError("unknown handle");
     return std::make_shared<HandleObject>(handle);
 }
 
-std::string payloadOf(const std::string& frame)
-{
+std::string payloadOf(const std::string& frame) {
     EXPECT_EQ(frameLength(frame.substr(0, kFrameHeaderBytes)), frame.size() - kFrameHeaderBytes);
     return frame.substr(kFrameHeaderBytes);
 }
 
 // Little helpers to write hostile payloads byte by byte.
-std::string u32(std::uint32_t value)
-{
+std::string u32(std::uint32_t value) {
     std::string bytes(4, '\0');
     std::memcpy(bytes.data(), &value, 4);
     return bytes;
 }
-std::string u8(std::uint8_t value)
-{
+std::string u8(std::uint8_t value) {
     return std::string(1, static_cast<char>(value));
 }
 
 } // namespace
 
-TEST(WireCodecTest, requestRoundTripKeepsEveryPart)
-{
+TEST(WireCodecTest, requestRoundTripKeepsEveryPart) {
     auto block = std::make_shared<VariantArray>(2, 2);
     block->at(1, 1) = "Ärger 😀";
     block->at(2, 2) = Currency{-5};
-    const Request sent{{7, 9}, 3, "SpecialCells", InvokeKind::PropertyPut,
-                       {11, Variant::missing(), block, std::shared_ptr<DispatchObject>(
-                                                           std::make_shared<HandleObject>(42))}};
+    const Request sent{{7, 9},
+                       3,
+                       "SpecialCells",
+                       InvokeKind::PropertyPut,
+                       {11, Variant::missing(), block,
+                        std::shared_ptr<DispatchObject>(std::make_shared<HandleObject>(42))}};
     std::string frame;
     appendRequestFrame(frame, sent, handleOf);
     const Request got = decodeRequest(payloadOf(frame), objectOf);
@@ -75,8 +72,7 @@ TEST(WireCodecTest, requestRoundTripKeepsEveryPart)
     EXPECT_EQ(handleOf(got.args[3].toObject()), 42u);
 }
 
-TEST(WireCodecTest, replyRoundTripKeepsErrorsAndValues)
-{
+TEST(WireCodecTest, replyRoundTripKeepsErrorsAndValues) {
     std::string frames;
     appendReplyFrame(frames, Reply{true, {}, 0x800A03EC, "Datei gesperrt"}, handleOf);
     const std::size_t firstEnd = frames.size();
@@ -91,16 +87,14 @@ TEST(WireCodecTest, replyRoundTripKeepsErrorsAndValues)
     EXPECT_EQ(value.value, Variant(Date{1.25}));
 }
 
-TEST(WireCodecTest, valuesThatCannotTravelAreRefused)
-{
+TEST(WireCodecTest, valuesThatCannotTravelAreRefused) {
     auto outer = std::make_shared<VariantArray>(1, 1);
     outer->at(1, 1) = std::make_shared<VariantArray>(1, 1);
     std::string frame;
     EXPECT_THROW(appendReplyFrame(frame, Reply{false, outer, 0, {}}, handleOf), AutomationError);
 }
 
-TEST(WireCodecTest, malformedPayloadsAreRejected)
-{
+TEST(WireCodecTest, malformedPayloadsAreRejected) {
     const std::string okValue = u8(0) + u8(3) + std::string(8, '\0'); // a Double reply
     ASSERT_NO_THROW(decodeReply(okValue, objectOf));
 
@@ -138,8 +132,7 @@ TEST(WireCodecTest, malformedPayloadsAreRejected)
         EXPECT_THROW(decodeRequest(c.payload, objectOf), WireFormatError) << c.name;
 }
 
-TEST(WireCodecTest, frameHeaderAboveTheLimitIsRejected)
-{
+TEST(WireCodecTest, frameHeaderAboveTheLimitIsRejected) {
     EXPECT_EQ(frameLength(u32(kMaxFrameBytes)), kMaxFrameBytes);
     EXPECT_THROW(frameLength(u32(kMaxFrameBytes + 1u)), WireFormatError);
     EXPECT_THROW(frameLength("abc"), WireFormatError);
