@@ -15,23 +15,28 @@
 namespace {
 
 // Texts as a match result holds them: a unique key per row, repeated names of places, numbers
-// written as text, marks with umlauts and some empty cells; one in 50 keys holds a ";" to be quoted.
+// written as text, marks with umlauts and some empty cells; one in 50 keys holds a ";" to be
+// quoted.
 class GeneratedResult : public pairsheet::workbook::CellTextSource {
 public:
     GeneratedResult(std::uint32_t rows, std::uint32_t columns) : rows_(rows), columns_(columns) {}
     std::uint32_t rowCount() const override { return rows_; }
     std::uint32_t columnCount() const override { return columns_; }
     std::string_view text(std::uint32_t row, std::uint32_t column) const override {
-        static const char* const kPlaces[] = {"Köln", "München", "Düsseldorf", "Straßburg", "Zürich", "Graz"};
+        static const char* const kPlaces[] = {"Köln",      "München", "Düsseldorf",
+                                              "Straßburg", "Zürich",  "Graz"};
         switch (column % 4) {
         case 0:
-            text_ = "Artikel " + std::to_string(100000 + row) + (row % 50 == 0 ? ";" : "-") + std::to_string(column);
+            text_ = "Artikel " + std::to_string(100000 + row) + (row % 50 == 0 ? ";" : "-") +
+                    std::to_string(column);
             return text_;
-        case 1: return kPlaces[(row + column) % 6];
+        case 1:
+            return kPlaces[(row + column) % 6];
         case 2:
             text_ = std::to_string((row * 37 + column) % 10000) + ",50";
             return text_;
-        default: return row % 7 == 0 ? std::string_view() : "Übernommen";
+        default:
+            return row % 7 == 0 ? std::string_view() : "Übernommen";
         }
     }
 
@@ -50,8 +55,8 @@ double peakRssMegabytes() {
 void saveCsv(benchmark::State& state) {
     const GeneratedResult table(1000000, 12);
     state.counters["before_rss_MB"] = peakRssMegabytes();
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("csv-save-bench-" + std::to_string(getpid()) + ".csv");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("csv-save-bench-" + std::to_string(getpid()) + ".csv");
     for (auto _ : state)
         pairsheet::format_csv::writeCsv(table, file);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;

@@ -153,9 +153,11 @@ public:
             field.clear();
             if (text_[pos] == '"')
                 pos = readQuoted(pos + 1, field);
-            // Unquoted fields, and anything after a closing quote, run up to the separator or line end.
+            // Unquoted fields, and anything after a closing quote, run up to the separator or line
+            // end.
             const std::size_t start = pos;
-            while (pos < size && text_[pos] != separator_ && text_[pos] != '\n' && text_[pos] != '\r')
+            while (pos < size && text_[pos] != separator_ && text_[pos] != '\n' &&
+                   text_[pos] != '\r')
                 ++pos;
             field.append(text_, start, pos - start);
             store(row, column, field);
@@ -163,7 +165,8 @@ public:
                 ++pos;
                 if (++column > workbook::kMaxColumns)
                     fail("hat in Zeile " + std::to_string(row) +
-                         " mehr als 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 Spalten.");
+                         " mehr als 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 "
+                         "Spalten.");
                 if (pos == size) {
                     // A separator at the very end still opens one more empty field.
                     sheet_.markUsed(row, column);
@@ -178,7 +181,8 @@ public:
             if (pos == size)
                 return; // the last line's break opens no further row
             if (++row > workbook::kMaxRows)
-                fail("hat mehr als 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 Zeilen.");
+                fail("hat mehr als 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 "
+                     "Zeilen.");
             column = 1;
         }
     }
@@ -207,9 +211,11 @@ private:
     void store(std::uint32_t row, std::uint32_t column, const std::string& field) {
         if (field.empty())
             return;
-        if (field.size() > workbook::kMaxCellTextLength && utf16Length(field) > workbook::kMaxCellTextLength)
+        if (field.size() > workbook::kMaxCellTextLength &&
+            utf16Length(field) > workbook::kMaxCellTextLength)
             fail("enthält in Zelle " + cellName(row, column) +
-                 " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen.");
+                 " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 "
+                 "Zeichen.");
         sheet_.setCell(row, column, CellValue::makeText(field));
     }
 
@@ -241,18 +247,23 @@ Workbook parse(std::string_view bytes, const std::string& displayName) {
         CsvParser(text, detectSeparator(text), sheet, displayName).run();
         return book;
     } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + displayName + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+        throw WorkbookError("Die Datei \"" + displayName +
+                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
     }
 }
 
 std::string openFailure(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return "Sie ist nicht vorhanden.";
+    case ENOTDIR:
+        return "Sie ist nicht vorhanden.";
     case EACCES:
-    case EPERM: return "Der Zugriff wurde verweigert.";
-    case EISDIR: return "Es ist ein Ordner.";
-    default: return "Sie ist nicht lesbar.";
+    case EPERM:
+        return "Der Zugriff wurde verweigert.";
+    case EISDIR:
+        return "Es ist ein Ordner.";
+    default:
+        return "Sie ist nicht lesbar.";
     }
 }
 
@@ -274,12 +285,15 @@ private:
 std::string readWholeFile(const std::filesystem::path& file, const std::string& name) {
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " + openFailure(errno));
+        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " +
+                            openFailure(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " + openFailure(errno));
+        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " +
+                            openFailure(errno));
     if (S_ISDIR(info.st_mode))
-        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " + openFailure(EISDIR));
+        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " +
+                            openFailure(EISDIR));
     std::string bytes;
     try {
         bytes.reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
@@ -291,12 +305,14 @@ std::string readWholeFile(const std::filesystem::path& file, const std::string& 
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                throw WorkbookError("Die Datei \"" + name + "\" kann nicht gelesen werden. " + openFailure(errno));
+                throw WorkbookError("Die Datei \"" + name + "\" kann nicht gelesen werden. " +
+                                    openFailure(errno));
             }
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
     } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + name + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
     }
     return bytes;
 }

@@ -9,16 +9,17 @@
 namespace pairsheet::format_csv {
 
 // Reads a text file of separated values into a workbook with one sheet named after the file stem.
-// The separator is whichever of ";", "," and tab occurs most often outside quotes on the first lines
+// The separator is whichever of ";", "," and tab occurs most often outside quotes on the first
+// lines
 // (";" wins ties, then ","). The text is UTF-8 (a leading BOM is dropped) when the whole input is
 // valid UTF-8, otherwise Windows-1252, and arrives in the sheet as UTF-8. Fields may be quoted with
-// '"' (a doubled quote stands for one; separators and line breaks inside quotes belong to the field);
-// lines end in CRLF, LF or CR, and a line break at the very end adds no row.
-// Every non-empty field becomes a Text cell exactly as written, without any guessing of numbers or
-// dates. Empty fields hold no value but count toward the used range, which spans all lines and the
-// widest line.
-// Throws WorkbookError (German, naming the file) when the file cannot be opened, or when it holds more
-// than 1,048,576 lines, a line of more than 16,384 fields or a field of more than 32,767 characters.
+// '"' (a doubled quote stands for one; separators and line breaks inside quotes belong to the
+// field); lines end in CRLF, LF or CR, and a line break at the very end adds no row. Every
+// non-empty field becomes a Text cell exactly as written, without any guessing of numbers or dates.
+// Empty fields hold no value but count toward the used range, which spans all lines and the widest
+// line. Throws WorkbookError (German, naming the file) when the file cannot be opened, or when it
+// holds more than 1,048,576 lines, a line of more than 16,384 fields or a field of more than 32,767
+// characters.
 workbook::Workbook readCsv(const std::filesystem::path& file);
 
 // The same for a file already in memory; displayName names it in error messages and its stem names

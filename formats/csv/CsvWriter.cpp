@@ -23,19 +23,27 @@ constexpr std::size_t kFlushSize = 1 << 20;
 std::string reasonFor(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return "Der Ordner ist nicht vorhanden.";
+    case ENOTDIR:
+        return "Der Ordner ist nicht vorhanden.";
     case EACCES:
-    case EPERM: return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
-    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case EPERM:
+        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
+    case EROFS:
+        return "Der Datenträger ist schreibgeschützt.";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return "Auf dem Datenträger ist nicht genug Platz.";
-    case EISDIR: return "Unter diesem Namen gibt es bereits einen Ordner.";
-    default: return std::string("Schreibfehler (") + std::strerror(error) + ").";
+    case EFBIG:
+        return "Auf dem Datenträger ist nicht genug Platz.";
+    case EISDIR:
+        return "Unter diesem Namen gibt es bereits einen Ordner.";
+    default:
+        return std::string("Schreibfehler (") + std::strerror(error) + ").";
     }
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool needsQuotes(std::string_view text) {
     if (text.empty())
@@ -51,17 +59,20 @@ bool needsQuotes(std::string_view text) {
 // The target file, written through one buffer; removed again unless finish() succeeds.
 class CsvOutput {
 public:
-    CsvOutput(const std::filesystem::path& file, std::string fileName) : file_(file), fileName_(std::move(fileName)) {
+    CsvOutput(const std::filesystem::path& file, std::string fileName)
+        : file_(file), fileName_(std::move(fileName)) {
         buffer_.reserve(kFlushSize + (1 << 16));
         fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0) {
             const int error = errno;
             std::error_code ignored;
-            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                                reasonFor(std::filesystem::is_directory(file, ignored) ? EISDIR : error));
+            throw WorkbookError(
+                "Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                reasonFor(std::filesystem::is_directory(file, ignored) ? EISDIR : error));
         }
         struct stat info {};
-        // Only a regular file is ours to remove on failure; a device such as /dev/null is left alone.
+        // Only a regular file is ours to remove on failure; a device such as /dev/null is left
+        // alone.
         ownsFile_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     }
 
@@ -124,7 +135,8 @@ private:
     }
 
     [[noreturn]] void fail(int error) {
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " + reasonFor(error));
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                            reasonFor(error));
     }
 
     std::filesystem::path file_;
@@ -175,8 +187,9 @@ void writeCsv(const workbook::CellTextSource& cells, const std::filesystem::path
         output.finish();
     } catch (const std::bad_alloc&) {
         // CsvOutput has removed what it wrote on the way out.
-        throw WorkbookError("Die Datei \"" + fileName +
-                            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+        throw WorkbookError(
+            "Die Datei \"" + fileName +
+            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
     }
 }
 

@@ -19,7 +19,8 @@ namespace {
 constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-constexpr std::string_view kCalcExt = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+constexpr std::string_view kCalcExt =
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
 // Formatted empty runs longer than this are whole formatted columns or rows, or the blank rest of a
 // sheet, and stay out of the used range.
@@ -34,7 +35,8 @@ bool is(const XmlName& name, std::string_view uri, std::string_view local) {
     return name.uri == uri && name.local == local;
 }
 
-std::string attribute(const XmlAttributes& attributes, std::string_view uri, std::string_view local) {
+std::string attribute(const XmlAttributes& attributes, std::string_view uri,
+                      std::string_view local) {
     const std::string_view* value = attributes.find(uri, local);
     return value ? std::string(*value) : std::string();
 }
@@ -85,7 +87,8 @@ bool parseDouble(std::string_view text, double& out) {
 }
 
 // Reads digits at pos into value; false when there are none or too many.
-bool parseDigits(std::string_view text, std::size_t& pos, std::int64_t& value, std::size_t maxDigits = 9) {
+bool parseDigits(std::string_view text, std::size_t& pos, std::int64_t& value,
+                 std::size_t maxDigits = 9) {
     const std::size_t start = pos;
     value = 0;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits)
@@ -144,7 +147,8 @@ bool parseDate(std::string_view text, double& serial) {
     }
     if (pos < text.size() && text[pos] != 'Z' && text[pos] != '+' && text[pos] != '-')
         return false;
-    serial = static_cast<double>(daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30)) + seconds / 86400.0;
+    serial = static_cast<double>(daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30)) +
+             seconds / 86400.0;
     return true;
 }
 
@@ -165,7 +169,8 @@ bool parseDuration(std::string_view text, double& days) {
             continue;
         }
         const std::size_t start = pos;
-        while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.' || text[pos] == ','))
+        while (pos < text.size() &&
+               ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.' || text[pos] == ','))
             ++pos;
         if (pos == start || pos >= text.size())
             return false;
@@ -195,8 +200,9 @@ bool parseDuration(std::string_view text, double& days) {
 
 bool errorCode(std::string_view text, CellErrorCode& code) {
     static constexpr std::pair<std::string_view, CellErrorCode> kCodes[] = {
-        {"#NULL!", CellErrorCode::Null}, {"#DIV/0!", CellErrorCode::Div0}, {"#VALUE!", CellErrorCode::Value},
-        {"#REF!", CellErrorCode::Ref},   {"#NAME?", CellErrorCode::Name},  {"#NUM!", CellErrorCode::Num},
+        {"#NULL!", CellErrorCode::Null},   {"#DIV/0!", CellErrorCode::Div0},
+        {"#VALUE!", CellErrorCode::Value}, {"#REF!", CellErrorCode::Ref},
+        {"#NAME?", CellErrorCode::Name},   {"#NUM!", CellErrorCode::Num},
         {"#N/A", CellErrorCode::NA},
     };
     for (const auto& [name, value] : kCodes) {
@@ -215,7 +221,8 @@ OdsContentHandler::OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::
 
 OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& name) const {
     switch (parent) {
-    case Node::Skip: return Node::Skip;
+    case Node::Skip:
+        return Node::Skip;
     case Node::Cell:
         return is(name, kText, "p") || is(name, kText, "h") ? Node::Paragraph : Node::Skip;
     case Node::Paragraph:
@@ -223,16 +230,21 @@ OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& n
         // Comments and notes carry paragraphs of their own that are not the cell's text.
         return is(name, kOffice, "annotation") || is(name, kText, "note") ? Node::Skip : Node::Span;
     case Node::Row:
-        return is(name, kTable, "table-cell") || is(name, kTable, "covered-table-cell") ? Node::Cell : Node::Skip;
+        return is(name, kTable, "table-cell") || is(name, kTable, "covered-table-cell")
+                   ? Node::Cell
+                   : Node::Skip;
     case Node::Table:
     case Node::RowGroup:
         if (is(name, kTable, "table-row"))
             return Node::Row;
-        if (is(name, kTable, "table-row-group") || is(name, kTable, "table-header-rows") || is(name, kTable, "table-rows"))
+        if (is(name, kTable, "table-row-group") || is(name, kTable, "table-header-rows") ||
+            is(name, kTable, "table-rows"))
             return Node::RowGroup;
         return Node::Skip;
-    case Node::Spreadsheet: return is(name, kTable, "table") ? Node::Table : Node::Skip;
-    case Node::Other: return is(name, kOffice, "spreadsheet") ? Node::Spreadsheet : Node::Other;
+    case Node::Spreadsheet:
+        return is(name, kTable, "table") ? Node::Table : Node::Skip;
+    case Node::Other:
+        return is(name, kOffice, "spreadsheet") ? Node::Spreadsheet : Node::Other;
     }
     return Node::Skip;
 }
@@ -259,14 +271,21 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
         }
     }
     switch (node) {
-    case Node::Table: beginTable(attributes); break;
-    case Node::Row: beginRow(attributes); break;
-    case Node::Cell: beginCell(attributes); break;
+    case Node::Table:
+        beginTable(attributes);
+        break;
+    case Node::Row:
+        beginRow(attributes);
+        break;
+    case Node::Cell:
+        beginCell(attributes);
+        break;
     case Node::Paragraph:
         if (paragraphs_++ > 0)
             appendText("\n");
         break;
-    default: break;
+    default:
+        break;
     }
     stack_.push_back(node);
 }
@@ -327,8 +346,8 @@ void OdsContentHandler::beginRow(const XmlAttributes& attributes) {
 }
 
 void OdsContentHandler::beginCell(const XmlAttributes& attributes) {
-    cellRepeat_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(repeatCount(attributes, "number-columns-repeated"),
-                                                                     std::uint64_t{1} << 31));
+    cellRepeat_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        repeatCount(attributes, "number-columns-repeated"), std::uint64_t{1} << 31));
     valueType_ = attribute(attributes, kOffice, "value-type");
     calcValueType_ = attribute(attributes, kCalcExt, "value-type");
     value_ = attribute(attributes, kOffice, "value");
@@ -356,7 +375,8 @@ CellValue OdsContentHandler::cellValue() const {
     if (valueType_ == "float" || valueType_ == "percentage" || valueType_ == "currency") {
         if (!parseDouble(value_, number))
             corrupt("einen ungültigen Zahlenwert \"" + value_.substr(0, 40) + "\"");
-        return valueType_ == "currency" ? CellValue::makeCurrency(number) : CellValue::makeNumber(number);
+        return valueType_ == "currency" ? CellValue::makeCurrency(number)
+                                        : CellValue::makeNumber(number);
     }
     if (valueType_ == "date") {
         if (!parseDate(dateValue_, number))
@@ -376,8 +396,9 @@ CellValue OdsContentHandler::cellValue() const {
     if (text.empty() && !textTooLong_)
         return {};
     if (textTooLong_ || utf16Length(text) > workbook::kMaxCellTextLength)
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" enthält " + place() +
-                            " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen.");
+        throw WorkbookError(
+            "Die Datei \"" + fileName_ + "\" enthält " + place() +
+            " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen.");
     return CellValue::makeText(text);
 }
 
@@ -386,8 +407,10 @@ void OdsContentHandler::endCell() {
     const std::uint64_t lastColumn = column_ + cellRepeat_ - 1;
     if (value.kind != workbook::CellKind::Empty) {
         if (lastColumn > workbook::kMaxColumns)
-            throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" + sheets_.back().name +
-                                "\" Werte jenseits von 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 Spalten.");
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" +
+                                sheets_.back().name +
+                                "\" Werte jenseits von 16.384 Spalten; ein Tabellenblatt fasst "
+                                "höchstens 16.384 Spalten.");
         rowCells_.push_back({static_cast<std::uint32_t>(column_), cellRepeat_, std::move(value)});
     } else if (styled_ && cellRepeat_ <= kLargestStyledRun && lastColumn <= workbook::kMaxColumns) {
         styledEnd_ = lastColumn;
@@ -400,8 +423,10 @@ void OdsContentHandler::endRow() {
     const std::uint64_t lastRow = row_ + rowRepeat_ - 1;
     if (!rowCells_.empty()) {
         if (lastRow > workbook::kMaxRows)
-            throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" + sheet.name +
-                                "\" Werte jenseits von 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 Zeilen.");
+            throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" +
+                                sheet.name +
+                                "\" Werte jenseits von 1.048.576 Zeilen; ein Tabellenblatt fasst "
+                                "höchstens 1.048.576 Zeilen.");
         // Checked before storing, so a small file repeating a value over the whole sheet is
         // refused at once instead of after filling memory.
         std::uint64_t perRow = 0;
@@ -409,8 +434,9 @@ void OdsContentHandler::endRow() {
             perRow += cell.repeat;
         storedCells_ += perRow * rowRepeat_;
         if (storedCells_ > kMaxStoredCells)
-            throw WorkbookError("Die Datei \"" + fileName_ +
-                                "\" ist zu groß: sie enthält mehr als 30 Millionen Zellen mit Werten.");
+            throw WorkbookError(
+                "Die Datei \"" + fileName_ +
+                "\" ist zu groß: sie enthält mehr als 30 Millionen Zellen mit Werten.");
         for (std::uint64_t r = row_; r <= lastRow; ++r) {
             for (const PendingCell& cell : rowCells_) {
                 for (std::uint32_t c = 0; c < cell.repeat; ++c)
@@ -428,7 +454,8 @@ std::string OdsContentHandler::place() const {
 }
 
 void OdsContentHandler::corrupt(const std::string& what) const {
-    throw WorkbookError("Die Datei \"" + fileName_ + "\" ist beschädigt: Sie enthält " + place() + " " + what + ".");
+    throw WorkbookError("Die Datei \"" + fileName_ + "\" ist beschädigt: Sie enthält " + place() +
+                        " " + what + ".");
 }
 
 } // namespace pairsheet::format_ods

@@ -15,13 +15,24 @@ class OdsContentHandler : public format_package::XmlStreamHandler {
 public:
     OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName);
 
-    void startElement(const format_package::XmlName& name, const format_package::XmlAttributes& attributes) override;
+    void startElement(const format_package::XmlName& name,
+                      const format_package::XmlAttributes& attributes) override;
     void endElement(const format_package::XmlName& name) override;
     void characters(std::string_view text) override;
 
 private:
     // What an open element is to the reader; everything below Skip is ignored.
-    enum class Node : std::uint8_t { Other, Spreadsheet, Table, RowGroup, Row, Cell, Paragraph, Span, Skip };
+    enum class Node : std::uint8_t {
+        Other,
+        Spreadsheet,
+        Table,
+        RowGroup,
+        Row,
+        Cell,
+        Paragraph,
+        Span,
+        Skip
+    };
 
     struct PendingCell {
         std::uint32_t column;
@@ -44,9 +55,9 @@ private:
     std::string fileName_;
     std::vector<Node> stack_;
 
-    std::uint64_t row_ = 1;     // first sheet row of the current table:table-row
+    std::uint64_t row_ = 1; // first sheet row of the current table:table-row
     std::uint64_t rowRepeat_ = 1;
-    std::uint64_t column_ = 1;  // column of the current cell
+    std::uint64_t column_ = 1; // column of the current cell
     std::vector<PendingCell> rowCells_;
     std::uint64_t styledEnd_ = 0; // last column of a formatted empty cell in the current row
     std::uint64_t storedCells_ = 0;

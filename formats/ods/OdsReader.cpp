@@ -30,7 +30,8 @@ class ActiveTableHandler : public format_package::XmlStreamHandler {
 public:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         const std::string_view* item = attributes.find(kConfig, "name");
-        inActiveTable_ = !found_ && name.uri == kConfig && name.local == "config-item" && item && *item == "ActiveTable";
+        inActiveTable_ = !found_ && name.uri == kConfig && name.local == "config-item" && item &&
+                         *item == "ActiveTable";
     }
     void endElement(const XmlName&) override {
         if (inActiveTable_)
@@ -84,12 +85,12 @@ Workbook readPackage(ZipPackage package) {
     return book;
 }
 
-template <typename Open>
-Workbook guarded(const std::string& name, Open open) {
+template <typename Open> Workbook guarded(const std::string& name, Open open) {
     try {
         return readPackage(open());
     } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + name + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+        throw WorkbookError("Die Datei \"" + name +
+                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
     }
 }
 

@@ -13,12 +13,12 @@ namespace pairsheet::format_ods {
 // currency Currency, date and time Date (time alone as the fraction of a day), boolean Boolean,
 // text Text (paragraphs joined with "\n"), error results of formulas Error; formulas deliver their
 // saved results. A cell repeated over several columns or rows holds its value in each of them.
-// The used range covers every cell with a value, plus formatted empty cells unless they are repeated
-// over more than 100 columns or rows: that is how whole formatted columns and the blank rest of a
-// sheet are written, and such runs are not part of the table.
-// Throws WorkbookError with a German message naming the file when it cannot be opened, is not an
-// OpenDocument spreadsheet, is damaged, holds a text of more than 32,767 characters, a value beyond
-// 1,048,576 rows or 16,384 columns, or more cells than memory is planned for.
+// The used range covers every cell with a value, plus formatted empty cells unless they are
+// repeated over more than 100 columns or rows: that is how whole formatted columns and the blank
+// rest of a sheet are written, and such runs are not part of the table. Throws WorkbookError with a
+// German message naming the file when it cannot be opened, is not an OpenDocument spreadsheet, is
+// damaged, holds a text of more than 32,767 characters, a value beyond 1,048,576 rows or 16,384
+// columns, or more cells than memory is planned for.
 workbook::Workbook readOds(const std::filesystem::path& file);
 
 // The same for a file already in memory; displayName names it in error messages.

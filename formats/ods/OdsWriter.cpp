@@ -32,15 +32,13 @@ constexpr std::size_t kFlushSize = 1 << 20;
 // time for a few percent of size.
 constexpr int kDeflateLevel = 1;
 
-template <typename T>
-struct GObjectUnref {
+template <typename T> struct GObjectUnref {
     void operator()(T* object) const {
         if (object)
             g_object_unref(object);
     }
 };
-template <typename T>
-using GsfPtr = std::unique_ptr<T, GObjectUnref<T>>;
+template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 // 1048577 -> "1.048.577", as German texts write counts.
 std::string grouped(std::uint64_t value) {
@@ -64,15 +62,21 @@ std::string cellName(std::uint32_t row, std::uint32_t column) {
 std::string reasonFor(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return "Der Ordner ist nicht vorhanden.";
+    case ENOTDIR:
+        return "Der Ordner ist nicht vorhanden.";
     case EACCES:
-    case EPERM: return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
-    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case EPERM:
+        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
+    case EROFS:
+        return "Der Datenträger ist schreibgeschützt.";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return "Auf dem Datenträger ist nicht genug Platz.";
-    case EISDIR: return "Unter diesem Namen gibt es bereits einen Ordner.";
-    default: return std::string("Schreibfehler (") + std::strerror(error) + ").";
+    case EFBIG:
+        return "Auf dem Datenträger ist nicht genug Platz.";
+    case EISDIR:
+        return "Unter diesem Namen gibt es bereits einen Ordner.";
+    default:
+        return std::string("Schreibfehler (") + std::strerror(error) + ").";
     }
 }
 
@@ -99,7 +103,8 @@ std::size_t xmlCharLength(std::string_view text, std::size_t at) {
             return 0;
         code = (code << 6) | (p[i] & 0x3F);
     }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+        code == 0xFFFF)
         return 0;
     return length;
 }
@@ -117,9 +122,9 @@ std::size_t utf16Length(std::string_view text) {
     return units;
 }
 
-// A cell's text as one paragraph. The format collapses white space in paragraphs, so every space that
-// is not a single one between two other characters is written as <text:s/>, tabs and line ends as
-// their own elements.
+// A cell's text as one paragraph. The format collapses white space in paragraphs, so every space
+// that is not a single one between two other characters is written as <text:s/>, tabs and line ends
+// as their own elements.
 void appendParagraph(std::string& out, std::string_view text) {
     out += "<text:p>";
     bool atLineStart = true;
@@ -130,7 +135,8 @@ void appendParagraph(std::string& out, std::string_view text) {
             std::size_t run = 1;
             while (i + run < size && text[i + run] == ' ')
                 ++run;
-            const bool beforeBreak = i + run == size || text[i + run] == '\n' || text[i + run] == '\r' || text[i + run] == '\t';
+            const bool beforeBreak = i + run == size || text[i + run] == '\n' ||
+                                     text[i + run] == '\r' || text[i + run] == '\t';
             if (run == 1 && !atLineStart && !beforeBreak) {
                 out += ' ';
             } else {
@@ -159,10 +165,20 @@ void appendParagraph(std::string& out, std::string_view text) {
             atLineStart = true;
             ++i;
             continue;
-        case '&': out += "&amp;"; ++i; continue;
-        case '<': out += "&lt;"; ++i; continue;
-        case '>': out += "&gt;"; ++i; continue;
-        default: break;
+        case '&':
+            out += "&amp;";
+            ++i;
+            continue;
+        case '<':
+            out += "&lt;";
+            ++i;
+            continue;
+        case '>':
+            out += "&gt;";
+            ++i;
+            continue;
+        default:
+            break;
         }
         if (c < 0x20) {
             ++i; // a control character XML 1.0 cannot hold
@@ -182,11 +198,20 @@ void appendParagraph(std::string& out, std::string_view text) {
 void appendEscapedAttribute(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -197,7 +222,8 @@ constexpr const char* kContentHead =
     " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
     " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
     " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">"
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "office:version=\"1.2\">"
     "<office:body><office:spreadsheet>";
 
 constexpr const char* kStyles =
@@ -210,11 +236,13 @@ constexpr const char* kMeta =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
     " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" office:version=\"1.2\">"
-    "<office:meta><meta:generator>Morvalent Pairsheet</meta:generator></office:meta></office:document-meta>";
+    "<office:meta><meta:generator>Morvalent "
+    "Pairsheet</meta:generator></office:meta></office:document-meta>";
 
 constexpr const char* kManifest =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+    "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+    "manifest:version=\"1.2\">"
     "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\""
     " manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
     "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
@@ -224,11 +252,12 @@ constexpr const char* kManifest =
 
 constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
-// The zip archive around the parts, written straight into the caller's file. Members are written one
-// at a time: open, write, close.
+// The zip archive around the parts, written straight into the caller's file. Members are written
+// one at a time: open, write, close.
 class OdsArchive {
 public:
-    OdsArchive(const std::filesystem::path& file, const std::string& fileName) : file_(file), fileName_(fileName) {
+    OdsArchive(const std::filesystem::path& file, const std::string& fileName)
+        : file_(file), fileName_(fileName) {
         handle_ = std::fopen(file.c_str(), "wb");
         if (!handle_) {
             const int error = errno;
@@ -265,8 +294,8 @@ public:
 
     void openMember(const char* name) {
         member_.reset(gsf_outfile_new_child_full(zip_.get(), name, FALSE, "compression-level",
-                                                 static_cast<int>(GSF_ZIP_DEFLATED), "deflate-level",
-                                                 kDeflateLevel, nullptr));
+                                                 static_cast<int>(GSF_ZIP_DEFLATED),
+                                                 "deflate-level", kDeflateLevel, nullptr));
         if (!member_)
             fail(lastError());
     }
@@ -281,8 +310,8 @@ public:
     }
 
     void write(std::string_view bytes) {
-        if (!bytes.empty() &&
-            !gsf_output_write(member_.get(), bytes.size(), reinterpret_cast<const guint8*>(bytes.data())))
+        if (!bytes.empty() && !gsf_output_write(member_.get(), bytes.size(),
+                                                reinterpret_cast<const guint8*>(bytes.data())))
             fail(lastError());
     }
 
@@ -313,7 +342,8 @@ public:
 
 private:
     int lastError() const {
-        for (GsfOutput* output : {member_.get(), folder_.get(), GSF_OUTPUT(zip_.get()), sink_.get()}) {
+        for (GsfOutput* output :
+             {member_.get(), folder_.get(), GSF_OUTPUT(zip_.get()), sink_.get()}) {
             const GError* error = output ? gsf_output_error(output) : nullptr;
             if (error && error->domain == gsf_output_error_id() && error->code > 0)
                 return error->code;
@@ -337,7 +367,8 @@ private:
     [[noreturn]] void fail(int error) {
         abandon();
         finished_ = true;
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " + reasonFor(error));
+        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
+                            reasonFor(error));
     }
 
     std::filesystem::path file_;
@@ -367,19 +398,24 @@ UsedRange checkedUsedRange(const workbook::CellTextSource& cells, const std::str
     const std::uint32_t columns = cells.columnCount();
     if (rows > workbook::kMaxRows)
         refuse(fileName, "Das Ergebnis hat " + grouped(rows) +
-                             " Zeilen, eine OpenDocument-Tabelle fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als .csv.");
+                             " Zeilen, eine OpenDocument-Tabelle fasst aber höchstens 1.048.576 "
+                             "Zeilen. Speichern Sie als .csv.");
     if (columns > workbook::kMaxColumns)
         refuse(fileName, "Das Ergebnis hat " + grouped(columns) +
-                             " Spalten, eine OpenDocument-Tabelle fasst aber höchstens 16.384 Spalten. Speichern Sie als .csv.");
+                             " Spalten, eine OpenDocument-Tabelle fasst aber höchstens 16.384 "
+                             "Spalten. Speichern Sie als .csv.");
     UsedRange used;
     for (std::uint32_t r = 0; r < rows; ++r) {
         for (std::uint32_t c = 0; c < columns; ++c) {
             const std::string_view text = cells.text(r, c);
             if (text.empty())
                 continue;
-            if (text.size() > workbook::kMaxCellTextLength && utf16Length(text) > workbook::kMaxCellTextLength)
-                refuse(fileName, "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + grouped(utf16Length(text)) +
-                                     " Zeichen, eine OpenDocument-Tabelle fasst aber höchstens 32.767 Zeichen je Zelle. "
+            if (text.size() > workbook::kMaxCellTextLength &&
+                utf16Length(text) > workbook::kMaxCellTextLength)
+                refuse(fileName, "Die Zelle " + cellName(r + 1, c + 1) + " enthält " +
+                                     grouped(utf16Length(text)) +
+                                     " Zeichen, eine OpenDocument-Tabelle fasst aber höchstens "
+                                     "32.767 Zeichen je Zelle. "
                                      "Speichern Sie als .csv.");
             used.rows = r + 1;
             used.columns = std::max(used.columns, c + 1);
@@ -393,11 +429,13 @@ void checkSheetName(const std::string& name, const std::string& fileName) {
         refuse(fileName, "Ein Tabellenblatt braucht einen Namen.");
     if (name.find_first_of("[]*?:/\\") != std::string::npos)
         refuse(fileName, "Der Blattname \"" + name +
-                             "\" ist in einer OpenDocument-Tabelle nicht erlaubt, er enthält eines der Zeichen [ ] * ? : / \\.");
+                             "\" ist in einer OpenDocument-Tabelle nicht erlaubt, er enthält eines "
+                             "der Zeichen [ ] * ? : / \\.");
 }
 
 // One row up to its last text; runs of empty cells become one repeated cell.
-void appendRow(std::string& out, const workbook::CellTextSource& cells, std::uint32_t row, std::uint32_t columns) {
+void appendRow(std::string& out, const workbook::CellTextSource& cells, std::uint32_t row,
+               std::uint32_t columns) {
     std::uint32_t last = columns;
     while (last > 0 && cells.text(row, last - 1).empty())
         --last;
@@ -412,7 +450,8 @@ void appendRow(std::string& out, const workbook::CellTextSource& cells, std::uin
         if (emptyRun == 1)
             out += "<table:table-cell/>";
         else if (emptyRun > 1)
-            out += "<table:table-cell table:number-columns-repeated=\"" + std::to_string(emptyRun) + "\"/>";
+            out += "<table:table-cell table:number-columns-repeated=\"" + std::to_string(emptyRun) +
+                   "\"/>";
         emptyRun = 0;
         out += "<table:table-cell office:value-type=\"string\">";
         appendParagraph(out, text);
@@ -436,8 +475,8 @@ void writeDocument(const workbook::CellTextSource& cells, const std::string& she
     out += kContentHead;
     out += "<table:table table:name=\"";
     appendEscapedAttribute(out, sheetName);
-    out += "\"><table:table-column table:number-columns-repeated=\"" + std::to_string(std::max(used.columns, 1u)) +
-           "\"/>";
+    out += "\"><table:table-column table:number-columns-repeated=\"" +
+           std::to_string(std::max(used.columns, 1u)) + "\"/>";
     // A table holds at least one row, so an empty block still gets one empty row.
     const std::uint32_t rows = std::max(used.rows, 1u);
     for (std::uint32_t r = 0; r < rows; ++r) {
@@ -464,7 +503,8 @@ void writeDocument(const workbook::CellTextSource& cells, const std::string& she
 
 } // namespace
 
-void writeOds(const workbook::CellTextSource& cells, const std::string& sheetName, const std::filesystem::path& file) {
+void writeOds(const workbook::CellTextSource& cells, const std::string& sheetName,
+              const std::filesystem::path& file) {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
     const std::string fileName = file.filename().string();
@@ -472,7 +512,9 @@ void writeOds(const workbook::CellTextSource& cells, const std::string& sheetNam
         writeDocument(cells, sheetName, file, fileName);
     } catch (const std::bad_alloc&) {
         // The archive has removed what it wrote on the way out.
-        throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+        throw WorkbookError(
+            "Die Datei \"" + fileName +
+            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
     }
 }
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (book.sheets.size() != 1)
             std::abort();
         const auto& sheet = book.sheets[0];
-        if (sheet.lastRow() > pairsheet::workbook::kMaxRows || sheet.lastColumn() > pairsheet::workbook::kMaxColumns)
+        if (sheet.lastRow() > pairsheet::workbook::kMaxRows ||
+            sheet.lastColumn() > pairsheet::workbook::kMaxColumns)
             std::abort();
         // Every row of the used range is present, even when it holds no value.
         if (sheet.lastRow() > 0 && sheet.lastColumn() == 0)

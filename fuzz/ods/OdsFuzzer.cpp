@@ -15,7 +15,8 @@ namespace {
 
 void checkSheets(const std::vector<pairsheet::workbook::Sheet>& sheets) {
     for (const auto& sheet : sheets)
-        if (sheet.lastRow() > pairsheet::workbook::kMaxRows || sheet.lastColumn() > pairsheet::workbook::kMaxColumns)
+        if (sheet.lastRow() > pairsheet::workbook::kMaxRows ||
+            sheet.lastColumn() > pairsheet::workbook::kMaxColumns)
             std::abort();
 }
 
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             std::vector<pairsheet::workbook::Sheet> sheets;
             pairsheet::format_ods::OdsContentHandler handler(sheets, "fuzz.ods");
-            pairsheet::format_package::XmlStreamParser::parse(bytes, handler, "fuzz.ods", "content.xml");
+            pairsheet::format_package::XmlStreamParser::parse(bytes, handler, "fuzz.ods",
+                                                              "content.xml");
             checkSheets(sheets);
         }
     } catch (const pairsheet::workbook::WorkbookError&) {

@@ -33,8 +33,12 @@ class RowsSource : public CellTextSource {
 public:
     explicit RowsSource(Rows rows) : rows_(std::move(rows)) {}
     std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
-    std::uint32_t columnCount() const override { return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size()); }
-    std::string_view text(std::uint32_t row, std::uint32_t column) const override { return rows_[row][column]; }
+    std::uint32_t columnCount() const override {
+        return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size());
+    }
+    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
+        return rows_[row][column];
+    }
 
 private:
     Rows rows_;
@@ -63,15 +67,17 @@ std::string readFile(const fs::path& file) {
 // Runs Python's csv reader on the file and returns one line per row, fields joined by "|" with
 // "\\", "|", CR and LF escaped.
 std::string readBackWithPython(const fs::path& file) {
-    const std::string script =
-        "import csv,sys\n"
-        "e=lambda v: v.replace('\\\\','\\\\\\\\').replace('|','\\\\|').replace('\\r','\\\\r').replace('\\n','\\\\n')\n"
-        "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-        "    for row in csv.reader(f, delimiter=';'):\n"
-        "        sys.stdout.write('|'.join(e(v) for v in row) + '\\n')\n";
+    const std::string script = "import csv,sys\n"
+                               "e=lambda v: "
+                               "v.replace('\\\\','\\\\\\\\').replace('|','\\\\|').replace('\\r','"
+                               "\\\\r').replace('\\n','\\\\n')\n"
+                               "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                               "    for row in csv.reader(f, delimiter=';'):\n"
+                               "        sys.stdout.write('|'.join(e(v) for v in row) + '\\n')\n";
     const fs::path scriptFile = file.parent_path() / "readback.py";
     std::ofstream(scriptFile) << script;
-    const std::string command = "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return "popen failed";
@@ -93,11 +99,20 @@ std::string expectedReadBack(const Rows& rows) {
                 out += '|';
             for (char ch : row[c]) {
                 switch (ch) {
-                case '\\': out += "\\\\"; break;
-                case '|': out += "\\|"; break;
-                case '\r': out += "\\r"; break;
-                case '\n': out += "\\n"; break;
-                default: out += ch;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '|':
+                    out += "\\|";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                default:
+                    out += ch;
                 }
             }
         }
@@ -119,8 +134,7 @@ protected:
     }
 
     // Runs body in a child process and returns its exit code (or 100 + signal number).
-    template <typename Body>
-    static int inChild(Body body) {
+    template <typename Body> static int inChild(Body body) {
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0)
@@ -150,7 +164,8 @@ TEST_F(CsvExport, pythonReadsBackEveryText) {
 TEST_F(CsvExport, bytesAreWhatGermanSpreadsheetsOpen) {
     const fs::path file = dir_ / "klein.csv";
     writeCsv(RowsSource({{"a", "b c", " d"}, {"x;y", "\"", ""}}), file);
-    EXPECT_EQ(readFile(file), "\xEF\xBB\xBF" "a;b c;\" d\"\r\n\"x;y\";\"\"\"\";\r\n");
+    EXPECT_EQ(readFile(file), "\xEF\xBB\xBF"
+                              "a;b c;\" d\"\r\n\"x;y\";\"\"\"\";\r\n");
 }
 
 TEST_F(CsvExport, ownReaderGetsTheBlockBack) {
@@ -167,14 +182,16 @@ TEST_F(CsvExport, missingFolderIsReportedAndNothingWritten) {
         writeCsv(RowsSource({{"a"}}), file);
         FAIL();
     } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Ordner ist nicht vorhanden.");
+        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der "
+                                   "Ordner ist nicht vorhanden.");
     }
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
     const fs::path file = dir_ / "Ergebnis.csv";
     // Root may write anywhere, so the child gives up root first.
     const int code = inChild([&] {
@@ -184,8 +201,9 @@ TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
             writeCsv(RowsSource({{"a"}}), file);
             return 3;
         } catch (const WorkbookError& error) {
-            return std::string(error.what()) == "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Zugriff "
-                                                "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
+            return std::string(error.what()) ==
+                           "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Zugriff "
+                           "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
                        ? 0
                        : 4;
         }
@@ -205,8 +223,8 @@ TEST_F(CsvExport, fullDiskIsReportedAndNoPartialFileLeft) {
             writeCsv(RepeatedSource(100000, 12), file);
             return 3;
         } catch (const WorkbookError& error) {
-            return std::string(error.what()) ==
-                           "Die Datei \"gross.csv\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht genug Platz."
+            return std::string(error.what()) == "Die Datei \"gross.csv\" kann nicht gespeichert "
+                                                "werden. Auf dem Datenträger ist nicht genug Platz."
                        ? 0
                        : 4;
         }
@@ -221,7 +239,8 @@ TEST_F(CsvExport, folderInTheWayIsReported) {
         writeCsv(RowsSource({{"a"}}), dir_ / "Ergebnis.csv");
         FAIL();
     } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Unter diesem Namen gibt es bereits einen Ordner.");
+        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. "
+                                   "Unter diesem Namen gibt es bereits einen Ordner.");
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "Ergebnis.csv"));
 }

@@ -1,6 +1,6 @@
-// Golden-file tests of the CSV reader: every folder under tests/data/csv holds a file whose expected
-// dump was computed by Python's csv module; every folder under tests/data/csv/fail holds a refused
-// file and a part of the message it must produce.
+// Golden-file tests of the CSV reader: every folder under tests/data/csv holds a file whose
+// expected dump was computed by Python's csv module; every folder under tests/data/csv/fail holds a
+// refused file and a part of the message it must produce.
 #include "CsvReader.h"
 #include "SheetDump.h"
 #include "WorkbookError.h"
@@ -62,7 +62,8 @@ TEST_P(CsvGoldenImport, sheetMatchesExpectedDump) {
     EXPECT_EQ(dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CsvGoldenImport, testing::ValuesIn(caseFolders(kDataDir)), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CsvGoldenImport, testing::ValuesIn(caseFolders(kDataDir)),
+                         caseName);
 
 class CsvRefusedImport : public testing::TestWithParam<std::string> {};
 
@@ -81,7 +82,8 @@ TEST_P(CsvRefusedImport, failsWithExpectedMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CsvRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CsvRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")),
+                         caseName);
 
 TEST(CsvImport, sheetIsNamedAfterTheFileStem) {
     EXPECT_EQ(readCsvBytes("a", "Kunden 2024.csv").sheets.at(0).name, "Kunden 2024");
@@ -89,7 +91,8 @@ TEST(CsvImport, sheetIsNamedAfterTheFileStem) {
 
 TEST(CsvImport, oneInvalidUtf8ByteMakesTheWholeFileWindows1252) {
     // "Ã¤" is valid UTF-8 for "ä" on its own; the stray 0xE4 later makes the file Windows-1252.
-    EXPECT_EQ(dumpOf("\xC3\xA4;x\n\xE4;\x80\n"), "2x2\nt:\xC3\x83\xC2\xA4|t:x\nt:\xC3\xA4|t:\xE2\x82\xAC\n");
+    EXPECT_EQ(dumpOf("\xC3\xA4;x\n\xE4;\x80\n"),
+              "2x2\nt:\xC3\x83\xC2\xA4|t:x\nt:\xC3\xA4|t:\xE2\x82\xAC\n");
 }
 
 TEST(CsvImport, edgeCasesOfLinesAndFields) {
@@ -107,7 +110,8 @@ TEST(CsvImport, edgeCasesOfLinesAndFields) {
         {"unclosed quote takes the rest", "a;\"b\nc", "1x2\nt:a|t:b\\nc\n"},
         {"text after a closing quote is kept", "\"ab\"cd;e", "1x2\nt:abcd|t:e\n"},
         {"quote inside an unquoted field is literal", "a\"b;c", "1x2\nt:a\"b|t:c\n"},
-        {"numbers and dates stay text", "007;1.5;1,5;01.02.2024;=1+2", "1x5\nt:007|t:1.5|t:1,5|t:01.02.2024|t:=1+2\n"},
+        {"numbers and dates stay text", "007;1.5;1,5;01.02.2024;=1+2",
+         "1x5\nt:007|t:1.5|t:1,5|t:01.02.2024|t:=1+2\n"},
         {"mixed line ends", "a\r\nb\rc\nd", "4x1\nt:a\nt:b\nt:c\nt:d\n"},
         {"tab wins over fewer commas", "a\tb\tc,d\n", "1x3\nt:a|t:b|t:c,d\n"},
         {"separators inside quotes do not vote", "\"a,b,c\";d\n", "1x2\nt:a,b,c|t:d\n"},
@@ -129,9 +133,12 @@ TEST(CsvImport, limitsOfTheSheet) {
         std::string bytes;
         const char* message;
     } refused[] = {
-        {maxRows + "x", "Die Datei \"lang.csv\" hat mehr als 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 Zeilen."},
-        {"a\n" + maxColumns + ";", "Die Datei \"lang.csv\" hat in Zeile 2 mehr als 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 Spalten."},
-        {"a;" + longest + "x", "Die Datei \"lang.csv\" enthält in Zelle B1 einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen."},
+        {maxRows + "x", "Die Datei \"lang.csv\" hat mehr als 1.048.576 Zeilen; ein Tabellenblatt "
+                        "fasst höchstens 1.048.576 Zeilen."},
+        {"a\n" + maxColumns + ";", "Die Datei \"lang.csv\" hat in Zeile 2 mehr als 16.384 Spalten; "
+                                   "ein Tabellenblatt fasst höchstens 16.384 Spalten."},
+        {"a;" + longest + "x", "Die Datei \"lang.csv\" enthält in Zelle B1 einen Text mit mehr als "
+                               "32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen."},
     };
     for (const auto& r : refused) {
         try {
@@ -148,7 +155,8 @@ TEST(CsvImport, unreadableFilesNameTheFile) {
         fs::path file;
         const char* message;
     } cases[] = {
-        {kDataDir / "nicht-vorhanden.csv", "Die Datei \"nicht-vorhanden.csv\" kann nicht geöffnet werden. Sie ist nicht vorhanden."},
+        {kDataDir / "nicht-vorhanden.csv",
+         "Die Datei \"nicht-vorhanden.csv\" kann nicht geöffnet werden. Sie ist nicht vorhanden."},
         {kDataDir / "fail", "Die Datei \"fail\" kann nicht geöffnet werden. Es ist ein Ordner."},
     };
     for (const auto& c : cases) {

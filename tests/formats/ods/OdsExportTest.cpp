@@ -29,8 +29,12 @@ class RowsSource : public CellTextSource {
 public:
     explicit RowsSource(Rows rows) : rows_(std::move(rows)) {}
     std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
-    std::uint32_t columnCount() const override { return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size()); }
-    std::string_view text(std::uint32_t row, std::uint32_t column) const override { return rows_[row][column]; }
+    std::uint32_t columnCount() const override {
+        return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size());
+    }
+    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
+        return rows_[row][column];
+    }
 
 private:
     Rows rows_;
@@ -52,7 +56,8 @@ private:
 };
 
 std::string readBackWithOdf(const fs::path& file) {
-    const std::string command = std::string("/usr/bin/python3 '") + ODF_READBACK_SCRIPT + "' '" + file.string() + "' 2>&1";
+    const std::string command =
+        std::string("/usr/bin/python3 '") + ODF_READBACK_SCRIPT + "' '" + file.string() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return "popen failed";
@@ -70,11 +75,20 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '|': out += "\\|"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '|':
+            out += "\\|";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -92,8 +106,7 @@ protected:
         fs::remove_all(dir_);
     }
 
-    template <typename Body>
-    static int inChild(Body body) {
+    template <typename Body> static int inChild(Body body) {
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0)
@@ -144,7 +157,8 @@ TEST_F(OdsExport, odfReadsBackEveryTextAndEmptyCell) {
 TEST_F(OdsExport, textsXmlCannotCarryAreAdjusted) {
     // CR alone and CRLF become line breaks; control characters and broken UTF-8 are left out.
     const fs::path file = dir_ / "Steuerzeichen.ods";
-    writeOds(RowsSource({{"a\rb\r\nc", std::string("x\x01y\x1Fz\xFFw\xEF\xBF\xBFv")}}), "Blatt", file);
+    writeOds(RowsSource({{"a\rb\r\nc", std::string("x\x01y\x1Fz\xFFw\xEF\xBF\xBFv")}}), "Blatt",
+             file);
     EXPECT_EQ(readBackWithOdf(file), "mimetype-first\n# Blatt\na\\nb\\nc|xyzwv\n");
 }
 
@@ -156,34 +170,46 @@ TEST_F(OdsExport, emptyBlockGivesAnEmptyTable) {
 
 TEST_F(OdsExport, oversizedBlocksAreRefusedWithoutWriting) {
     const fs::path file = dir_ / "gross.ods";
-    expectError([&] { writeOds(UniformSource(1048577, 1, "x"), "Blatt", file); },
-                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Das Ergebnis hat 1.048.577 Zeilen, eine "
-                "OpenDocument-Tabelle fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als .csv.");
-    expectError([&] { writeOds(UniformSource(1, 16385, "x"), "Blatt", file); },
-                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Das Ergebnis hat 16.385 Spalten, eine "
-                "OpenDocument-Tabelle fasst aber höchstens 16.384 Spalten. Speichern Sie als .csv.");
+    expectError(
+        [&] { writeOds(UniformSource(1048577, 1, "x"), "Blatt", file); },
+        "Die Datei \"gross.ods\" kann nicht gespeichert werden: Das Ergebnis hat 1.048.577 Zeilen, "
+        "eine "
+        "OpenDocument-Tabelle fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als .csv.");
+    expectError(
+        [&] { writeOds(UniformSource(1, 16385, "x"), "Blatt", file); },
+        "Die Datei \"gross.ods\" kann nicht gespeichert werden: Das Ergebnis hat 16.385 Spalten, "
+        "eine "
+        "OpenDocument-Tabelle fasst aber höchstens 16.384 Spalten. Speichern Sie als .csv.");
     expectError([&] { writeOds(UniformSource(2, 3, std::string(32768, 'x')), "Blatt", file); },
-                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Die Zelle A1 enthält 32.768 Zeichen, eine "
-                "OpenDocument-Tabelle fasst aber höchstens 32.767 Zeichen je Zelle. Speichern Sie als .csv.");
+                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Die Zelle A1 enthält "
+                "32.768 Zeichen, eine "
+                "OpenDocument-Tabelle fasst aber höchstens 32.767 Zeichen je Zelle. Speichern Sie "
+                "als .csv.");
     expectError([&] { writeOds(UniformSource(1, 1, "x"), "Q1/2024", file); },
-                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Der Blattname \"Q1/2024\" ist in einer "
+                "Die Datei \"gross.ods\" kann nicht gespeichert werden: Der Blattname \"Q1/2024\" "
+                "ist in einer "
                 "OpenDocument-Tabelle nicht erlaubt, er enthält eines der Zeichen [ ] * ? : / \\.");
     EXPECT_FALSE(fs::exists(file));
 
     // The largest cell still fits; an emoji counts as two characters.
     writeOds(UniformSource(1, 1, std::string(32765, 'x') + "\xF0\x9F\x98\x80"), "Blatt", file);
-    EXPECT_EQ(readBackWithOdf(file).size(), std::string("mimetype-first\n# Blatt\n").size() + 32765 + 4 + 1);
+    EXPECT_EQ(readBackWithOdf(file).size(),
+              std::string("mimetype-first\n# Blatt\n").size() + 32765 + 4 + 1);
 }
 
 TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
-    expectError([&] { writeOds(UniformSource(1, 1, "x"), "Blatt", dir_ / "fehlt" / "Ergebnis.ods"); },
-                "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Ordner ist nicht vorhanden.");
+    expectError(
+        [&] { writeOds(UniformSource(1, 1, "x"), "Blatt", dir_ / "fehlt" / "Ergebnis.ods"); },
+        "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Ordner ist nicht "
+        "vorhanden.");
     fs::create_directories(dir_ / "Ordner.ods");
     expectError([&] { writeOds(UniformSource(1, 1, "x"), "Blatt", dir_ / "Ordner.ods"); },
-                "Die Datei \"Ordner.ods\" kann nicht gespeichert werden. Unter diesem Namen gibt es bereits einen Ordner.");
+                "Die Datei \"Ordner.ods\" kann nicht gespeichert werden. Unter diesem Namen gibt "
+                "es bereits einen Ordner.");
 
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
     const fs::path file = dir_ / "Ergebnis.ods";
     // Root may write anywhere, so the child gives up root first.
     const int code = inChild([&] {
@@ -193,8 +219,9 @@ TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
             writeOds(UniformSource(1, 1, "x"), "Blatt", file);
             return 3;
         } catch (const WorkbookError& error) {
-            return std::string(error.what()) == "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Zugriff "
-                                                "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
+            return std::string(error.what()) ==
+                           "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Zugriff "
+                           "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
                        ? 0
                        : 4;
         }
@@ -227,8 +254,8 @@ TEST_F(OdsExport, fullDiskIsReportedAndNoPartialFileLeft) {
             writeOds(Counting(), "Blatt", file);
             return 3;
         } catch (const WorkbookError& error) {
-            return std::string(error.what()) ==
-                           "Die Datei \"voll.ods\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht genug Platz."
+            return std::string(error.what()) == "Die Datei \"voll.ods\" kann nicht gespeichert "
+                                                "werden. Auf dem Datenträger ist nicht genug Platz."
                        ? 0
                        : 4;
         }

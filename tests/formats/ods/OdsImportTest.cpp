@@ -1,6 +1,6 @@
-// Golden-file tests of the .ods reader: every folder under tests/data/ods holds a spreadsheet made by
-// python3-odf or gnumeric and the dump of its first sheet; every folder under tests/data/ods/fail
-// holds a broken or refused file and a part of the message it must produce.
+// Golden-file tests of the .ods reader: every folder under tests/data/ods holds a spreadsheet made
+// by python3-odf or gnumeric and the dump of its first sheet; every folder under
+// tests/data/ods/fail holds a broken or refused file and a part of the message it must produce.
 #include "OdsReader.h"
 #include "OdsWriter.h"
 #include "SheetDump.h"
@@ -73,7 +73,8 @@ TEST_P(OdsGoldenImport, sameResultFromMemory) {
     EXPECT_EQ(dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OdsGoldenImport, testing::ValuesIn(caseFolders(kDataDir)), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, OdsGoldenImport, testing::ValuesIn(caseFolders(kDataDir)),
+                         caseName);
 
 class OdsRefusedImport : public testing::TestWithParam<std::string> {};
 
@@ -92,7 +93,8 @@ TEST_P(OdsRefusedImport, failsWithExpectedMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OdsRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, OdsRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")),
+                         caseName);
 
 // The writer's markup for white space must come back unchanged through the reader.
 TEST(OdsImport, textsSavedByTheWriterComeBackUnchanged) {
@@ -108,14 +110,15 @@ TEST(OdsImport, textsSavedByTheWriterComeBackUnchanged) {
             return kTexts[row][column];
         }
     };
-    const fs::path file = fs::temp_directory_path() / ("ods-round-trip-" + std::to_string(::getpid()) + ".ods");
+    const fs::path file =
+        fs::temp_directory_path() / ("ods-round-trip-" + std::to_string(::getpid()) + ".ods");
     pairsheet::format_ods::writeOds(Texts(), "Rund", file);
     const auto book = readOds(file);
     fs::remove(file);
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(book.sheets[0].name, "Rund");
-    EXPECT_EQ(dumpSheet(book.sheets[0]),
-              "2x4\nt:  zwei führend|t:nachgestellt  |t:a   b c|t: \nt:zwei\\nZeilen\\n|t:\tTab \t||t:😀 <&> 中文\n");
+    EXPECT_EQ(dumpSheet(book.sheets[0]), "2x4\nt:  zwei führend|t:nachgestellt  |t:a   b c|t: "
+                                         "\nt:zwei\\nZeilen\\n|t:\tTab \t||t:😀 <&> 中文\n");
 }
 
 TEST(OdsImport, missingFileNamesTheFile) {
@@ -123,7 +126,8 @@ TEST(OdsImport, missingFileNamesTheFile) {
         readOds(kDataDir / "nicht-vorhanden.ods");
         FAIL();
     } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"nicht-vorhanden.ods\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
+        EXPECT_STREQ(error.what(), "Die Datei \"nicht-vorhanden.ods\" kann nicht geöffnet werden. "
+                                   "Sie ist nicht vorhanden.");
     }
 }
 
