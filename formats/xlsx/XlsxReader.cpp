@@ -32,6 +32,11 @@ using workbook::WorkbookError;
 
 namespace {
 
+// A sheet keeps one entry per row up to its last row with a value. A small file can name a far
+// row on many sheets; past this many entries across the workbook it is refused as too large
+// rather than left to exhaust memory.
+constexpr std::uint64_t kMaxRowSlots = std::uint64_t{16} << 20;
+
 // Days from 1904-01-01 (day 0 of the 1904 system) to the same day counted from 1899-12-30.
 constexpr double kDate1904Offset = 1462.0;
 
@@ -369,7 +374,8 @@ private:
 
 class WorksheetHandler : public XmlStreamHandler {
 public:
-    WorksheetHandler(const BookContext& book, Sheet& sheet) : book_(book), sheet_(sheet) {}
+    WorksheetHandler(const BookContext& book, Sheet& sheet, std::uint64_t& rowSlots)
+        : book_(book), sheet_(sheet), rowSlots_(rowSlots) {}
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         if (!isMain(name.uri))
@@ -610,6 +616,11 @@ private:
     // arrive out of order are held back: inserting each into the middle of its row would take
     // quadratic time on a hostile file.
     void place(std::uint32_t row, std::uint32_t column, CellValue value) {
+        if (row > placedRow_) {
+            rowSlots_ += row - placedRow_;
+            if (rowSlots_ > kMaxRowSlots)
+                throw std::bad_alloc();
+        }
         if (row > placedRow_ || (row == placedRow_ && column > placedColumn_)) {
             sheet_.setCell(row, column, std::move(value));
             placedRow_ = row;
@@ -627,6 +638,7 @@ private:
 
     const BookContext& book_;
     Sheet& sheet_;
+    std::uint64_t& rowSlots_;
     std::uint32_t placedRow_ = 0;
     std::uint32_t placedColumn_ = 0;
     std::vector<LateCell> late_;
@@ -709,6 +721,7 @@ Workbook readPackage(ZipPackage& package) {
 
     Workbook result;
     result.sheets.reserve(workbookHandler.sheets.size());
+    std::uint64_t rowSlots = 0;
     for (const WorkbookHandler::Entry& entry : workbookHandler.sheets) {
         Sheet& sheet = result.sheets.emplace_back();
         sheet.name = entry.name;
@@ -718,7 +731,7 @@ Workbook readPackage(ZipPackage& package) {
         // Chart sheets and dialog sheets hold no cells; they keep their place among the tabs.
         if (relationship->type != "worksheet" && relationship->type != "macrosheet")
             continue;
-        WorksheetHandler sheetHandler(book, sheet);
+        WorksheetHandler sheetHandler(book, sheet, rowSlots);
         parsePart(package, relationship->target, sheetHandler);
         sheetHandler.finish();
     }
