@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +46,31 @@ protected:
             return e.what();
         }
         return "(gespeichert)";
+    }
+    // Runs work in a child process and returns the text it produced: for limits and users that
+    // must not touch the test process itself.
+    static std::string inChild(const std::function<std::string()>& work) {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return "(keine Pipe)";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            const std::string text = work();
+            const ssize_t written = ::write(channel[1], text.data(), text.size());
+            ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+        }
+        ::close(channel[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "(Kindprozess gescheitert) " + text;
+        return text;
     }
     void writeExisting(const fs::path& file) {
         std::ofstream(file, std::ios::binary) << "alte Datei\n";
@@ -96,15 +122,18 @@ TEST_F(ServerSave, replacesAnExistingFileKeepingItsPermissions) {
 }
 
 TEST_F(ServerSave, unwritableFolderKeepsTheExistingFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root schreibt auch in schreibgeschützte Ordner";
     const fs::path file = folder / "Result.xls";
     writeExisting(file);
     fs::permissions(folder, fs::perms(0555));
-    EXPECT_EQ(
-        saveFailure(test::makeGrid({{"neu"}}), file),
-        "Die Datei '" + file.string() +
-            "' konnte nicht gespeichert werden: Keine Berechtigung, in diesen Ordner zu schreiben");
+    // Root writes into read-only folders: the save then runs in a child as an ordinary user.
+    const std::string message = inChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return std::string("(Benutzerwechsel gescheitert)");
+        return saveFailure(test::makeGrid({{"neu"}}), file);
+    });
+    EXPECT_EQ(message, "Die Datei '" + file.string() +
+                           "' konnte nicht gespeichert werden: Keine Berechtigung, in diesen "
+                           "Ordner zu schreiben");
     fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
     EXPECT_EQ(test::folderEntries(folder), std::vector<std::string>{"Result.xls"});
@@ -161,29 +190,12 @@ TEST_F(ServerSave, fileSizeLimitFailsTheSaveAndKeepsTheExistingFile) {
         for (int c = 0; c < 6; ++c)
             big.setCell(c, r, "Zelle " + std::to_string(r) + "/" + std::to_string(c));
 
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
+    const std::string message = inChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::string message = saveFailure(big, file);
-        const ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
+        return saveFailure(big, file);
+    });
     EXPECT_TRUE(message.starts_with("Die Datei \"Result.xlsx\"") ||
                 message.starts_with("Die Datei '" + file.string() + "'"))
         << message;
