@@ -1,7 +1,8 @@
 // Loading a table of 100,000 rows and 12 columns (.xlsx) and of 65,536 rows, the most an .xls
 // sheet holds (.xls), as the "Laden" button does: through the pairsheet-server process, and for
 // comparison with the server in-process, which leaves out the pipe between the two.
-// Reports the time per load, the peak memory of the program and of the server process.
+// Reports the time per load, the server's processor time per load, and the peak memory of the
+// program and of the server process.
 #include "CellTextSource.h"
 #include "Dispatch.h"
 #include "LoadTable.h"
@@ -62,6 +63,13 @@ fs::path input(const std::string& extension, std::uint32_t rows) {
     return file;
 }
 
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double peakMegabytes(int who) {
     rusage usage{};
     getrusage(who, &usage);
@@ -78,13 +86,18 @@ void load(benchmark::State& state, const std::string& extension, std::uint32_t r
         pairsheet::registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
     const fs::path file = input(extension, rows);
     int loadedRows = 0;
+    const double serverCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state)
         loadedRows = pairsheet::loadTable(file.string()).rowCount() - 1;
     state.counters["rows"] = loadedRows;
     state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
     state.counters["peak_rss_MB"] = peakMegabytes(RUSAGE_SELF);
-    if (!inProcess)
+    if (!inProcess) {
+        // The machine may be shared: processor time says more than wall time there.
+        state.counters["server_cpu_s"] = (cpuSeconds(RUSAGE_CHILDREN) - serverCpuBefore) /
+                                         static_cast<double>(state.iterations());
         state.counters["server_peak_rss_MB"] = peakMegabytes(RUSAGE_CHILDREN);
+    }
     pairsheet::automation::unregisterServer("Excel.Application");
 }
 
