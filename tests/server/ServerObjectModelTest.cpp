@@ -177,4 +177,41 @@ TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
         "Der Blattname \"a/b\" ist nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\");
 }
 
+TEST_F(ServerObjectModel, badCallsAreRefusedNeverCrash) {
+    open(xlsInput("xlwt-d25"));
+    const AutoObject books = app.getObject("Workbooks");
+    const AutoObject sheet = firstSheet("input.xls");
+    const AutoObject cells = sheet.getObject("Cells");
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"Workbooks.Item(0)", [&] { books.item(0); }},
+        {"Workbooks.Item(1.5)", [&] { books.item(1.5); }},
+        {"Workbooks.Item(\"fehlt.xls\")", [&] { books.item("fehlt.xls"); }},
+        {"Workbooks.Add(\"vorlage.xlt\")", [&] { books.call("Add", {"vorlage.xlt"}); }},
+        {"Workbooks.Add(-4109)", [&] { books.call("Add", {std::int16_t{-4109}}); }},
+        {"Workbooks.Open(42)", [&] { books.call("Open", {42}); }},
+        {"Workbooks.Open()", [&] { books.call("Open"); }},
+        {"Workbooks.Count := 3", [&] { books.put("Count", 3); }},
+        {"Range(42)", [&] { sheet.getObject("Range", {42}); }},
+        {"Range(\"A1\", \"XFE1\")",
+         [&] {
+             sheet.getObject("Range", {"A1", "XFE1"});
+         }},
+        {"Range(\"A1048577\")", [&] { sheet.getObject("Range", {"A1048577"}); }},
+        {"Cells.Item(0, 1)", [&] { cells.item(0, 1); }},
+        {"Cells.Item(1, 16385)", [&] { cells.item(1, 16385); }},
+        {"Cells.SpecialCells(2)", [&] { cells.call("SpecialCells", {2}); }},
+        {"Cells.Value", [&] { cells.get("Value"); }},
+        {"Range.Value := Worksheet", [&] { cells.item(1, 1).put("Value", sheet.object()); }},
+        {"Name := \"\"", [&] { sheet.put("Name", ""); }},
+        {"Name := 32 Zeichen", [&] { sheet.put("Name", std::string(32, 'x')); }},
+        {"WorkSheets(2)", [&] { books.item(1).getObject("WorkSheets").item(2); }},
+        {"Visible := \"ja\"", [&] { app.put("Visible", "ja"); }},
+        {"Quit(1)", [&] { app.call("Quit", {1}); }},
+    };
+    for (const auto& [name, call] : calls)
+        EXPECT_THROW(call(), AutomationError) << name;
+    // None of them changed the sheet.
+    EXPECT_EQ(AutoObject(cells.call("SpecialCells", {11})).get("Row"), Variant(25));
+}
+
 } // namespace
