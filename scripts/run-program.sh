@@ -3,5 +3,5 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
-sh scripts/build.sh
+sh scripts/build.sh -DPAIRSHEET_BUILD_TESTS=OFF
 exec build/bin/pairsheet
