@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -66,13 +67,19 @@ private:
     int remaining_;
 };
 
+// The running test's name as one folder name (parameterised names hold a "/").
+std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
+
 class ServerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
         folder = fs::temp_directory_path() /
-                 ("server-process-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("server-process-" + std::to_string(::getpid()) + "-" + testName());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

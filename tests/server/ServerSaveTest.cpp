@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -23,14 +24,20 @@ namespace fs = std::filesystem;
 using namespace pairsheet;
 using automation::AutomationError;
 
+// The running test's name as one folder name (parameterised names hold a "/").
+std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+}
+
 class ServerSave : public ::testing::Test {
 protected:
     void SetUp() override {
         automation::registerServer("Excel.Application",
                                    [] { return server::makeSpreadsheetApplication(); });
         folder = fs::temp_directory_path() /
-                 ("server-save-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("server-save-" + std::to_string(::getpid()) + "-" + testName());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
