@@ -408,8 +408,8 @@ struct ChildSetup {
 }
 
 [[noreturn]] void throwStartFailure(const std::filesystem::path& executable) {
-    throw AutomationError(kServerExecFailure, "Der Tabellenserver „" + executable.string() +
-                                                  "“ konnte nicht gestartet werden");
+    throw AutomationError(kServerExecFailure, "Der Tabellenserver \"" + executable.string() +
+                                                  "\" konnte nicht gestartet werden");
 }
 
 std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executable,

@@ -57,8 +57,8 @@ std::string reasonFor(int error) {
 }
 
 [[noreturn]] void failSave(const std::string& fileName, int error) {
-    throwRefusal("Die Datei '" + fileName +
-                 "' konnte nicht gespeichert werden: " + reasonFor(error));
+    throwRefusal("Die Datei \"" + fileName +
+                 "\" konnte nicht gespeichert werden: " + reasonFor(error));
 }
 
 std::string lowerExtension(const fs::path& file) {
@@ -72,8 +72,8 @@ std::string lowerExtension(const fs::path& file) {
 FileKind sniff(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        throwRefusal("Die Datei '" + fileName +
-                     "' kann nicht geöffnet werden: " + reasonFor(errno));
+        throwRefusal("Die Datei \"" + fileName +
+                     "\" kann nicht geöffnet werden: " + reasonFor(errno));
     char head[8] = {};
     in.read(head, sizeof head);
     const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
@@ -87,8 +87,8 @@ FileKind sniff(const std::string& fileName) {
     if (package.contains("mimetype") &&
         package.read("mimetype").starts_with("application/vnd.oasis.opendocument.spreadsheet"))
         return FileKind::Ods;
-    throwRefusal("Die Datei '" + fileName +
-                 "' ist ein Zip-Archiv, aber weder eine Excel- noch eine OpenDocument-Tabelle");
+    throwRefusal("Die Datei \"" + fileName +
+                 "\" ist ein Zip-Archiv, aber weder eine Excel- noch eine OpenDocument-Tabelle");
 }
 
 // Replaces every occurrence of the temporary file's name in a writer's message by the name the
@@ -150,9 +150,9 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
     std::error_code error;
     const auto status = fs::status(fileName, error);
     if (fileName.empty() || status.type() == fs::file_type::not_found)
-        throwRefusal("Die Datei '" + fileName + "' wurde nicht gefunden");
+        throwRefusal("Die Datei \"" + fileName + "\" wurde nicht gefunden");
     if (status.type() == fs::file_type::directory)
-        throwRefusal("'" + fileName + "' ist ein Ordner und keine Arbeitsmappe");
+        throwRefusal("\"" + fileName + "\" ist ein Ordner und keine Arbeitsmappe");
     try {
         workbook::Workbook book;
         switch (sniff(fileName)) {
@@ -173,8 +173,8 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
     } catch (const workbook::WorkbookError& e) {
         throwRefusal(e.what());
     } catch (const std::bad_alloc&) {
-        throwRefusal("Die Datei '" + fileName +
-                     "' kann nicht geöffnet werden: Der Arbeitsspeicher reicht nicht aus");
+        throwRefusal("Die Datei \"" + fileName +
+                     "\" kann nicht geöffnet werden: Der Arbeitsspeicher reicht nicht aus");
     }
 }
 
@@ -208,8 +208,8 @@ void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& 
     } catch (const workbook::WorkbookError& e) {
         throwRefusal(withTargetName(e.what(), temporaryName, targetName));
     } catch (const std::bad_alloc&) {
-        throwRefusal("Die Datei '" + fileName +
-                     "' konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus");
+        throwRefusal("Die Datei \"" + fileName +
+                     "\" konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus");
     }
 
     const int written = ::open(temporary.path().c_str(), O_RDWR | O_CLOEXEC);

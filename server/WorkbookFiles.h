@@ -11,7 +11,7 @@ namespace pairsheet::server {
 // container is an Excel 97-2003 workbook, a zip package with xl/workbook.xml an Excel workbook,
 // a zip package whose mimetype names an OpenDocument spreadsheet an .ods file; anything else is
 // read as text with separated values. Throws AutomationError (kException) with the German
-// description: "Die Datei 'x' wurde nicht gefunden", or the reader's own message.
+// description: 'Die Datei "x" wurde nicht gefunden', or the reader's own message.
 workbook::Workbook openWorkbookFile(const std::string& fileName);
 
 // Saves the cells as a workbook with one sheet, the format chosen by the extension of fileName
@@ -19,7 +19,7 @@ workbook::Workbook openWorkbookFile(const std::string& fileName);
 // workbook under the name as given. The file is replaced atomically: the writer fills a temporary
 // file in the same folder, which is flushed to disk and then renamed over the target. On any
 // failure the temporary file is removed and an existing file stays as it was. Throws
-// AutomationError (kException) with "Die Datei 'x' konnte nicht gespeichert werden: <Grund>" or
+// AutomationError (kException) with 'Die Datei "x" konnte nicht gespeichert werden: <Grund>' or
 // the writer's own message.
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
                       const std::string& fileName);

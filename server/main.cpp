@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     // the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    // The file libraries print diagnostics of their own (libxlsxwriter's "[ERROR]" lines, GLib
+    // warnings about damaged containers) for failures that reach the program as German errors
+    // anyway; on the program's terminal they would only repeat them in English.
+    if (std::freopen("/dev/null", "w", stderr) == nullptr)
+        return 2;
     return automation::serveOverPipes(pairsheet::server::makeSpreadsheetApplication(),
                                       automation::kServerRequestFd, automation::kServerReplyFd);
 }

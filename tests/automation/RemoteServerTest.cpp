@@ -193,7 +193,7 @@ TEST(RemoteServerTest, missingExecutableCannotStart) {
     } catch (const AutomationError& error) {
         EXPECT_EQ(error.code(), kServerExecFailure);
         EXPECT_EQ(std::string(error.what()),
-                  "Der Tabellenserver „" + missing.string() + "“ konnte nicht gestartet werden");
+                  "Der Tabellenserver \"" + missing.string() + "\" konnte nicht gestartet werden");
     }
 }
 

@@ -142,9 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                 [](test::RecordingServer& s) {
                     s.setSheet({{"x"}});
                     s.script().failOn = "call Workbooks.Open";
-                    s.script().failDescription = "Die Datei 'liste.xls' wurde nicht gefunden. . ";
+                    s.script().failDescription = "Die Datei \"liste.xls\" wurde nicht gefunden. . ";
                 },
-                "Die Datei 'liste.xls' wurde nicht gefunden", "Nr|Text\n1|alt\n", true},
+                "Die Datei \"liste.xls\" wurde nicht gefunden", "Nr|Text\n1|alt\n", true},
         Failure{"oneCellDeliversNoArray",
                 [](test::RecordingServer& s) {
                     s.script().lastRow = 1;

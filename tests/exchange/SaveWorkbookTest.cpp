@@ -62,13 +62,13 @@ TEST_F(SaveWorkbook, blockBoundsFollowTheGrid) {
 TEST_F(SaveWorkbook, failedSaveReachesTheCallerAfterTheServerQuit) {
     server.script().failOn = "call Workbook.SaveAs";
     server.script().failDescription =
-        "Die Datei 'Result.xls' konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden.";
+        "Die Datei \"Result.xls\" konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden.";
     const TableGrid grid = makeGrid({{"a"}});
     try {
         SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/fehlt/Result.xls");
         FAIL() << "Speichern hätte scheitern müssen";
     } catch (const automation::AutomationError& e) {
-        EXPECT_STREQ(e.what(), "Die Datei 'Result.xls' konnte nicht gespeichert werden: Der Ordner "
+        EXPECT_STREQ(e.what(), "Die Datei \"Result.xls\" konnte nicht gespeichert werden: Der Ordner "
                                "ist nicht vorhanden");
     }
     const auto& log = server.script().log;

@@ -121,7 +121,7 @@ TEST_F(ServerObjectModel, formatFollowsTheContentNotTheName) {
 
 TEST_F(ServerObjectModel, refusalsCarryGermanDescriptions) {
     EXPECT_EQ(failureOf([&] { open("/gibt/es/nicht.xls"); }),
-              "Die Datei '/gibt/es/nicht.xls' wurde nicht gefunden");
+              "Die Datei \"/gibt/es/nicht.xls\" wurde nicht gefunden");
     EXPECT_EQ(failureOf([&] { app.getObject("Workbooks").item(1); }),
               "Index außerhalb des gültigen Bereichs");
     EXPECT_EQ(failureOf([&] { app.getObject("ActiveCell"); }),

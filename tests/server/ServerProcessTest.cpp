@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, SaveFormat, ::testing::Values("xls", "xlsx
 TEST_F(ServerProcess, refusalsTravelBackInGerman) {
     const std::string missing = (folder / "fehlt.xls").string();
     EXPECT_EQ(failureOf([&] { loadTable(missing); }),
-              "Die Datei '" + missing + "' wurde nicht gefunden");
+              "Die Datei \"" + missing + "\" wurde nicht gefunden");
 
     fs::copy_file(kTable / "input.xls", folder / "Result.xls");
     fs::create_directory(folder / "Ordner.xls");
@@ -148,8 +148,8 @@ TEST_F(ServerProcess, refusalsTravelBackInGerman) {
     EXPECT_EQ(
         failureOf(
             [&] { SaveGridToWorkbook(test::makeGrid({{"a"}}), "Morvalent Pairsheet", target); }),
-        "Die Datei '" + target +
-            "' konnte nicht gespeichert werden: Unter diesem Namen gibt es bereits einen Ordner");
+        "Die Datei \"" + target +
+            "\" konnte nicht gespeichert werden: Unter diesem Namen gibt es bereits einen Ordner");
     EXPECT_EQ(test::folderEntries(folder), (std::vector<std::string>{"Ordner.xls", "Result.xls"}));
     EXPECT_TRUE(serverProcesses().empty());
 }

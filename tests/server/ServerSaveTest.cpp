@@ -138,8 +138,8 @@ TEST_F(ServerSave, unwritableFolderKeepsTheExistingFile) {
             return std::string("(Benutzerwechsel gescheitert)");
         return saveFailure(test::makeGrid({{"neu"}}), file);
     });
-    EXPECT_EQ(message, "Die Datei '" + file.string() +
-                           "' konnte nicht gespeichert werden: Keine Berechtigung, in diesen "
+    EXPECT_EQ(message, "Die Datei \"" + file.string() +
+                           "\" konnte nicht gespeichert werden: Keine Berechtigung, in diesen "
                            "Ordner zu schreiben");
     fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
@@ -162,16 +162,16 @@ TEST_F(ServerSave, failedSavesLeaveTheFolderAsItWas) {
     };
     const Case cases[] = {
         {folder / "kein-ordner" / "Result.xls", test::makeGrid({{"a"}}),
-         "' konnte nicht gespeichert werden: Ein Teil des Pfades ist kein Ordner"},
+         "\" konnte nicht gespeichert werden: Ein Teil des Pfades ist kein Ordner"},
         {folder / "fehlt" / "Result.xls", test::makeGrid({{"a"}}),
-         "' konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden"},
+         "\" konnte nicht gespeichert werden: Der Ordner ist nicht vorhanden"},
         {folder / "Ordner.xls", test::makeGrid({{"a"}}),
-         "' konnte nicht gespeichert werden: Unter diesem Namen gibt es bereits einen Ordner"},
+         "\" konnte nicht gespeichert werden: Unter diesem Namen gibt es bereits einen Ordner"},
         {folder / (longName + ".xls"), test::makeGrid({{"a"}}),
-         "' konnte nicht gespeichert werden: Der Dateiname ist zu lang"},
+         "\" konnte nicht gespeichert werden: Der Dateiname ist zu lang"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(saveFailure(c.grid, c.file), "Die Datei '" + c.file.string() + c.message);
+        EXPECT_EQ(saveFailure(c.grid, c.file), "Die Datei \"" + c.file.string() + c.message);
 
     // The .xls writer refuses before writing and names the formats that hold the result.
     const std::string refusal = saveFailure(tooLong, folder / "Result.xls");
@@ -204,7 +204,7 @@ TEST_F(ServerSave, fileSizeLimitFailsTheSaveAndKeepsTheExistingFile) {
         return saveFailure(big, file);
     });
     EXPECT_TRUE(message.starts_with("Die Datei \"Result.xlsx\"") ||
-                message.starts_with("Die Datei '" + file.string() + "'"))
+                message.starts_with("Die Datei \"" + file.string() + "'"))
         << message;
     EXPECT_NE(message.find("gespeichert werden"), std::string::npos) << message;
     EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
