@@ -1,0 +1,80 @@
+// "Speichern" end to end: SaveGridToWorkbook of a result grid through the pairsheet-server
+// process, 1,000,000 x 12 as .csv and .xlsx and 65,000 x 12 as .xls. This adds to the writers'
+// own benchmarks the value block, its trip over the pipe and the atomic replacement.
+// Reports the time per save, the server's processor time and the peak memory of both processes.
+#include "Dispatch.h"
+#include "LoadTable.h"
+#include "SaveWorkbook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pairsheet::TableGrid;
+
+// A result grid as a match leaves it: ids, places and amounts as texts, some umlauts.
+TableGrid resultGrid(int rows) {
+    static const char* const kPlaces[] = {"Köln", "München", "Düsseldorf", "Zürich"};
+    TableGrid grid;
+    grid.setColumnCount(12);
+    grid.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 12; ++c) {
+            switch (c % 3) {
+            case 0:
+                grid.setCell(c, r, "INV-" + std::to_string(1000000 + r) + "-" + std::to_string(c));
+                break;
+            case 1:
+                grid.setCell(c, r, kPlaces[(r + c) % 4]);
+                break;
+            default:
+                grid.setCell(c, r, std::to_string((r * 37 + c) % 10000) + ",50");
+                break;
+            }
+        }
+    return grid;
+}
+
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakMegabytes(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void save(benchmark::State& state, const std::string& extension, int rows) {
+    const TableGrid grid = resultGrid(rows);
+    const fs::path file = fs::temp_directory_path() / ("save-bench-" + std::to_string(getpid()) + extension);
+    pairsheet::automation::AutomationRuntime runtime;
+    pairsheet::registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
+    const double serverBefore = cpuSeconds(RUSAGE_CHILDREN);
+    for (auto _ : state)
+        pairsheet::SaveGridToWorkbook(grid, "Morvalent Pairsheet", file.string());
+    state.counters["server_cpu_s"] =
+        (cpuSeconds(RUSAGE_CHILDREN) - serverBefore) / static_cast<double>(state.iterations());
+    state.counters["program_peak_MB"] = peakMegabytes(RUSAGE_SELF);
+    state.counters["server_peak_MB"] = peakMegabytes(RUSAGE_CHILDREN);
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    fs::remove(file);
+}
+
+BENCHMARK_CAPTURE(save, csv_1M, ".csv", 1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(save, xlsx_1M, ".xlsx", 1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(save, xls_65k, ".xls", 65000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
