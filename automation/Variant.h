@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LargeBlockAllocator.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -103,7 +105,7 @@ public:
 private:
     std::uint32_t rows_;
     std::uint32_t columns_;
-    std::vector<Variant> values_;
+    std::vector<Variant, LargeBlockAllocator<Variant>> values_;
 };
 
 } // namespace pairsheet::automation
