@@ -1,9 +1,9 @@
 #include "CsvWriter.h"
 
 #include "WorkbookError.h"
+#include "WriteFailure.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -19,27 +19,6 @@ namespace {
 
 // Large enough that a million rows take a few hundred system calls, small enough to stay in cache.
 constexpr std::size_t kFlushSize = 1 << 20;
-
-std::string reasonFor(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "Der Ordner ist nicht vorhanden.";
-    case EACCES:
-    case EPERM:
-        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
-    case EROFS:
-        return "Der Datenträger ist schreibgeschützt.";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return "Auf dem Datenträger ist nicht genug Platz.";
-    case EISDIR:
-        return "Unter diesem Namen gibt es bereits einen Ordner.";
-    default:
-        return std::string("Schreibfehler (") + std::strerror(error) + ").";
-    }
-}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -66,9 +45,9 @@ public:
         if (fd_ < 0) {
             const int error = errno;
             std::error_code ignored;
-            throw WorkbookError(
-                "Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                reasonFor(std::filesystem::is_directory(file, ignored) ? EISDIR : error));
+            throw workbook::writeFailure(
+                fileName_, workbook::writeFailureReason(
+                               std::filesystem::is_directory(file, ignored) ? EISDIR : error));
         }
         struct stat info {};
         // Only a regular file is ours to remove on failure; a device such as /dev/null is left
@@ -135,8 +114,7 @@ private:
     }
 
     [[noreturn]] void fail(int error) {
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                            reasonFor(error));
+        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
     }
 
     std::filesystem::path file_;

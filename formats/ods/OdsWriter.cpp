@@ -2,6 +2,7 @@
 
 #include "Sheet.h"
 #include "WorkbookError.h"
+#include "WriteFailure.h"
 
 #include <gsf/gsf-outfile-zip.h>
 #include <gsf/gsf-outfile.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -57,27 +57,6 @@ std::string cellName(std::uint32_t row, std::uint32_t column) {
     for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
         letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
     return letters + std::to_string(row);
-}
-
-std::string reasonFor(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "Der Ordner ist nicht vorhanden.";
-    case EACCES:
-    case EPERM:
-        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
-    case EROFS:
-        return "Der Datenträger ist schreibgeschützt.";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return "Auf dem Datenträger ist nicht genug Platz.";
-    case EISDIR:
-        return "Unter diesem Namen gibt es bereits einen Ordner.";
-    default:
-        return std::string("Schreibfehler (") + std::strerror(error) + ").";
-    }
 }
 
 // Length of the UTF-8 sequence at text[at] if it is well-formed and XML may carry it, else 0.
@@ -367,8 +346,7 @@ private:
     [[noreturn]] void fail(int error) {
         abandon();
         finished_ = true;
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                            reasonFor(error));
+        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
     }
 
     std::filesystem::path file_;

@@ -5,12 +5,12 @@
 #include "SstWriter.h"
 #include "Utf16.h"
 #include "WorkbookError.h"
+#include "WriteFailure.h"
 
 #include <gsf/gsf.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -170,27 +170,6 @@ struct GObjectUnref {
 };
 template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 
-std::string reasonFor(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "Der Ordner ist nicht vorhanden.";
-    case EACCES:
-    case EPERM:
-        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
-    case EROFS:
-        return "Der Datenträger ist schreibgeschützt.";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return "Auf dem Datenträger ist nicht genug Platz.";
-    case EISDIR:
-        return "Unter diesem Namen gibt es bereits einen Ordner.";
-    default:
-        return std::string("Schreibfehler (") + std::strerror(error) + ").";
-    }
-}
-
 // The OLE2 container around the workbook stream, writing straight into the caller's file.
 class Ole2Output {
 public:
@@ -200,8 +179,7 @@ public:
         if (!handle_) {
             // Nothing was created, so there is nothing to remove (and an existing file stays).
             finished_ = true;
-            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                                reasonFor(errno));
+            throw workbook::writeFailure(fileName_, workbook::writeFailureReason(errno));
         }
         sink_.reset(gsf_output_stdio_new_FILE(file.c_str(), handle_, TRUE));
         if (sink_)
@@ -266,8 +244,7 @@ private:
     [[noreturn]] void fail(int error) {
         abandon();
         finished_ = true;
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                            reasonFor(error));
+        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
     }
 
     std::filesystem::path file_;

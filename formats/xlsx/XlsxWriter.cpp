@@ -2,13 +2,13 @@
 
 #include "Sheet.h"
 #include "WorkbookError.h"
+#include "WriteFailure.h"
 #include "XlsxText.h"
 #include "ZipPackage.h"
 
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -39,27 +39,11 @@ std::string cellName(std::uint32_t row, std::uint32_t column) {
     return letters + std::to_string(row);
 }
 
+// The shared reasons, plus a sentence of its own for an over-long file name.
 std::string reasonFor(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "Der Ordner ist nicht vorhanden.";
-    case EACCES:
-    case EPERM:
-        return "Der Zugriff wurde verweigert; der Ordner oder die Datei ist schreibgeschützt.";
-    case EROFS:
-        return "Der Datenträger ist schreibgeschützt.";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return "Auf dem Datenträger ist nicht genug Platz.";
-    case EISDIR:
-        return "Unter diesem Namen gibt es bereits einen Ordner.";
-    case ENAMETOOLONG:
+    if (error == ENAMETOOLONG)
         return "Der Dateiname ist zu lang.";
-    default:
-        return std::string("Schreibfehler (") + std::strerror(error) + ").";
-    }
+    return workbook::writeFailureReason(error);
 }
 
 [[noreturn]] void refuse(const std::string& fileName, const std::string& what,
@@ -128,8 +112,7 @@ public:
         // before any work is done.
         const int handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (handle < 0)
-            throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                                reasonFor(errno));
+            throw workbook::writeFailure(fileName_, reasonFor(errno));
         ::close(handle);
     }
     ~OutputFile() {
@@ -142,8 +125,7 @@ public:
     void complete() { complete_ = true; }
 
     [[noreturn]] void fail(int error) const {
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. " +
-                            reasonFor(error));
+        throw workbook::writeFailure(fileName_, reasonFor(error));
     }
 
     [[noreturn]] void failIncomplete() const {
