@@ -1,68 +1,37 @@
 // Tests of the CSV writer: saved files are read back by Python's csv module (as a German
 // spreadsheet user's file would be opened: ";" and UTF-8 with BOM), and failures leave no file.
-#include "CellTextSource.h"
+#include "CellSources.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
+#include "ReadFile.h"
+#include "RunProgram.h"
 #include "SheetDump.h"
+#include "TempFolder.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using pairsheet::format_csv::writeCsv;
-using pairsheet::workbook::CellTextSource;
+using pairsheet::test::exitCodeInChild;
+using pairsheet::test::readFile;
+using pairsheet::test::Rows;
+using pairsheet::test::RowsSource;
+using pairsheet::test::runProgram;
+using pairsheet::test::TempFolder;
+using pairsheet::test::UniformSource;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-class RowsSource : public CellTextSource {
-public:
-    explicit RowsSource(Rows rows) : rows_(std::move(rows)) {}
-    std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
-    std::uint32_t columnCount() const override {
-        return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size());
-    }
-    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
-        return rows_[row][column];
-    }
-
-private:
-    Rows rows_;
-};
-
-// The same text in every cell, for blocks too large to hold.
-class RepeatedSource : public CellTextSource {
-public:
-    RepeatedSource(std::uint32_t rows, std::uint32_t columns) : rows_(rows), columns_(columns) {}
-    std::uint32_t rowCount() const override { return rows_; }
-    std::uint32_t columnCount() const override { return columns_; }
-    std::string_view text(std::uint32_t, std::uint32_t) const override { return "Zellinhalt"; }
-
-private:
-    std::uint32_t rows_;
-    std::uint32_t columns_;
-};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs Python's csv reader on the file and returns one line per row, fields joined by "|" with
 // "\\", "|", CR and LF escaped.
@@ -78,14 +47,7 @@ std::string readBackWithPython(const fs::path& file) {
     std::ofstream(scriptFile) << script;
     const std::string command =
         "/usr/bin/python3 '" + scriptFile.string() + "' '" + file.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "popen failed";
-    std::string out;
-    char buffer[4096];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
+    auto [out, status] = runProgram(command);
     if (status != 0)
         out += "python exit status " + std::to_string(status);
     return out;
@@ -123,28 +85,8 @@ std::string expectedReadBack(const Rows& rows) {
 
 class CsvExport : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("csv-export-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
-
-    // Runs body in a child process and returns its exit code (or 100 + signal number).
-    template <typename Body> static int inChild(Body body) {
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0)
-            ::_exit(body());
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-    }
-
-    fs::path dir_;
+    TempFolder folder_{"csv-export"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(CsvExport, pythonReadsBackEveryText) {
@@ -194,7 +136,7 @@ TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
                               fs::perms::others_exec);
     const fs::path file = dir_ / "Ergebnis.csv";
     // Root may write anywhere, so the child gives up root first.
-    const int code = inChild([&] {
+    const int code = exitCodeInChild([&] {
         if (::geteuid() == 0 && ::setuid(65534) != 0)
             return 2;
         try {
@@ -214,13 +156,13 @@ TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
 
 TEST_F(CsvExport, fullDiskIsReportedAndNoPartialFileLeft) {
     const fs::path file = dir_ / "gross.csv";
-    const int code = inChild([&] {
+    const int code = exitCodeInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1 << 20, 1 << 20};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 2;
         try {
-            writeCsv(RepeatedSource(100000, 12), file);
+            writeCsv(UniformSource(100000, 12, "Zellinhalt"), file);
             return 3;
         } catch (const WorkbookError& error) {
             return std::string(error.what()) == "Die Datei \"gross.csv\" kann nicht gespeichert "

@@ -2,49 +2,27 @@
 // expected dump was computed by Python's csv module; every folder under tests/data/csv/fail holds a
 // refused file and a part of the message it must produce.
 #include "CsvReader.h"
+#include "GoldenCases.h"
 #include "SheetDump.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using pairsheet::format_csv::readCsv;
 using pairsheet::format_csv::readCsvBytes;
+using pairsheet::test::caseFolders;
+using pairsheet::test::caseName;
+using pairsheet::test::expectReadRefused;
+using pairsheet::test::readFile;
 using pairsheet::workbook::dumpSheet;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
 
 const fs::path kDataDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "csv";
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> caseFolders(const fs::path& root) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root))
-        if (entry.is_directory() && fs::exists(entry.path() / "input.csv"))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string caseName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 std::string dumpOf(std::string_view bytes) {
     const auto book = readCsvBytes(bytes, "x.csv");
@@ -62,28 +40,18 @@ TEST_P(CsvGoldenImport, sheetMatchesExpectedDump) {
     EXPECT_EQ(dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CsvGoldenImport, testing::ValuesIn(caseFolders(kDataDir)),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CsvGoldenImport,
+                         testing::ValuesIn(caseFolders(kDataDir, "input.csv")), caseName);
 
 class CsvRefusedImport : public testing::TestWithParam<std::string> {};
 
 TEST_P(CsvRefusedImport, failsWithExpectedMessage) {
-    const fs::path folder = kDataDir / "fail" / GetParam();
-    std::string expected = readFile(folder / "expected-error.txt");
-    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
-        expected.pop_back();
-    try {
-        readCsv(folder / "input.csv");
-        FAIL() << "no error for " << GetParam();
-    } catch (const WorkbookError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(expected), std::string::npos) << message;
-        EXPECT_NE(message.find("\"input.csv\""), std::string::npos) << message;
-    }
+    expectReadRefused(kDataDir / "fail" / GetParam(), "input.csv",
+                      [](const fs::path& file) { readCsv(file); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CsvRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CsvRefusedImport,
+                         testing::ValuesIn(caseFolders(kDataDir / "fail", "input.csv")), caseName);
 
 TEST(CsvImport, sheetIsNamedAfterTheFileStem) {
     EXPECT_EQ(readCsvBytes("a", "Kunden 2024.csv").sheets.at(0).name, "Kunden 2024");

@@ -1,71 +1,38 @@
 // Tests of the .ods writer: saved files are read back by python3-odf, independently of our reader;
 // refusals and write failures leave no file.
-#include "CellTextSource.h"
+#include "CellSources.h"
 #include "OdsWriter.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using pairsheet::format_ods::writeOds;
+using pairsheet::test::exitCodeInChild;
+using pairsheet::test::Rows;
+using pairsheet::test::RowsSource;
+using pairsheet::test::runProgram;
+using pairsheet::test::TempFolder;
+using pairsheet::test::UniformSource;
 using pairsheet::workbook::CellTextSource;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-class RowsSource : public CellTextSource {
-public:
-    explicit RowsSource(Rows rows) : rows_(std::move(rows)) {}
-    std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
-    std::uint32_t columnCount() const override {
-        return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size());
-    }
-    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
-        return rows_[row][column];
-    }
-
-private:
-    Rows rows_;
-};
-
-// A block of any size whose cells all hold the same text, or one differing cell.
-class UniformSource : public CellTextSource {
-public:
-    UniformSource(std::uint32_t rows, std::uint32_t columns, std::string text)
-        : rows_(rows), columns_(columns), text_(std::move(text)) {}
-    std::uint32_t rowCount() const override { return rows_; }
-    std::uint32_t columnCount() const override { return columns_; }
-    std::string_view text(std::uint32_t, std::uint32_t) const override { return text_; }
-
-private:
-    std::uint32_t rows_;
-    std::uint32_t columns_;
-    std::string text_;
-};
-
 std::string readBackWithOdf(const fs::path& file) {
     const std::string command =
         std::string("/usr/bin/python3 '") + ODF_READBACK_SCRIPT + "' '" + file.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "popen failed";
-    std::string out;
-    char buffer[4096];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
+    auto [out, status] = runProgram(command);
     if (status != 0)
         out += "python exit status " + std::to_string(status);
     return out;
@@ -96,26 +63,6 @@ std::string escaped(const std::string& text) {
 
 class OdsExport : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ods-export-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
-
-    template <typename Body> static int inChild(Body body) {
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0)
-            ::_exit(body());
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-    }
-
     static void expectError(const std::function<void()>& save, const std::string& message) {
         try {
             save();
@@ -125,7 +72,8 @@ protected:
         }
     }
 
-    fs::path dir_;
+    TempFolder folder_{"ods-export"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(OdsExport, odfReadsBackEveryTextAndEmptyCell) {
@@ -212,7 +160,7 @@ TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
                               fs::perms::others_exec);
     const fs::path file = dir_ / "Ergebnis.ods";
     // Root may write anywhere, so the child gives up root first.
-    const int code = inChild([&] {
+    const int code = exitCodeInChild([&] {
         if (::geteuid() == 0 && ::setuid(65534) != 0)
             return 2;
         try {
@@ -232,7 +180,7 @@ TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
 
 TEST_F(OdsExport, fullDiskIsReportedAndNoPartialFileLeft) {
     const fs::path file = dir_ / "voll.ods";
-    const int code = inChild([&] {
+    const int code = exitCodeInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64 << 10, 64 << 10};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)

@@ -1,6 +1,7 @@
 // Golden-file tests of the .ods reader: every folder under tests/data/ods holds a spreadsheet made
 // by python3-odf or gnumeric and the dump of its first sheet; every folder under
 // tests/data/ods/fail holds a broken or refused file and a part of the message it must produce.
+#include "GoldenCases.h"
 #include "OdsReader.h"
 #include "OdsWriter.h"
 #include "SheetDump.h"
@@ -8,46 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using pairsheet::format_ods::readOds;
 using pairsheet::format_ods::readOdsBytes;
+using pairsheet::test::caseFolders;
+using pairsheet::test::caseName;
+using pairsheet::test::expectReadRefused;
+using pairsheet::test::readFile;
 using pairsheet::workbook::dumpSheet;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
 
 const fs::path kDataDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "ods";
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> caseFolders(const fs::path& root) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root))
-        if (entry.is_directory() && fs::exists(entry.path() / "input.ods"))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string caseName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 class OdsGoldenImport : public testing::TestWithParam<std::string> {};
 
@@ -73,28 +51,18 @@ TEST_P(OdsGoldenImport, sameResultFromMemory) {
     EXPECT_EQ(dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OdsGoldenImport, testing::ValuesIn(caseFolders(kDataDir)),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, OdsGoldenImport,
+                         testing::ValuesIn(caseFolders(kDataDir, "input.ods")), caseName);
 
 class OdsRefusedImport : public testing::TestWithParam<std::string> {};
 
 TEST_P(OdsRefusedImport, failsWithExpectedMessage) {
-    const fs::path folder = kDataDir / "fail" / GetParam();
-    std::string expected = readFile(folder / "expected-error.txt");
-    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
-        expected.pop_back();
-    try {
-        readOds(folder / "input.ods");
-        FAIL() << "no error for " << GetParam();
-    } catch (const WorkbookError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(expected), std::string::npos) << message;
-        EXPECT_NE(message.find("\"input.ods\""), std::string::npos) << message;
-    }
+    expectReadRefused(kDataDir / "fail" / GetParam(), "input.ods",
+                      [](const fs::path& file) { readOds(file); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OdsRefusedImport, testing::ValuesIn(caseFolders(kDataDir / "fail")),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, OdsRefusedImport,
+                         testing::ValuesIn(caseFolders(kDataDir / "fail", "input.ods")), caseName);
 
 // The writer's markup for white space must come back unchanged through the reader.
 TEST(OdsImport, textsSavedByTheWriterComeBackUnchanged) {

@@ -2,18 +2,19 @@
 // independent reader, and compared cell by cell; refused tables and unwritable targets must leave
 // no file behind.
 #include "CellTextSource.h"
+#include "ReadFile.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
 #include "WorkbookError.h"
 #include "XlsWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,10 @@
 
 namespace fs = std::filesystem;
 using pairsheet::format_xls::writeXls;
+using pairsheet::test::exitCodeInChild;
+using pairsheet::test::readFile;
+using pairsheet::test::runProgram;
+using pairsheet::test::TempFolder;
 using pairsheet::workbook::CellTextSource;
 using pairsheet::workbook::WorkbookError;
 
@@ -105,38 +110,15 @@ std::string expectedDump(const CellTextSource& cells) {
     return out;
 }
 
-std::string runCommand(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    status = pclose(pipe);
-    return out;
-}
-
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
 std::string readWithXlrd(const fs::path& file) {
-    int status = 0;
-    const std::string out =
-        runCommand("/usr/bin/python3 " + quoted(kXlrdDump) + " " + quoted(file), status);
+    const auto [out, status] =
+        runProgram("/usr/bin/python3 " + quoted(kXlrdDump) + " " + quoted(file));
     EXPECT_EQ(status, 0) << "xlrd cannot read " << file;
     return out;
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // "" when equal, else the first line that differs, cut short: the dumps hold texts of 32,767
@@ -168,14 +150,8 @@ std::string repeated(std::string_view piece, std::size_t times) {
 
 class XlsExport : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xls-export-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    TempFolder folder_{"xls-export"};
+    const fs::path dir_ = folder_.path();
 };
 
 struct ContentCase {
@@ -328,27 +304,21 @@ TEST_F(XlsExport, fullDiskIsReportedAndThePartialFileRemoved) {
     // A file-size limit in a child process stands in for a full disk; the child reports by exit
     // code.
     const fs::path file = dir_ / "Result.xls";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int code = exitCodeInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{20000, 20000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        int code = 1;
         try {
             writeXls(GeneratedTable(5000, 4), kSheetName, file);
+            return 1;
         } catch (const WorkbookError& error) {
-            code = std::string(error.what()) == "Die Datei \"Result.xls\" kann nicht gespeichert "
+            return std::string(error.what()) == "Die Datei \"Result.xls\" kann nicht gespeichert "
                                                 "werden. Auf dem Datenträger ist nicht genug Platz."
                        ? 0
                        : 2;
         }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another message";
+    });
+    EXPECT_EQ(code, 0) << "1: no error, 2: another message, 100 and more: a signal";
     EXPECT_FALSE(fs::exists(file));
 }
 
@@ -358,10 +328,9 @@ TEST_F(XlsExport, spreadsheetProgramOpensTheFile) {
     const Table table({{"Nr", "Name"}, {"1", "Grüße 😀"}, {"", "日本"}});
     const fs::path file = dir_ / "Result.xls";
     writeXls(table, kSheetName, file);
-    int status = 0;
-    runCommand("ssconvert " + quoted(file) + " " + quoted(dir_ / "out.csv") + " 2>/dev/null",
-               status);
-    ASSERT_EQ(status, 0);
+    const auto converted =
+        runProgram("ssconvert " + quoted(file) + " " + quoted(dir_ / "out.csv") + " 2>/dev/null");
+    ASSERT_EQ(converted.status, 0);
     EXPECT_EQ(readFile(dir_ / "out.csv"), "Nr,Name\n1,\"Grüße 😀\"\n,日本\n");
 }
 

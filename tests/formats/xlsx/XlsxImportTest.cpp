@@ -1,3 +1,4 @@
+#include "GoldenCases.h"
 #include "NumberFormatKind.h"
 #include "SheetDump.h"
 #include "WorkbookError.h"
@@ -6,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using pairsheet::format_package::ZipLimits;
+using pairsheet::test::caseFolders;
+using pairsheet::test::caseName;
+using pairsheet::test::expectedError;
+using pairsheet::test::readFile;
 using pairsheet::workbook::CellKind;
 using pairsheet::workbook::Workbook;
 using pairsheet::workbook::WorkbookError;
@@ -24,38 +26,12 @@ const fs::path kDataDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "xlsx";
 // Small enough that the zip bomb case is stopped quickly, large enough for every golden file.
 const ZipLimits kTestLimits{64 << 20, 64 << 20};
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::string withoutTrailingNewline(std::string text) {
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
-}
-
-std::vector<std::string> caseNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_directory() && entry.path().filename() != "fail")
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // "*" marks the active sheet: one name per line, in tab order.
 std::string sheetList(const Workbook& book) {
     std::string out;
     for (std::size_t i = 0; i < book.sheets.size(); ++i)
         out += (i == book.activeSheet ? "*" : "") + book.sheets[i].name + "\n";
     return out;
-}
-
-std::string readName(const testing::TestParamInfo<std::string>& info) {
-    return info.param;
 }
 
 } // namespace
@@ -84,7 +60,8 @@ TEST_P(XlsxGoldenFile, bytesInMemoryReadLikeTheFile) {
     EXPECT_EQ(fromBytes.activeSheet, fromFile.activeSheet);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XlsxGoldenFile, testing::ValuesIn(caseNames(kDataDir)), readName);
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxGoldenFile,
+                         testing::ValuesIn(caseFolders(kDataDir, "input.xlsx")), caseName);
 
 class XlsxRefusedFile : public testing::TestWithParam<std::string> {};
 
@@ -94,13 +71,12 @@ TEST_P(XlsxRefusedFile, throwsExpectedMessage) {
         xlsx::readXlsx(folder / "input.xlsx", kTestLimits);
         FAIL() << "read without error";
     } catch (const WorkbookError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  withoutTrailingNewline(readFile(folder / "expected-error.txt")));
+        EXPECT_EQ(std::string(error.what()), expectedError(folder));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XlsxRefusedFile, testing::ValuesIn(caseNames(kDataDir / "fail")),
-                         readName);
+INSTANTIATE_TEST_SUITE_P(Cases, XlsxRefusedFile,
+                         testing::ValuesIn(caseFolders(kDataDir / "fail", "input.xlsx")), caseName);
 
 TEST(XlsxReader, defaultLimitsReadTheZipBombCaseWithoutHarm) {
     // 100 MiB of padding stays under the default limits: the file is odd, not hostile.

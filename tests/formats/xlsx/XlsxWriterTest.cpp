@@ -1,11 +1,12 @@
 #include "XlsxWriter.h"
-#include "CellTextSource.h"
+#include "CellSources.h"
+#include "RunProgram.h"
+#include "TempFolder.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,53 +18,13 @@
 
 namespace fs = std::filesystem;
 using pairsheet::format_xlsx::writeXlsx;
-using pairsheet::workbook::CellTextSource;
+using pairsheet::test::RowsSource;
+using pairsheet::test::runProgram;
+using pairsheet::test::TempFolder;
+using pairsheet::test::UniformSource;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
-
-class Block : public CellTextSource {
-public:
-    explicit Block(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
-    std::uint32_t rowCount() const override { return static_cast<std::uint32_t>(rows_.size()); }
-    std::uint32_t columnCount() const override {
-        return rows_.empty() ? 0 : static_cast<std::uint32_t>(rows_[0].size());
-    }
-    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
-        return rows_[row][column];
-    }
-
-private:
-    std::vector<std::vector<std::string>> rows_;
-};
-
-// A block of any size that holds one text everywhere, without storing it.
-class Uniform : public CellTextSource {
-public:
-    Uniform(std::uint32_t rows, std::uint32_t columns, std::string text)
-        : rows_(rows), columns_(columns), text_(std::move(text)) {}
-    std::uint32_t rowCount() const override { return rows_; }
-    std::uint32_t columnCount() const override { return columns_; }
-    std::string_view text(std::uint32_t, std::uint32_t) const override { return text_; }
-
-private:
-    std::uint32_t rows_;
-    std::uint32_t columns_;
-    std::string text_;
-};
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "xlsx-writer-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // What openpyxl, an independent reader, finds in a saved file: the sheet names and each stored
 // cell as "row,column" -> (data type, text). openpyxl leaves _xHHHH_ escapes as stored; the script
@@ -112,12 +73,8 @@ ReadBack readWithOpenpyxl(const fs::path& file, const fs::path& scratch) {
     std::ofstream(script) << kReaderScript;
     const std::string command =
         "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << "openpyxl could not read " << file;
+    const auto [output, status] = runProgram(command);
+    EXPECT_EQ(status, 0) << "openpyxl could not read " << file;
 
     ReadBack result;
     std::istringstream lines(output);
@@ -165,9 +122,9 @@ TEST(XlsxWriter, everyCellReadsBackAsTheSameText) {
         {"", "", "", ""},
         {repeated("ä", 32767), repeated("😀", 16383) + "x", "", "Ende"},
     };
-    TemporaryFolder folder;
+    TempFolder folder("xlsx-writer");
     const fs::path file = folder.path() / "Ergebnis.xlsx";
-    writeXlsx(Block(rows), "Morvalent Pairsheet", file);
+    writeXlsx(RowsSource(rows), "Morvalent Pairsheet", file);
 
     const ReadBack back = readWithOpenpyxl(file, folder.path());
     EXPECT_EQ(back.sheetNames, std::vector<std::string>{"Morvalent Pairsheet"});
@@ -191,29 +148,29 @@ TEST(XlsxWriter, refusesWhatTheFormatCannotHoldAndWritesNothing) {
         const char* message;
     } cases[] = {
         {"too many rows",
-         [](const fs::path& f) { writeXlsx(Uniform(1048577, 2, "x"), "Blatt", f); },
+         [](const fs::path& f) { writeXlsx(UniformSource(1048577, 2, "x"), "Blatt", f); },
          "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Das Ergebnis hat 1.048.577 Zeilen, "
          "eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als "
          ".csv."},
         {"too many columns",
-         [](const fs::path& f) { writeXlsx(Uniform(3, 16385, ""), "Blatt", f); },
+         [](const fs::path& f) { writeXlsx(UniformSource(3, 16385, ""), "Blatt", f); },
          "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Das Ergebnis hat 16.385 Spalten, "
          "eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 16.384 Spalten. Speichern Sie als "
          ".csv."},
         {"text over the limit counted in UTF-16 units",
          [](const fs::path& f) {
-             writeXlsx(Block({{"a", "b"}, {"c", repeated("😀", 16384)}}), "Blatt", f);
+             writeXlsx(RowsSource({{"a", "b"}, {"c", repeated("😀", 16384)}}), "Blatt", f);
          },
          "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Die Zelle B2 enthält 32.768 "
          "Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle. "
          "Speichern Sie als .ods oder .csv."},
         {"sheet name with a slash",
-         [](const fs::path& f) { writeXlsx(Block({{"a"}}), "Jan/Feb", f); },
+         [](const fs::path& f) { writeXlsx(RowsSource({{"a"}}), "Jan/Feb", f); },
          "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Der Blattname \"Jan/Feb\" ist in "
          "einer Excel-Arbeitsmappe nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\."},
     };
     for (const auto& c : cases) {
-        TemporaryFolder folder;
+        TempFolder folder("xlsx-writer");
         const fs::path file = folder.path() / "out.xlsx";
         EXPECT_EQ(messageOf([&] { c.write(file); }), c.message) << c.name;
         EXPECT_FALSE(fs::exists(file)) << c.name;
@@ -221,9 +178,9 @@ TEST(XlsxWriter, refusesWhatTheFormatCannotHoldAndWritesNothing) {
 }
 
 TEST(XlsxWriter, missingFolderIsReportedByName) {
-    TemporaryFolder folder;
+    TempFolder folder("xlsx-writer");
     EXPECT_EQ(messageOf([&] {
-                  writeXlsx(Block({{"a"}}), "Blatt", folder.path() / "fehlt" / "out.xlsx");
+                  writeXlsx(RowsSource({{"a"}}), "Blatt", folder.path() / "fehlt" / "out.xlsx");
               }),
               "Die Datei \"out.xlsx\" kann nicht gespeichert werden. Der Ordner ist nicht "
               "vorhanden.");
@@ -231,7 +188,7 @@ TEST(XlsxWriter, missingFolderIsReportedByName) {
 }
 
 TEST(XlsxWriter, fullDiskLeavesNoPartialFile) {
-    TemporaryFolder folder;
+    TempFolder folder("xlsx-writer");
     const fs::path file = folder.path() / "voll.xlsx";
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);
@@ -245,7 +202,7 @@ TEST(XlsxWriter, fullDiskLeavesNoPartialFile) {
         std::vector<std::vector<std::string>> rows;
         for (int r = 0; r < 2000; ++r)
             rows.push_back({"Zeile " + std::to_string(r * 7919 % 1000003), std::to_string(r * r)});
-        const std::string message = messageOf([&] { writeXlsx(Block(rows), "Blatt", file); });
+        const std::string message = messageOf([&] { writeXlsx(RowsSource(rows), "Blatt", file); });
         [[maybe_unused]] const auto written = ::write(channel[1], message.data(), message.size());
         ::_exit(0);
     }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ReadFile.h"
+#include "WorkbookError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pairsheet::test {
+
+// The folders below root that hold a file named inputName, sorted: the cases of one loop test.
+inline std::vector<std::string> caseFolders(const std::filesystem::path& root,
+                                            const std::string& inputName) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        if (entry.is_directory() && std::filesystem::exists(entry.path() / inputName))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A case folder's name as a test name, which GoogleTest allows only letters, digits and "_".
+inline std::string caseName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// expected-error.txt of a fail case without the line end an editor leaves at its end.
+inline std::string expectedError(const std::filesystem::path& folder) {
+    std::string expected = readFile(folder / "expected-error.txt");
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
+        expected.pop_back();
+    return expected;
+}
+
+// A fail case: read(folder / inputName) must throw a WorkbookError whose message contains the
+// case's expected-error.txt and names the file in quotes.
+template <typename Read>
+void expectReadRefused(const std::filesystem::path& folder, const std::string& inputName,
+                       Read read) {
+    const std::string expected = expectedError(folder);
+    try {
+        read(folder / inputName);
+        ADD_FAILURE() << "no error for " << folder.filename().string();
+    } catch (const workbook::WorkbookError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+        EXPECT_NE(message.find("\"" + inputName + "\""), std::string::npos) << message;
+    }
+}
+
+} // namespace pairsheet::test
