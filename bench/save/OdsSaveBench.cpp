@@ -1,12 +1,12 @@
 // Saving a result of 1,000,000 rows and 12 columns of texts as an .ods file. The texts are made on
 // the fly, so the peak memory shown is the writer's own. ods_peer_ssconvert.sh is gnumeric's
 // ssconvert turning the same texts from CSV into .ods, for comparison.
-#include "CellTextSource.h"
+#include "GeneratedResult.h"
 #include "OdsWriter.h"
+#include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,46 +14,11 @@
 
 namespace {
 
-// Texts as a match result holds them: a unique key per row, repeated names of places, numbers
-// written as text, marks with umlauts and some empty cells; one in 50 keys holds a ";" to be
-// quoted.
-class GeneratedResult : public pairsheet::workbook::CellTextSource {
-public:
-    GeneratedResult(std::uint32_t rows, std::uint32_t columns) : rows_(rows), columns_(columns) {}
-    std::uint32_t rowCount() const override { return rows_; }
-    std::uint32_t columnCount() const override { return columns_; }
-    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
-        static const char* const kPlaces[] = {"Köln",      "München", "Düsseldorf",
-                                              "Straßburg", "Zürich",  "Graz"};
-        switch (column % 4) {
-        case 0:
-            text_ = "Artikel " + std::to_string(100000 + row) + (row % 50 == 0 ? ";" : "-") +
-                    std::to_string(column);
-            return text_;
-        case 1:
-            return kPlaces[(row + column) % 6];
-        case 2:
-            text_ = std::to_string((row * 37 + column) % 10000) + ",50";
-            return text_;
-        default:
-            return row % 7 == 0 ? std::string_view() : "Übernommen";
-        }
-    }
-
-private:
-    std::uint32_t rows_;
-    std::uint32_t columns_;
-    mutable std::string text_;
-};
-
-double peakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using pairsheet::bench::GeneratedResult;
+using pairsheet::bench::peakRssMegabytes;
 
 void saveOds(benchmark::State& state) {
-    const GeneratedResult table(1000000, 12);
+    const GeneratedResult table(1000000, 12, GeneratedResult::Keys::SomeWithSemicolon);
     state.counters["before_rss_MB"] = peakRssMegabytes();
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("ods-save-bench-" + std::to_string(getpid()) + ".ods");

@@ -2,11 +2,12 @@
 // format holds in round numbers. Reports the time per save and the process's peak memory, before
 // and after saving.
 #include "CellTextSource.h"
+#include "GeneratedResult.h"
+#include "PeakMemory.h"
 #include "XlsWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,33 +16,18 @@
 
 namespace {
 
-// Texts as a match result holds them: a key column with a unique text per row, columns of
-// repeated values (names, places, units), numbers written as text, and some umlauts.
+using pairsheet::bench::GeneratedResult;
+using pairsheet::bench::peakRssMegabytes;
+
+// The generated texts held in memory, as the grid holds a result before it is saved.
 class ResultTable : public pairsheet::workbook::CellTextSource {
 public:
     ResultTable(std::uint32_t rows, std::uint32_t columns) : columns_(columns) {
-        static const char* const kPlaces[] = {"Köln",      "München", "Düsseldorf",
-                                              "Straßburg", "Zürich",  "Graz"};
+        const GeneratedResult texts(rows, columns);
         cells_.reserve(std::size_t{rows} * columns);
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            for (std::uint32_t c = 0; c < columns; ++c) {
-                switch (c % 4) {
-                case 0:
-                    cells_.push_back("Artikel " + std::to_string(100000 + r) + "-" +
-                                     std::to_string(c));
-                    break;
-                case 1:
-                    cells_.push_back(kPlaces[(r + c) % 6]);
-                    break;
-                case 2:
-                    cells_.push_back(std::to_string((r * 37 + c) % 10000) + ",50");
-                    break;
-                default:
-                    cells_.push_back(r % 7 == 0 ? std::string() : "Übernommen");
-                    break;
-                }
-            }
-        }
+        for (std::uint32_t r = 0; r < rows; ++r)
+            for (std::uint32_t c = 0; c < columns; ++c)
+                cells_.emplace_back(texts.text(r, c));
     }
     std::uint32_t rowCount() const override {
         return static_cast<std::uint32_t>(cells_.size() / columns_);
@@ -55,12 +41,6 @@ private:
     std::uint32_t columns_;
     std::vector<std::string> cells_;
 };
-
-double peakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void saveXls(benchmark::State& state) {
     const ResultTable table(65000, 12);
