@@ -21,14 +21,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_csv::writeCsv;
-using pairsheet::test::exitCodeInChild;
-using pairsheet::test::readFile;
-using pairsheet::test::Rows;
-using pairsheet::test::RowsSource;
-using pairsheet::test::runProgram;
-using pairsheet::test::TempFolder;
-using pairsheet::test::UniformSource;
 using pairsheet::workbook::WorkbookError;
 
 namespace {

@@ -11,12 +11,9 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_csv::readCsv;
 using pairsheet::format_csv::readCsvBytes;
-using pairsheet::test::caseFolders;
-using pairsheet::test::caseName;
-using pairsheet::test::expectReadRefused;
-using pairsheet::test::readFile;
 using pairsheet::workbook::dumpSheet;
 using pairsheet::workbook::WorkbookError;
 

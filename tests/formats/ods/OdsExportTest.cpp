@@ -17,13 +17,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_ods::writeOds;
-using pairsheet::test::exitCodeInChild;
-using pairsheet::test::Rows;
-using pairsheet::test::RowsSource;
-using pairsheet::test::runProgram;
-using pairsheet::test::TempFolder;
-using pairsheet::test::UniformSource;
 using pairsheet::workbook::CellTextSource;
 using pairsheet::workbook::WorkbookError;
 

@@ -14,12 +14,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_ods::readOds;
 using pairsheet::format_ods::readOdsBytes;
-using pairsheet::test::caseFolders;
-using pairsheet::test::caseName;
-using pairsheet::test::expectReadRefused;
-using pairsheet::test::readFile;
 using pairsheet::workbook::dumpSheet;
 using pairsheet::workbook::WorkbookError;
 

@@ -24,11 +24,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_xls::writeXls;
-using pairsheet::test::exitCodeInChild;
-using pairsheet::test::readFile;
-using pairsheet::test::runProgram;
-using pairsheet::test::TempFolder;
 using pairsheet::workbook::CellTextSource;
 using pairsheet::workbook::WorkbookError;
 

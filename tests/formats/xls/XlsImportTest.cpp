@@ -13,12 +13,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_xls::readXls;
 using pairsheet::format_xls::readXlsBytes;
-using pairsheet::test::caseFolders;
-using pairsheet::test::caseName;
-using pairsheet::test::expectReadRefused;
-using pairsheet::test::readFile;
 using pairsheet::workbook::WorkbookError;
 
 namespace {

@@ -10,11 +10,8 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_package::ZipLimits;
-using pairsheet::test::caseFolders;
-using pairsheet::test::caseName;
-using pairsheet::test::expectedError;
-using pairsheet::test::readFile;
 using pairsheet::workbook::CellKind;
 using pairsheet::workbook::Workbook;
 using pairsheet::workbook::WorkbookError;

@@ -17,11 +17,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace pairsheet::test;
 using pairsheet::format_xlsx::writeXlsx;
-using pairsheet::test::RowsSource;
-using pairsheet::test::runProgram;
-using pairsheet::test::TempFolder;
-using pairsheet::test::UniformSource;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
