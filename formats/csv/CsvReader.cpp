@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 
+#include "MessageText.h"
 #include "WorkbookError.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 
 namespace pairsheet::format_csv {
 
+using workbook::cellName;
 using workbook::CellValue;
 using workbook::Sheet;
 using workbook::Workbook;
@@ -22,13 +24,6 @@ namespace {
 
 // Lines looked at to pick the separator; enough for a header and some data, cheap on huge files.
 constexpr int kSeparatorSampleLines = 20;
-
-std::string cellName(std::uint32_t row, std::uint32_t column) {
-    std::string letters;
-    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
-}
 
 bool isValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());

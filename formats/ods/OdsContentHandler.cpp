@@ -1,5 +1,6 @@
 #include "OdsContentHandler.h"
 
+#include "MessageText.h"
 #include "WorkbookError.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace pairsheet::format_ods {
 using format_package::XmlAttributes;
 using format_package::XmlName;
 using workbook::CellErrorCode;
+using workbook::cellName;
 using workbook::CellValue;
 using workbook::WorkbookError;
 
@@ -52,13 +54,6 @@ std::uint64_t repeatCount(const XmlAttributes& attributes, std::string_view loca
     if (error != std::errc() || count == 0)
         return error == std::errc::result_out_of_range ? std::uint64_t{1} << 32 : 1;
     return std::min<std::uint64_t>(count, std::uint64_t{1} << 32);
-}
-
-std::string cellName(std::uint64_t row, std::uint64_t column) {
-    std::string letters;
-    for (std::uint64_t c = column; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
 }
 
 std::size_t utf16Length(std::string_view text) {

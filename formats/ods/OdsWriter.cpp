@@ -1,5 +1,6 @@
 #include "OdsWriter.h"
 
+#include "MessageText.h"
 #include "Sheet.h"
 #include "WorkbookError.h"
 #include "WriteFailure.h"
@@ -22,6 +23,8 @@
 
 namespace pairsheet::format_ods {
 
+using workbook::cellName;
+using workbook::groupedNumber;
 using workbook::WorkbookError;
 
 namespace {
@@ -39,25 +42,6 @@ template <typename T> struct GObjectUnref {
     }
 };
 template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref<T>>;
-
-// 1048577 -> "1.048.577", as German texts write counts.
-std::string grouped(std::uint64_t value) {
-    const std::string digits = std::to_string(value);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += '.';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string cellName(std::uint32_t row, std::uint32_t column) {
-    std::string letters;
-    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
-}
 
 // Length of the UTF-8 sequence at text[at] if it is well-formed and XML may carry it, else 0.
 std::size_t xmlCharLength(std::string_view text, std::size_t at) {
@@ -375,11 +359,11 @@ UsedRange checkedUsedRange(const workbook::CellTextSource& cells, const std::str
     const std::uint32_t rows = cells.rowCount();
     const std::uint32_t columns = cells.columnCount();
     if (rows > workbook::kMaxRows)
-        refuse(fileName, "Das Ergebnis hat " + grouped(rows) +
+        refuse(fileName, "Das Ergebnis hat " + groupedNumber(rows) +
                              " Zeilen, eine OpenDocument-Tabelle fasst aber höchstens 1.048.576 "
                              "Zeilen. Speichern Sie als .csv.");
     if (columns > workbook::kMaxColumns)
-        refuse(fileName, "Das Ergebnis hat " + grouped(columns) +
+        refuse(fileName, "Das Ergebnis hat " + groupedNumber(columns) +
                              " Spalten, eine OpenDocument-Tabelle fasst aber höchstens 16.384 "
                              "Spalten. Speichern Sie als .csv.");
     UsedRange used;
@@ -391,7 +375,7 @@ UsedRange checkedUsedRange(const workbook::CellTextSource& cells, const std::str
             if (text.size() > workbook::kMaxCellTextLength &&
                 utf16Length(text) > workbook::kMaxCellTextLength)
                 refuse(fileName, "Die Zelle " + cellName(r + 1, c + 1) + " enthält " +
-                                     grouped(utf16Length(text)) +
+                                     groupedNumber(utf16Length(text)) +
                                      " Zeichen, eine OpenDocument-Tabelle fasst aber höchstens "
                                      "32.767 Zeichen je Zelle. "
                                      "Speichern Sie als .csv.");

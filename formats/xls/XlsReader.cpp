@@ -2,6 +2,7 @@
 
 #include "BiffSegments.h"
 #include "CodepageDecoder.h"
+#include "MessageText.h"
 #include "NumberFormatTable.h"
 #include "Utf16.h"
 #include "WorkbookError.h"
@@ -19,6 +20,7 @@ namespace pairsheet::format_xls {
 
 using workbook::CellErrorCode;
 using workbook::CellKind;
+using workbook::cellName;
 using workbook::CellValue;
 using workbook::Sheet;
 using workbook::Workbook;
@@ -113,13 +115,6 @@ std::optional<CellErrorCode> errorCode(std::uint8_t code) {
     default:
         return std::nullopt;
     }
-}
-
-std::string cellName(std::uint32_t row, std::uint32_t column) {
-    std::string letters;
-    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
 }
 
 // UTF-16 length of a UTF-8 text: every lead byte is one unit, four-byte sequences are two.

@@ -1,6 +1,7 @@
 #include "XlsWriter.h"
 
 #include "BiffWriter.h"
+#include "MessageText.h"
 #include "Sheet.h"
 #include "SstWriter.h"
 #include "Utf16.h"
@@ -19,6 +20,8 @@
 
 namespace pairsheet::format_xls {
 
+using workbook::cellName;
+using workbook::groupedNumber;
 using workbook::WorkbookError;
 
 namespace {
@@ -47,20 +50,6 @@ enum RecordType : std::uint16_t {
 };
 // Rows are described in blocks of this many ROW records ahead of their cells.
 constexpr std::uint32_t kRowBlock = 32;
-
-std::string grouped(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ".");
-    return digits;
-}
-
-std::string cellName(std::uint32_t row, std::uint32_t column) {
-    std::string letters;
-    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
-}
 
 void writeBof(BiffWriter& out, std::uint16_t substream) {
     out.beginRecord(kBof);
@@ -269,13 +258,13 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
     if (rows > kMaxRows)
         refuseTooLarge(
             fileName,
-            "Das Ergebnis hat " + grouped(rows) +
+            "Das Ergebnis hat " + groupedNumber(rows) +
                 " Zeilen, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 65.536 Zeilen.",
             ".xlsx, .ods oder .csv");
     if (columns > kMaxColumns)
         refuseTooLarge(
             fileName,
-            "Das Ergebnis hat " + grouped(columns) +
+            "Das Ergebnis hat " + groupedNumber(columns) +
                 " Spalten, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 256 Spalten.",
             ".xlsx, .ods oder .csv");
     const std::u16string name = checkedSheetName(sheetName, fileName);
@@ -299,7 +288,7 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
             if (utf16.size() > workbook::kMaxCellTextLength)
                 refuseTooLarge(fileName,
                                "Die Zelle " + cellName(r + 1, c + 1) + " enthält " +
-                                   grouped(utf16.size()) +
+                                   groupedNumber(utf16.size()) +
                                    " Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 "
                                    "Zeichen je Zelle.",
                                ".ods oder .csv");

@@ -1,5 +1,6 @@
 #include "XlsxWriter.h"
 
+#include "MessageText.h"
 #include "Sheet.h"
 #include "WorkbookError.h"
 #include "WriteFailure.h"
@@ -15,6 +16,8 @@
 
 namespace pairsheet::format_xlsx {
 
+using workbook::cellName;
+using workbook::groupedNumber;
 using workbook::WorkbookError;
 
 namespace {
@@ -24,20 +27,6 @@ namespace {
 constexpr std::uint64_t kZip64Threshold = std::uint64_t{3} << 30;
 // Bytes of markup around each text cell in the sheet part, generously counted.
 constexpr std::uint64_t kCellMarkup = 80;
-
-std::string grouped(std::uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ".");
-    return digits;
-}
-
-std::string cellName(std::uint32_t row, std::uint32_t column) {
-    std::string letters;
-    for (std::uint32_t c = column; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
-}
 
 // The shared reasons, plus a sentence of its own for an over-long file name.
 std::string reasonFor(int error) {
@@ -75,12 +64,12 @@ std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::strin
     if (rows > workbook::kMaxRows)
         refuse(
             fileName,
-            "Das Ergebnis hat " + grouped(rows) +
+            "Das Ergebnis hat " + groupedNumber(rows) +
                 " Zeilen, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 1.048.576 Zeilen.",
             ".csv");
     if (columns > workbook::kMaxColumns)
         refuse(fileName,
-               "Das Ergebnis hat " + grouped(columns) +
+               "Das Ergebnis hat " + groupedNumber(columns) +
                    " Spalten, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 16.384 Spalten.",
                ".csv");
     std::uint64_t estimate = 0;
@@ -92,7 +81,7 @@ std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::strin
             const std::size_t length = utf16Length(text);
             if (length > workbook::kMaxCellTextLength)
                 refuse(fileName,
-                       "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + grouped(length) +
+                       "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + groupedNumber(length) +
                            " Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen "
                            "je Zelle.",
                        ".ods oder .csv");

@@ -1,0 +1,19 @@
+#include "MessageText.h"
+
+namespace pairsheet::workbook {
+
+std::string cellName(std::uint64_t row, std::uint64_t column) {
+    std::string letters;
+    for (std::uint64_t c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+std::string groupedNumber(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ".");
+    return digits;
+}
+
+} // namespace pairsheet::workbook

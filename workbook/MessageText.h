@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pairsheet::workbook {
+
+// A cell's name as the user sees it in a spreadsheet: 1-based row and column, so (3, 28) is "AB3".
+std::string cellName(std::uint64_t row, std::uint64_t column);
+
+// A count with its digits grouped in threes the German way: 1048577 is "1.048.577".
+std::string groupedNumber(std::uint64_t value);
+
+} // namespace pairsheet::workbook
