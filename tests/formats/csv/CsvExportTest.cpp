@@ -1,6 +1,7 @@
 // Tests of the CSV writer: saved files are read back by Python's csv module (as a German
 // spreadsheet user's file would be opened: ";" and UTF-8 with BOM), and failures leave no file.
 #include "CellSources.h"
+#include "ChildFaults.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
 #include "ReadFile.h"
@@ -11,14 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
@@ -129,43 +126,22 @@ TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
     const fs::path file = dir_ / "Ergebnis.csv";
-    // Root may write anywhere, so the child gives up root first.
-    const int code = exitCodeInChild([&] {
-        if (::geteuid() == 0 && ::setuid(65534) != 0)
-            return 2;
-        try {
-            writeCsv(RowsSource({{"a"}}), file);
-            return 3;
-        } catch (const WorkbookError& error) {
-            return std::string(error.what()) ==
-                           "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Zugriff "
-                           "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
-                       ? 0
-                       : 4;
-        }
-    });
-    EXPECT_EQ(code, 0);
+    const int code = refusalInChild(
+        withoutRoot, [&] { writeCsv(RowsSource({{"a"}}), file); },
+        "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Zugriff wurde verweigert; "
+        "der Ordner oder die Datei ist schreibgeschützt.");
+    EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(CsvExport, fullDiskIsReportedAndNoPartialFileLeft) {
     const fs::path file = dir_ / "gross.csv";
-    const int code = exitCodeInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1 << 20, 1 << 20};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 2;
-        try {
-            writeCsv(UniformSource(100000, 12, "Zellinhalt"), file);
-            return 3;
-        } catch (const WorkbookError& error) {
-            return std::string(error.what()) == "Die Datei \"gross.csv\" kann nicht gespeichert "
-                                                "werden. Auf dem Datenträger ist nicht genug Platz."
-                       ? 0
-                       : 4;
-        }
-    });
-    EXPECT_EQ(code, 0);
+    const int code = refusalInChild(
+        withFileSizeLimit(1 << 20),
+        [&] { writeCsv(UniformSource(100000, 12, "Zellinhalt"), file); },
+        "Die Datei \"gross.csv\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht "
+        "genug Platz.");
+    EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
 }
 

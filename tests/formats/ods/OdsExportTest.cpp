@@ -1,6 +1,7 @@
 // Tests of the .ods writer: saved files are read back by python3-odf, independently of our reader;
 // refusals and write failures leave no file.
 #include "CellSources.h"
+#include "ChildFaults.h"
 #include "OdsWriter.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
@@ -8,13 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
@@ -154,56 +151,34 @@ TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
     const fs::path file = dir_ / "Ergebnis.ods";
-    // Root may write anywhere, so the child gives up root first.
-    const int code = exitCodeInChild([&] {
-        if (::geteuid() == 0 && ::setuid(65534) != 0)
-            return 2;
-        try {
-            writeOds(UniformSource(1, 1, "x"), "Blatt", file);
-            return 3;
-        } catch (const WorkbookError& error) {
-            return std::string(error.what()) ==
-                           "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Zugriff "
-                           "wurde verweigert; der Ordner oder die Datei ist schreibgeschützt."
-                       ? 0
-                       : 4;
-        }
-    });
-    EXPECT_EQ(code, 0);
+    const int code = refusalInChild(
+        withoutRoot, [&] { writeOds(UniformSource(1, 1, "x"), "Blatt", file); },
+        "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Zugriff wurde verweigert; "
+        "der Ordner oder die Datei ist schreibgeschützt.");
+    EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(OdsExport, fullDiskIsReportedAndNoPartialFileLeft) {
     const fs::path file = dir_ / "voll.ods";
-    const int code = exitCodeInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 << 10, 64 << 10};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 2;
-        // Distinct texts, so the compressed content outgrows the limit.
-        class Counting : public CellTextSource {
-        public:
-            std::uint32_t rowCount() const override { return 200000; }
-            std::uint32_t columnCount() const override { return 2; }
-            std::string_view text(std::uint32_t row, std::uint32_t column) const override {
-                text_ = std::to_string(row * 7919u + column * 104729u);
-                return text_;
-            }
-
-        private:
-            mutable std::string text_;
-        };
-        try {
-            writeOds(Counting(), "Blatt", file);
-            return 3;
-        } catch (const WorkbookError& error) {
-            return std::string(error.what()) == "Die Datei \"voll.ods\" kann nicht gespeichert "
-                                                "werden. Auf dem Datenträger ist nicht genug Platz."
-                       ? 0
-                       : 4;
+    // Distinct texts, so the compressed content outgrows the limit.
+    class Counting : public CellTextSource {
+    public:
+        std::uint32_t rowCount() const override { return 200000; }
+        std::uint32_t columnCount() const override { return 2; }
+        std::string_view text(std::uint32_t row, std::uint32_t column) const override {
+            text_ = std::to_string(row * 7919u + column * 104729u);
+            return text_;
         }
-    });
-    EXPECT_EQ(code, 0);
+
+    private:
+        mutable std::string text_;
+    };
+    const int code = refusalInChild(
+        withFileSizeLimit(64 << 10), [&] { writeOds(Counting(), "Blatt", file); },
+        "Die Datei \"voll.ods\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht genug "
+        "Platz.");
+    EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
 }
 

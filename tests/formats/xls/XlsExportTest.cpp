@@ -2,6 +2,7 @@
 // independent reader, and compared cell by cell; refused tables and unwritable targets must leave
 // no file behind.
 #include "CellTextSource.h"
+#include "ChildFaults.h"
 #include "ReadFile.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
@@ -10,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -301,21 +300,11 @@ TEST_F(XlsExport, fullDiskIsReportedAndThePartialFileRemoved) {
     // A file-size limit in a child process stands in for a full disk; the child reports by exit
     // code.
     const fs::path file = dir_ / "Result.xls";
-    const int code = exitCodeInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{20000, 20000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            writeXls(GeneratedTable(5000, 4), kSheetName, file);
-            return 1;
-        } catch (const WorkbookError& error) {
-            return std::string(error.what()) == "Die Datei \"Result.xls\" kann nicht gespeichert "
-                                                "werden. Auf dem Datenträger ist nicht genug Platz."
-                       ? 0
-                       : 2;
-        }
-    });
-    EXPECT_EQ(code, 0) << "1: no error, 2: another message, 100 and more: a signal";
+    const int code = refusalInChild(
+        withFileSizeLimit(20000), [&] { writeXls(GeneratedTable(5000, 4), kSheetName, file); },
+        "Die Datei \"Result.xls\" kann nicht gespeichert werden. Auf dem Datenträger ist nicht "
+        "genug Platz.");
+    EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
 }
 
