@@ -21,6 +21,8 @@ std::string writeFailureReason(int error) {
         return "Auf dem Datenträger ist nicht genug Platz.";
     case EISDIR:
         return "Unter diesem Namen gibt es bereits einen Ordner.";
+    case ENAMETOOLONG:
+        return "Der Dateiname ist zu lang.";
     default:
         return std::string("Schreibfehler (") + std::strerror(error) + ").";
     }

@@ -28,12 +28,6 @@ constexpr std::uint64_t kZip64Threshold = std::uint64_t{3} << 30;
 // Bytes of markup around each text cell in the sheet part, generously counted.
 constexpr std::uint64_t kCellMarkup = 80;
 
-// The shared reasons, plus a sentence of its own for an over-long file name.
-std::string reasonFor(int error) {
-    if (error == ENAMETOOLONG)
-        return "Der Dateiname ist zu lang.";
-    return workbook::writeFailureReason(error);
-}
 
 [[noreturn]] void refuse(const std::string& fileName, const std::string& what,
                          const std::string& otherFormats) {
@@ -101,7 +95,7 @@ public:
         // before any work is done.
         const int handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (handle < 0)
-            throw workbook::writeFailure(fileName_, reasonFor(errno));
+            throw workbook::writeFailure(fileName_, workbook::writeFailureReason(errno));
         ::close(handle);
     }
     ~OutputFile() {
@@ -114,7 +108,7 @@ public:
     void complete() { complete_ = true; }
 
     [[noreturn]] void fail(int error) const {
-        throw workbook::writeFailure(fileName_, reasonFor(error));
+        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
     }
 
     [[noreturn]] void failIncomplete() const {
