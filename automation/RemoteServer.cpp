@@ -31,6 +31,9 @@ using Deadline = std::optional<Clock::time_point>;
 
 enum class Io { Done, Closed, TimedOut };
 
+// Thrown by a sink to stop encoding once the pipe has failed; the outcome is kept beside it.
+struct StreamAbandoned {};
+
 bool isQuit(std::uint32_t target, std::string_view member, InvokeKind kind) {
     constexpr std::string_view quit = "quit";
     return target == wire::kRootHandle && kind != InvokeKind::PropertyPut &&
@@ -246,21 +249,35 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
         std::lock_guard lock(releasedMutex_);
         released.swap(released_);
     }
-    buffer_.clear();
+    // The frame goes to the pipe piece by piece as it is encoded: a value block of millions of
+    // cells is not copied into a frame of hundreds of megabytes first. The server's time starts
+    // with the first piece, as it did when the whole frame was written at once.
+    Deadline deadline;
+    bool started = false;
+    Io io = Io::Done;
+    const wire::ByteSink toServer = [&](std::string_view bytes) {
+        if (!started && limits_.wallSeconds > 0)
+            deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(limits_.wallSeconds));
+        started = true;
+        io = writeAll(requestFd_, bytes, deadline);
+        if (io != Io::Done)
+            throw StreamAbandoned();
+    };
     try {
-        wire::appendRequestFrame(buffer_, released, target, member, kind, args,
-                                 [this](const auto& o) { return handleOf(o); });
+        wire::streamRequestFrame(toServer, wire::kStreamChunkBytes, released, target, member, kind,
+                                 args, [this](const auto& o) { return handleOf(o); });
+    } catch (const StreamAbandoned&) {
     } catch (...) {
+        // Values that cannot travel are refused before the first piece. Anything later is an
+        // encoder fault that left the server waiting for the rest of a frame: it cannot serve
+        // again.
+        if (started)
+            fail("Der Tabellenserver hat die Verbindung getrennt");
         std::lock_guard lock(releasedMutex_);
         released_.insert(released_.end(), released.begin(), released.end());
         throw;
     }
-
-    Deadline deadline;
-    if (limits_.wallSeconds > 0)
-        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(limits_.wallSeconds));
-    Io io = writeAll(requestFd_, buffer_, deadline);
     if (io == Io::Done) {
         try {
             io = readFrame(replyFd_, buffer_, deadline);
@@ -506,7 +523,10 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
     };
 
     std::string payload;
-    std::string out;
+    const wire::ByteSink toProgram = [outFd](std::string_view bytes) {
+        if (writeAll(outFd, bytes, std::nullopt) != Io::Done)
+            throw StreamAbandoned();
+    };
     for (;;) {
         Io io;
         try {
@@ -542,16 +562,19 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
             reply = {true, {}, kException, error.what()};
         }
 
-        out.clear();
+        // Nothing reaches the pipe before the whole reply is known to encode, so a value that
+        // cannot travel still becomes an error reply.
         try {
-            wire::appendReplyFrame(out, reply, handleOf);
-        } catch (const AutomationError& error) {
-            out.clear();
-            wire::appendReplyFrame(out, {true, {}, error.code(), error.what()}, handleOf);
+            try {
+                wire::streamReplyFrame(toProgram, wire::kStreamChunkBytes, reply, handleOf);
+            } catch (const AutomationError& error) {
+                wire::streamReplyFrame(toProgram, wire::kStreamChunkBytes,
+                                       {true, {}, error.code(), error.what()}, handleOf);
+            }
+        } catch (const StreamAbandoned&) {
+            return 1;
         }
         reply = {};
-        if (writeAll(outFd, out, std::nullopt) != Io::Done)
-            return 1;
         if (quit)
             return 0;
     }

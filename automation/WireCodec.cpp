@@ -1,63 +1,113 @@
 #include "WireCodec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace pairsheet::automation::wire {
 
 namespace {
 
-// The exact encoded size, so a frame is allocated once: growing a buffer of hundreds of
-// megabytes step by step costs more than the walk over the values.
-std::size_t encodedSize(const Variant& value) {
-    switch (value.type()) {
-    case VariantType::Empty:
-        return 1;
-    case VariantType::Int16:
-        return 1 + 2;
-    case VariantType::Int32:
-    case VariantType::Error:
-    case VariantType::Object:
-        return 1 + 4;
-    case VariantType::Double:
-    case VariantType::Currency:
-    case VariantType::Date:
-        return 1 + 8;
-    case VariantType::Boolean:
-        return 1 + 1;
-    case VariantType::String:
-        return 1 + 4 + value.get<std::string>()->size();
-    case VariantType::Array:
-        break;
-    }
-    std::size_t size = 1 + 4 + 4;
-    if (const auto& block = *value.get<std::shared_ptr<VariantArray>>())
-        for (const Variant& element : block->values())
-            size += encodedSize(element);
-    return size;
+[[noreturn]] void throwTooLarge() {
+    throw AutomationError(kInvalidArgument,
+                          "Der Datenblock ist zu groß für die Übertragung zum Tabellenserver");
 }
 
+// The first pass over a frame: its exact payload size, every check that can refuse a value,
+// and the handles of its objects in order. Whatever can fail fails here, before a streamed
+// frame has sent anything that the peer would take for the start of a call.
+class Planner {
+public:
+    explicit Planner(const HandleOf& handleOf) : handleOf_(handleOf) {}
+
+    void bytes(std::size_t count) { size_ += count; }
+    void string(std::string_view text) {
+        size_ += 4 + text.size();
+        checkSize();
+    }
+
+    void variant(const Variant& value, bool insideArray = false) {
+        switch (value.type()) {
+        case VariantType::Empty:
+            return bytes(1);
+        case VariantType::Int16:
+            return bytes(1 + 2);
+        case VariantType::Int32:
+        case VariantType::Error:
+            return bytes(1 + 4);
+        case VariantType::Double:
+        case VariantType::Currency:
+        case VariantType::Date:
+            return bytes(1 + 8);
+        case VariantType::Boolean:
+            return bytes(1 + 1);
+        case VariantType::String:
+            bytes(1);
+            return string(*value.get<std::string>());
+        case VariantType::Object: {
+            const auto& object = *value.get<std::shared_ptr<DispatchObject>>();
+            handles_.push_back(object ? handleOf_(object) : kNullHandle);
+            return bytes(1 + 4);
+        }
+        case VariantType::Array:
+            return array(*value.get<std::shared_ptr<VariantArray>>(), insideArray);
+        }
+    }
+
+    // The payload length for the header.
+    std::uint32_t payloadLength() const {
+        checkSize();
+        return static_cast<std::uint32_t>(size_);
+    }
+    std::vector<std::uint32_t> takeHandles() { return std::move(handles_); }
+
+private:
+    void array(const std::shared_ptr<VariantArray>& block, bool insideArray) {
+        if (block == nullptr || insideArray)
+            throw AutomationError(kTypeMismatch,
+                                  "Ein Datenfeld kann keine weiteren Datenfelder enthalten");
+        bytes(1 + 4 + 4);
+        for (const Variant& element : block->values())
+            variant(element, true);
+        checkSize();
+    }
+    void checkSize() const {
+        if (size_ > kMaxFrameBytes)
+            throwTooLarge();
+    }
+
+    const HandleOf& handleOf_;
+    std::size_t size_ = 0;
+    std::vector<std::uint32_t> handles_;
+};
+
+// The second pass: the bytes themselves, gathered in a buffer of at most chunkBytes that goes
+// to the sink whenever it is full.
 class Writer {
 public:
-    explicit Writer(std::string& out, const HandleOf& handleOf)
-        : out_(out), handleOf_(handleOf), start_(out.size()) {
-        out_.append(kFrameHeaderBytes, '\0');
+    Writer(const ByteSink& sink, std::size_t chunkBytes, std::uint32_t payloadLength,
+           std::vector<std::uint32_t> handles)
+        : sink_(sink),
+          chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
+          frameBytes_(kFrameHeaderBytes + std::size_t{payloadLength}),
+          handles_(std::move(handles)) {
+        buffer_.reserve(std::min(chunkBytes_, frameBytes_));
+        u32(payloadLength);
     }
 
     template <typename T> void scalar(T value) {
         char bytes[sizeof(T)];
         std::memcpy(bytes, &value, sizeof(T));
-        out_.append(bytes, sizeof(T));
+        put(bytes, sizeof(T));
     }
-    void u8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
+    void u8(std::uint8_t value) { scalar(value); }
     void u32(std::uint32_t value) { scalar(value); }
     void string(std::string_view text) {
-        if (text.size() > kMaxFrameBytes)
-            throwTooLarge();
         u32(static_cast<std::uint32_t>(text.size()));
-        out_.append(text);
+        put(text.data(), text.size());
     }
 
-    void variant(const Variant& value, bool insideArray = false) {
+    void variant(const Variant& value) {
         u8(static_cast<std::uint8_t>(value.type()));
         switch (value.type()) {
         case VariantType::Empty:
@@ -78,47 +128,62 @@ public:
             return string(*value.get<std::string>());
         case VariantType::Error:
             return u32(value.get<ErrorValue>()->code);
-        case VariantType::Object: {
-            const auto& object = *value.get<std::shared_ptr<DispatchObject>>();
-            return u32(object ? handleOf_(object) : kNullHandle);
+        case VariantType::Object:
+            return u32(handles_.at(nextHandle_++));
+        case VariantType::Array: {
+            const VariantArray& block = **value.get<std::shared_ptr<VariantArray>>();
+            u32(block.rows());
+            u32(block.columns());
+            for (const Variant& element : block.values())
+                variant(element);
+            return;
         }
-        case VariantType::Array:
-            return array(*value.get<std::shared_ptr<VariantArray>>(), insideArray);
         }
     }
 
-    // Patches the header; the frame is complete after this.
+    // Sends the rest. The header promised the peer a length; a frame that came out otherwise
+    // would leave it reading the next call from the middle of this one.
     void finish() {
-        const std::size_t payload = out_.size() - start_ - kFrameHeaderBytes;
-        if (payload > kMaxFrameBytes)
-            throwTooLarge();
-        const auto length = static_cast<std::uint32_t>(payload);
-        std::memcpy(out_.data() + start_, &length, sizeof length);
+        flush();
+        if (sent_ != frameBytes_ || nextHandle_ != handles_.size())
+            throw std::logic_error("wire frame differs from its announced length");
     }
 
 private:
-    void array(const std::shared_ptr<VariantArray>& block, bool insideArray) {
-        if (block == nullptr || insideArray)
-            throw AutomationError(kTypeMismatch,
-                                  "Ein Datenfeld kann keine weiteren Datenfelder enthalten");
-        u32(block->rows());
-        u32(block->columns());
-        for (const Variant& element : block->values())
-            variant(element, true);
-        // Catch an oversized frame early instead of after building gigabytes more.
-        if (out_.size() - start_ > std::size_t{kMaxFrameBytes} + kFrameHeaderBytes)
-            throwTooLarge();
+    void put(const char* data, std::size_t size) {
+        while (size > 0) {
+            if (buffer_.size() == chunkBytes_)
+                flush();
+            const std::size_t take = std::min(size, chunkBytes_ - buffer_.size());
+            buffer_.append(data, take);
+            data += take;
+            size -= take;
+        }
+    }
+    void flush() {
+        if (buffer_.empty())
+            return;
+        sent_ += buffer_.size();
+        sink_(buffer_);
+        buffer_.clear();
     }
 
-    [[noreturn]] static void throwTooLarge() {
-        throw AutomationError(kInvalidArgument,
-                              "Der Datenblock ist zu groß für die Übertragung zum Tabellenserver");
-    }
-
-    std::string& out_;
-    const HandleOf& handleOf_;
-    std::size_t start_;
+    const ByteSink& sink_;
+    std::size_t chunkBytes_;
+    std::size_t frameBytes_;
+    std::vector<std::uint32_t> handles_;
+    std::size_t nextHandle_ = 0;
+    std::string buffer_;
+    std::size_t sent_ = 0;
 };
+
+ByteSink appendTo(std::string& out) {
+    return [&out](std::string_view bytes) { out.append(bytes); };
+}
+
+// Pieces for a frame that goes into a string: the string grows by doubling, so the piece size
+// only decides how often the sink is called.
+constexpr std::size_t kAppendChunkBytes = std::size_t{64} << 10;
 
 class Reader {
 public:
@@ -219,20 +284,19 @@ private:
 
 } // namespace
 
-void appendRequestFrame(std::string& out, const Request& request, const HandleOf& handleOf) {
-    appendRequestFrame(out, request.releasedHandles, request.target, request.member, request.kind,
-                       request.args, handleOf);
-}
-
-void appendRequestFrame(std::string& out, std::span<const std::uint32_t> releasedHandles,
-                        std::uint32_t target, std::string_view member, InvokeKind kind,
-                        std::span<const Variant> args, const HandleOf& handleOf) {
-    std::size_t size =
-        kFrameHeaderBytes + 4 + 4 * releasedHandles.size() + 4 + 4 + member.size() + 1 + 4;
+void streamRequestFrame(const ByteSink& sink, std::size_t chunkBytes,
+                        std::span<const std::uint32_t> releasedHandles, std::uint32_t target,
+                        std::string_view member, InvokeKind kind, std::span<const Variant> args,
+                        const HandleOf& handleOf) {
+    Planner plan(handleOf);
+    plan.bytes(4 + 4 * releasedHandles.size() + 4);
+    plan.string(member);
+    plan.bytes(1 + 4);
     for (const Variant& arg : args)
-        size += encodedSize(arg);
-    out.reserve(out.size() + size);
-    Writer writer(out, handleOf);
+        plan.variant(arg);
+    const std::uint32_t length = plan.payloadLength();
+
+    Writer writer(sink, chunkBytes, length, plan.takeHandles());
     writer.u32(static_cast<std::uint32_t>(releasedHandles.size()));
     for (std::uint32_t handle : releasedHandles)
         writer.u32(handle);
@@ -245,10 +309,19 @@ void appendRequestFrame(std::string& out, std::span<const std::uint32_t> release
     writer.finish();
 }
 
-void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& handleOf) {
-    out.reserve(out.size() + kFrameHeaderBytes + 1 +
-                (reply.failed ? 4 + 4 + reply.errorDescription.size() : encodedSize(reply.value)));
-    Writer writer(out, handleOf);
+void streamReplyFrame(const ByteSink& sink, std::size_t chunkBytes, const Reply& reply,
+                      const HandleOf& handleOf) {
+    Planner plan(handleOf);
+    plan.bytes(1);
+    if (reply.failed) {
+        plan.bytes(4);
+        plan.string(reply.errorDescription);
+    } else {
+        plan.variant(reply.value);
+    }
+    const std::uint32_t length = plan.payloadLength();
+
+    Writer writer(sink, chunkBytes, length, plan.takeHandles());
     writer.u8(reply.failed ? 1 : 0);
     if (reply.failed) {
         writer.u32(reply.errorCode);
@@ -257,6 +330,22 @@ void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& hand
         writer.variant(reply.value);
     }
     writer.finish();
+}
+
+void appendRequestFrame(std::string& out, const Request& request, const HandleOf& handleOf) {
+    appendRequestFrame(out, request.releasedHandles, request.target, request.member, request.kind,
+                       request.args, handleOf);
+}
+
+void appendRequestFrame(std::string& out, std::span<const std::uint32_t> releasedHandles,
+                        std::uint32_t target, std::string_view member, InvokeKind kind,
+                        std::span<const Variant> args, const HandleOf& handleOf) {
+    streamRequestFrame(appendTo(out), kAppendChunkBytes, releasedHandles, target, member, kind,
+                       args, handleOf);
+}
+
+void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& handleOf) {
+    streamReplyFrame(appendTo(out), kAppendChunkBytes, reply, handleOf);
 }
 
 std::uint32_t frameLength(std::string_view header) {

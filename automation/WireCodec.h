@@ -57,8 +57,25 @@ using HandleOf = std::function<std::uint32_t(const std::shared_ptr<DispatchObjec
 // Turns a received handle into an object; throws WireFormatError for handles it does not know.
 using ObjectOf = std::function<std::shared_ptr<DispatchObject>(std::uint32_t)>;
 
-// Appends one whole frame to out. Throws AutomationError when a value cannot travel (an array
-// inside an array, a foreign object) or the frame would exceed kMaxFrameBytes.
+// Receives an encoded frame piece by piece, in order. It may throw to abandon the frame.
+using ByteSink = std::function<void(std::string_view)>;
+
+// The pieces a frame is handed to a sink in: large enough to keep system calls few, small
+// enough that a frame of hundreds of megabytes never exists in memory as a whole.
+inline constexpr std::size_t kStreamChunkBytes = std::size_t{1} << 20;
+
+// Encodes one whole frame into sink in pieces of at most chunkBytes (at least 1), the length
+// header first. Throws AutomationError when a value cannot travel (an array inside an array, a
+// foreign object) or the frame would exceed kMaxFrameBytes, always before the first byte
+// reaches the sink; handleOf is called once per object.
+void streamRequestFrame(const ByteSink& sink, std::size_t chunkBytes,
+                        std::span<const std::uint32_t> releasedHandles, std::uint32_t target,
+                        std::string_view member, InvokeKind kind, std::span<const Variant> args,
+                        const HandleOf& handleOf);
+void streamReplyFrame(const ByteSink& sink, std::size_t chunkBytes, const Reply& reply,
+                      const HandleOf& handleOf);
+
+// Appends one whole frame to out, with the same bytes and errors as the streaming encoders.
 void appendRequestFrame(std::string& out, const Request& request, const HandleOf& handleOf);
 // The same without copying the arguments into a Request first.
 void appendRequestFrame(std::string& out, std::span<const std::uint32_t> releasedHandles,

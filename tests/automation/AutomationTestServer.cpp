@@ -72,6 +72,10 @@ public:
             allocateWithoutEnd();
         if (member == "Garbage")
             sendGarbage();
+        if (member == "Freeze")
+            replyAndStop();
+        if (member == "TextBytes" && args.size() == 1)
+            return textBytes(*args[0].toArray());
         throw AutomationError(kUnknownName, "Unbekannter Name");
     }
 
@@ -91,6 +95,26 @@ private:
         [[maybe_unused]] ssize_t written = ::write(kServerReplyFd, frame, sizeof frame);
         for (;;)
             ::pause();
+    }
+
+    // Answers this call, then stops reading like a server that hangs between two calls.
+    [[noreturn]] static void replyAndStop() {
+        const std::uint32_t length = 2;
+        char frame[6];
+        std::memcpy(frame, &length, 4);
+        std::memcpy(frame + 4, "\x00\x00", 2); // success, Empty
+        [[maybe_unused]] ssize_t written = ::write(kServerReplyFd, frame, sizeof frame);
+        for (;;)
+            std::raise(SIGSTOP);
+    }
+
+    // The byte count of all texts in a block: a big block in, a small answer back.
+    static double textBytes(const VariantArray& block) {
+        double bytes = 0;
+        for (const Variant& cell : block.values())
+            if (const std::string* text = cell.get<std::string>())
+                bytes += static_cast<double>(text->size());
+        return bytes;
     }
 };
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <limits>
 #include <sys/types.h>
 
@@ -52,6 +54,33 @@ std::shared_ptr<VariantArray> mixedBlock() {
     block->at(2, 1) = ErrorValue{0x800A07FA};
     block->at(2, 3) = true;
     return block;
+}
+
+// A block of texts whose frame is about rows x columns x cellBytes.
+std::shared_ptr<VariantArray> textBlock(std::uint32_t rows, std::uint32_t columns,
+                                        std::size_t cellBytes) {
+    auto block = std::make_shared<VariantArray>(rows, columns);
+    for (Variant& cell : block->values())
+        cell = std::string(cellBytes, 'w');
+    return block;
+}
+
+// The process's resident high-water mark is reset, so that the next reading covers what
+// happened in between only.
+void resetResidentPeak() {
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.close();
+    ASSERT_TRUE(clearRefs) << "cannot reset the resident high-water mark";
+}
+
+std::size_t residentPeakBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stoul(line.substr(6)) * 1024;
+    ADD_FAILURE() << "no VmHWM in /proc/self/status";
+    return 0;
 }
 
 struct DeathCase {
@@ -270,4 +299,58 @@ TEST(RemoteServerTest, largeTextBlockTravelsWhole) {
     EXPECT_EQ(back->at(1, 1), Variant("Zelle 0 äöü"));
     EXPECT_EQ(back->at(rows, columns), Variant("Zelle 2399999 äöü"));
     EXPECT_TRUE(std::equal(back->values().begin(), back->values().end(), block->values().begin()));
+}
+
+// A block whose frame is a hundred megabytes goes into the pipe in pieces as it is encoded:
+// the program holds the block, but never a second copy of it as one frame.
+TEST(RemoteServerTest, largeBlockIsSentWithoutAWholeFrameInMemory) {
+    constexpr std::uint32_t rows = 50'000;
+    constexpr std::uint32_t columns = 10;
+    constexpr std::size_t cellBytes = 200;
+    const auto block = textBlock(rows, columns, cellBytes);
+    AutoObject server = startServer();
+    server.call("ProcessId");
+
+    resetResidentPeak();
+    const std::size_t before = residentPeakBytes();
+    const Variant bytes = server.call("TextBytes", {block});
+    const std::size_t growth = residentPeakBytes() - before;
+
+    EXPECT_EQ(bytes.toDouble(), static_cast<double>(rows * columns * cellBytes));
+    EXPECT_LT(growth, std::size_t{16} << 20) << "a frame of about 100 MB was built whole";
+}
+
+// A server that stops reading in the middle of a large request, or dies there, ends the call
+// with the same messages as one that hangs or dies while working on a small one.
+TEST(RemoteServerTest, serverThatStopsReadingMidRequestTimesOut) {
+    const auto block = textBlock(20'000, 10, 100);
+    AutoObject server = startServer({std::uint64_t{4} << 30, 120, 1.0});
+    const pid_t pid = server.get("ProcessId").toInt32();
+    server.call("Freeze");
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        server.call("Echo", {block});
+        ADD_FAILURE() << "the call returned";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), kServerDied);
+        EXPECT_EQ(std::string(error.what()), "Der Tabellenserver hat nicht rechtzeitig geantwortet");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(processExists(pid));
+}
+
+TEST(RemoteServerTest, serverThatDiesMidRequestNamesTheCause) {
+    const auto block = textBlock(50'000, 10, 200);
+    AutoObject server = startServer({std::uint64_t{64} << 20, 120, 300});
+    const pid_t pid = server.get("ProcessId").toInt32();
+    try {
+        server.call("TextBytes", {block});
+        ADD_FAILURE() << "the call returned";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.code(), kServerDied);
+        EXPECT_EQ(std::string(error.what()),
+                  "Der Tabellenserver hat sein Speicherlimit überschritten");
+    }
+    EXPECT_FALSE(processExists(pid));
+    EXPECT_THROW(server.call("Echo", {1}), AutomationError);
 }

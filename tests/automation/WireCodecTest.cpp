@@ -137,3 +137,136 @@ TEST(WireCodecTest, frameHeaderAboveTheLimitIsRejected) {
     EXPECT_THROW(frameLength(u32(kMaxFrameBytes + 1u)), WireFormatError);
     EXPECT_THROW(frameLength("abc"), WireFormatError);
 }
+
+// A frame of a request with a block far larger than the pieces, a string longer than a piece,
+// and objects: piece boundaries fall inside headers, strings and scalars alike.
+TEST(WireCodecTest, streamedFrameEqualsTheWholeFrame) {
+    auto block = std::make_shared<VariantArray>(3000, 4);
+    std::uint32_t n = 0;
+    for (Variant& cell : block->values()) {
+        switch (n % 4) {
+        case 0:
+            cell = "Zelle " + std::to_string(n) + std::string(n % 37, 'x') + " äöü";
+            break;
+        case 1:
+            cell = static_cast<double>(n) / 3;
+            break;
+        case 2:
+            cell = std::shared_ptr<DispatchObject>(std::make_shared<HandleObject>(n % 50));
+            break;
+        default:
+            cell = n % 8 == 3 ? Variant() : Variant(Currency{-static_cast<std::int64_t>(n)});
+            break;
+        }
+        ++n;
+    }
+    const std::uint32_t released[] = {5, 6, 7};
+    const std::vector<Variant> args{std::string(20'000, 'L'), block, ErrorValue{0x800A07FA},
+                                    std::int16_t{-3}, true, Date{46371.5}};
+
+    int whole = 0;
+    const HandleOf countingWhole = [&](const std::shared_ptr<DispatchObject>& object) {
+        ++whole;
+        return handleOf(object);
+    };
+    std::string frame;
+    appendRequestFrame(frame, released, 3, "Value2", InvokeKind::PropertyPut, args, countingWhole);
+    ASSERT_EQ(whole, 3000);
+    ASSERT_GT(frame.size(), 100'000u);
+
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096},
+                                    kStreamChunkBytes}) {
+        std::string streamed;
+        std::size_t pieces = 0;
+        int calls = 0;
+        const HandleOf counting = [&](const std::shared_ptr<DispatchObject>& object) {
+            ++calls;
+            return handleOf(object);
+        };
+        streamRequestFrame(
+            [&](std::string_view piece) {
+                EXPECT_FALSE(piece.empty());
+                EXPECT_LE(piece.size(), chunk);
+                // Every piece but the last is full, so memory stays at one piece.
+                EXPECT_EQ(streamed.size(), pieces * chunk);
+                streamed.append(piece);
+                ++pieces;
+            },
+            chunk, released, 3, "Value2", InvokeKind::PropertyPut, args, counting);
+        EXPECT_EQ(calls, 3000) << chunk;
+        EXPECT_EQ(pieces, (frame.size() + chunk - 1) / chunk) << chunk;
+        EXPECT_TRUE(streamed == frame) << chunk;
+    }
+
+    const Request got = decodeRequest(payloadOf(frame), objectOf);
+    EXPECT_EQ(got.releasedHandles, std::vector<std::uint32_t>(std::begin(released),
+                                                              std::end(released)));
+    ASSERT_EQ(got.args.size(), args.size());
+    EXPECT_EQ(got.args[0], args[0]);
+    const auto& back = got.args[1].toArray();
+    EXPECT_EQ(back->at(1, 1), Variant("Zelle 0 äöü"));
+    EXPECT_EQ(handleOf(back->at(1, 3).toObject()), 2u);
+    EXPECT_EQ(handleOf(back->at(3000, 3).toObject()), 11998u % 50);
+    EXPECT_EQ(got.args[5], Variant(Date{46371.5}));
+
+    std::string reply;
+    appendReplyFrame(reply, Reply{false, block, 0, {}}, handleOf);
+    std::string streamedReply;
+    streamReplyFrame([&](std::string_view piece) { streamedReply.append(piece); }, 4096,
+                     Reply{false, block, 0, {}}, handleOf);
+    EXPECT_TRUE(streamedReply == reply);
+}
+
+// The bytes of a small request, spelled out: the format is shared with servers built before.
+TEST(WireCodecTest, requestBytesFollowTheFormat) {
+    auto block = std::make_shared<VariantArray>(1, 2);
+    block->at(1, 1) = "ä";
+    block->at(1, 2) = std::shared_ptr<DispatchObject>(std::make_shared<HandleObject>(9));
+    const std::uint32_t released[] = {4};
+    const std::vector<Variant> args{block, std::int16_t{258}};
+    std::string frame;
+    appendRequestFrame(frame, released, 2, "Go", InvokeKind::Method, args, handleOf);
+
+    std::int16_t shortValue = 258;
+    std::string shortBytes(2, '\0');
+    std::memcpy(shortBytes.data(), &shortValue, 2);
+    const std::string payload = u32(1) + u32(4) + u32(2) + u32(2) + "Go" +
+                                u8(static_cast<std::uint8_t>(InvokeKind::Method)) + u32(2) +
+                                u8(10) + u32(1) + u32(2) + u8(7) + u32(2) + "ä" + u8(9) + u32(9) +
+                                u8(1) + shortBytes;
+    EXPECT_TRUE(frame == u32(static_cast<std::uint32_t>(payload.size())) + payload);
+}
+
+// A streamed frame goes straight into a pipe: a value that cannot travel must be found before
+// the peer has seen the start of a call it would then wait on for ever.
+TEST(WireCodecTest, refusedValuesSendNothing) {
+    auto big = std::make_shared<VariantArray>(1000, 10);
+    for (Variant& cell : big->values())
+        cell = std::string(100, 'z');
+    auto nested = std::make_shared<VariantArray>(1, 1);
+    nested->at(1, 1) = std::make_shared<VariantArray>(1, 1);
+    const HandleOf refuseObjects = [](const std::shared_ptr<DispatchObject>&) -> std::uint32_t {
+        throw AutomationError(kTypeMismatch, "fremdes Objekt");
+    };
+    auto withObject = std::make_shared<VariantArray>(1, 1);
+    withObject->at(1, 1) = std::shared_ptr<DispatchObject>(std::make_shared<HandleObject>(1));
+
+    struct Case {
+        const char* name;
+        std::vector<Variant> args;
+        HandleOf handles;
+    };
+    const Case cases[] = {
+        {"arrayInsideArray", {big, nested}, handleOf},
+        {"foreignObjectLast", {big, withObject}, refuseObjects},
+    };
+    for (const Case& c : cases) {
+        std::size_t sent = 0;
+        EXPECT_THROW(streamRequestFrame([&](std::string_view piece) { sent += piece.size(); }, 16,
+                                        {}, kRootHandle, "Echo", InvokeKind::Method, c.args,
+                                        c.handles),
+                     AutomationError)
+            << c.name;
+        EXPECT_EQ(sent, 0u) << c.name;
+    }
+}
