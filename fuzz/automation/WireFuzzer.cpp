@@ -1,6 +1,7 @@
 // The first byte chooses what the rest is read as: even a request payload, odd a reply payload.
 // Whatever decodes must encode back to the very same bytes: the format has one spelling for
-// every value, so any difference is a decoder that accepted more than it understood.
+// every value, so any difference is a decoder that accepted more than it understood. Streamed
+// in small pieces, the frame must come out the same again.
 #include "WireCodec.h"
 
 #include <cstdint>
@@ -45,15 +46,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string encoded;
+    std::string streamed;
+    // The rest of the first byte picks the piece size, so that pieces end anywhere in a value.
+    const std::size_t chunkBytes = 1 + (data[0] >> 1);
+    const ByteSink sink = [&](std::string_view piece) {
+        if (piece.empty() || piece.size() > chunkBytes)
+            std::abort();
+        streamed.append(piece);
+    };
     try {
-        if (asReply)
-            appendReplyFrame(encoded, decodeReply(payload, objectOf), handleOf);
-        else
-            appendRequestFrame(encoded, decodeRequest(payload, objectOf), handleOf);
+        if (asReply) {
+            const Reply reply = decodeReply(payload, objectOf);
+            appendReplyFrame(encoded, reply, handleOf);
+            streamReplyFrame(sink, chunkBytes, reply, handleOf);
+        } else {
+            const Request request = decodeRequest(payload, objectOf);
+            appendRequestFrame(encoded, request, handleOf);
+            streamRequestFrame(sink, chunkBytes, request.releasedHandles, request.target,
+                               request.member, request.kind, request.args, handleOf);
+        }
     } catch (const WireFormatError&) {
         return 0;
     }
-    if (encoded.substr(kFrameHeaderBytes) != payload)
+    if (encoded.substr(kFrameHeaderBytes) != payload || streamed != encoded)
         std::abort();
     return 0;
 }
