@@ -10,6 +10,8 @@
 #include "XlsWriter.h"
 #include "XlsxWriter.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -21,6 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pairsheet::bench::cpuSeconds;
+using pairsheet::bench::peakRssMegabytes;
 
 // Texts as a table holds them: a key per row, repeated places, numbers as text, some umlauts.
 class GeneratedTable : public pairsheet::workbook::CellTextSource {
@@ -63,19 +67,6 @@ fs::path input(const std::string& extension, std::uint32_t rows) {
     return file;
 }
 
-double cpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double peakMegabytes(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void load(benchmark::State& state, const std::string& extension, std::uint32_t rows,
           bool inProcess) {
     const pairsheet::automation::AutomationRuntime runtime;
@@ -91,12 +82,12 @@ void load(benchmark::State& state, const std::string& extension, std::uint32_t r
         loadedRows = pairsheet::loadTable(file.string()).rowCount() - 1;
     state.counters["rows"] = loadedRows;
     state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
-    state.counters["peak_rss_MB"] = peakMegabytes(RUSAGE_SELF);
+    state.counters["peak_rss_MB"] = peakRssMegabytes(RUSAGE_SELF);
     if (!inProcess) {
         // The machine may be shared: processor time says more than wall time there.
         state.counters["server_cpu_s"] = (cpuSeconds(RUSAGE_CHILDREN) - serverCpuBefore) /
                                          static_cast<double>(state.iterations());
-        state.counters["server_peak_rss_MB"] = peakMegabytes(RUSAGE_CHILDREN);
+        state.counters["server_peak_rss_MB"] = peakRssMegabytes(RUSAGE_CHILDREN);
     }
     pairsheet::automation::unregisterServer("Excel.Application");
 }

@@ -6,6 +6,8 @@
 #include "LoadTable.h"
 #include "SaveWorkbook.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -17,6 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pairsheet::bench::cpuSeconds;
+using pairsheet::bench::peakRssMegabytes;
 using pairsheet::TableGrid;
 
 // A result grid as a match leaves it: ids, places and amounts as texts, some umlauts.
@@ -42,19 +46,6 @@ TableGrid resultGrid(int rows) {
     return grid;
 }
 
-double cpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double peakMegabytes(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void save(benchmark::State& state, const std::string& extension, int rows) {
     const TableGrid grid = resultGrid(rows);
     const fs::path file = fs::temp_directory_path() / ("save-bench-" + std::to_string(getpid()) + extension);
@@ -65,8 +56,8 @@ void save(benchmark::State& state, const std::string& extension, int rows) {
         pairsheet::SaveGridToWorkbook(grid, "Morvalent Pairsheet", file.string());
     state.counters["server_cpu_s"] =
         (cpuSeconds(RUSAGE_CHILDREN) - serverBefore) / static_cast<double>(state.iterations());
-    state.counters["program_peak_MB"] = peakMegabytes(RUSAGE_SELF);
-    state.counters["server_peak_MB"] = peakMegabytes(RUSAGE_CHILDREN);
+    state.counters["program_peak_MB"] = peakRssMegabytes(RUSAGE_SELF);
+    state.counters["server_peak_MB"] = peakRssMegabytes(RUSAGE_CHILDREN);
     state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
     fs::remove(file);
 }
