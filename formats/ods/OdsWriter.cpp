@@ -1,5 +1,6 @@
 #include "OdsWriter.h"
 
+#include "GsfFileOutput.h"
 #include "MessageText.h"
 #include "Sheet.h"
 #include "WorkbookError.h"
@@ -7,7 +8,7 @@
 
 #include <gsf/gsf-outfile-zip.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
@@ -18,8 +19,6 @@
 #include <new>
 #include <string>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace pairsheet::format_ods {
 
@@ -220,26 +219,10 @@ constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.sprea
 class OdsArchive {
 public:
     OdsArchive(const std::filesystem::path& file, const std::string& fileName)
-        : file_(file), fileName_(fileName) {
-        handle_ = std::fopen(file.c_str(), "wb");
-        if (!handle_) {
-            const int error = errno;
-            std::error_code ignored;
-            fail(std::filesystem::is_directory(file, ignored) ? EISDIR : error);
-        }
-        struct stat info {};
-        // Only a regular file is ours to remove on failure; a device is left alone.
-        ownsFile_ = ::fstat(fileno(handle_), &info) == 0 && S_ISREG(info.st_mode);
-        sink_.reset(gsf_output_stdio_new_FILE(file.c_str(), handle_, TRUE));
-        if (sink_)
-            zip_.reset(GSF_OUTFILE(gsf_outfile_zip_new(sink_.get(), nullptr)));
+        : file_(file, fileName) {
+        zip_.reset(GSF_OUTFILE(gsf_outfile_zip_new(file_.sink(), nullptr)));
         if (!zip_)
             fail(lastError());
-    }
-
-    ~OdsArchive() {
-        if (!finished_)
-            abandon();
     }
 
     OdsArchive(const OdsArchive&) = delete;
@@ -287,61 +270,35 @@ public:
     void finish() {
         if (folder_ && !gsf_output_close(folder_.get()))
             fail(lastError());
-        if (!gsf_output_close(GSF_OUTPUT(zip_.get())) || !gsf_output_close(sink_.get()))
+        if (!gsf_output_close(GSF_OUTPUT(zip_.get())))
             fail(lastError());
         folder_.reset();
         zip_.reset();
-        sink_.reset();
-        FILE* handle = std::exchange(handle_, nullptr);
-        if (std::fflush(handle) != 0 || std::ferror(handle)) {
-            const int error = errno;
-            std::fclose(handle);
-            fail(error);
-        }
-        if (std::fclose(handle) != 0)
-            fail(errno);
-        finished_ = true;
+        file_.finish();
     }
 
 private:
     int lastError() const {
-        for (GsfOutput* output :
-             {member_.get(), folder_.get(), GSF_OUTPUT(zip_.get()), sink_.get()}) {
+        for (GsfOutput* output : {member_.get(), folder_.get(), GSF_OUTPUT(zip_.get())}) {
             const GError* error = output ? gsf_output_error(output) : nullptr;
             if (error && error->domain == gsf_output_error_id() && error->code > 0)
                 return error->code;
         }
-        return errno != 0 ? errno : EIO;
-    }
-
-    void abandon() {
-        member_.reset();
-        folder_.reset();
-        zip_.reset();
-        sink_.reset();
-        if (handle_)
-            std::fclose(std::exchange(handle_, nullptr));
-        if (ownsFile_) {
-            std::error_code ignored; // the write failed already; that error is the one to report
-            std::filesystem::remove(file_, ignored);
-        }
+        return file_.lastError();
     }
 
     [[noreturn]] void fail(int error) {
-        abandon();
-        finished_ = true;
-        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
+        member_.reset();
+        folder_.reset();
+        zip_.reset();
+        file_.fail(error);
     }
 
-    std::filesystem::path file_;
-    std::string fileName_;
-    FILE* handle_ = nullptr;
-    bool ownsFile_ = false;
-    GsfPtr<GsfOutput> sink_;
+    // Declared first so that it outlives the archive's objects, which write into it.
+    format_package::GsfFileOutput file_;
     GsfPtr<GsfOutfile> zip_;
     GsfPtr<GsfOutput> folder_;
     GsfPtr<GsfOutput> member_;
-    bool finished_ = false;
 };
 
 [[noreturn]] void refuse(const std::string& fileName, const std::string& what) {

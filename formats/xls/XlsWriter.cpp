@@ -1,6 +1,7 @@
 #include "XlsWriter.h"
 
 #include "BiffWriter.h"
+#include "GsfFileOutput.h"
 #include "MessageText.h"
 #include "Sheet.h"
 #include "SstWriter.h"
@@ -163,25 +164,12 @@ template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 class Ole2Output {
 public:
     Ole2Output(const std::filesystem::path& file, const std::string& fileName)
-        : file_(file), fileName_(fileName) {
-        handle_ = std::fopen(file.c_str(), "wb");
-        if (!handle_) {
-            // Nothing was created, so there is nothing to remove (and an existing file stays).
-            finished_ = true;
-            throw workbook::writeFailure(fileName_, workbook::writeFailureReason(errno));
-        }
-        sink_.reset(gsf_output_stdio_new_FILE(file.c_str(), handle_, TRUE));
-        if (sink_)
-            container_.reset(gsf_outfile_msole_new(sink_.get()));
+        : file_(file, fileName) {
+        container_.reset(gsf_outfile_msole_new(file_.sink()));
         if (container_)
             stream_.reset(gsf_outfile_new_child(container_.get(), "Workbook", FALSE));
         if (!stream_)
             fail(EIO);
-    }
-
-    ~Ole2Output() {
-        if (!finished_)
-            abandon();
     }
 
     void write(std::string_view bytes) {
@@ -192,57 +180,33 @@ public:
 
     void finish() {
         // Closing the container closes the sink below it too.
-        if (!gsf_output_close(stream_.get()) || !gsf_output_close(GSF_OUTPUT(container_.get())) ||
-            (!gsf_output_is_closed(sink_.get()) && !gsf_output_close(sink_.get())))
+        if (!gsf_output_close(stream_.get()) || !gsf_output_close(GSF_OUTPUT(container_.get())))
             fail(lastError());
         stream_.reset();
         container_.reset();
-        sink_.reset();
-        FILE* handle = std::exchange(handle_, nullptr);
-        if (std::fflush(handle) != 0 || std::ferror(handle)) {
-            const int error = errno;
-            std::fclose(handle);
-            fail(error);
-        }
-        if (std::fclose(handle) != 0)
-            fail(errno);
-        finished_ = true;
+        file_.finish();
     }
 
 private:
     int lastError() const {
-        for (GsfOutput* output :
-             {GSF_OUTPUT(stream_.get()), GSF_OUTPUT(container_.get()), sink_.get()}) {
+        for (GsfOutput* output : {GSF_OUTPUT(stream_.get()), GSF_OUTPUT(container_.get())}) {
             const GError* error = output ? gsf_output_error(output) : nullptr;
             if (error && error->domain == gsf_output_error_id() && error->code > 0)
                 return error->code;
         }
-        return errno != 0 ? errno : EIO;
-    }
-
-    void abandon() {
-        stream_.reset();
-        container_.reset();
-        sink_.reset();
-        if (handle_)
-            std::fclose(std::exchange(handle_, nullptr));
-        std::error_code ignored; // the write failed already; that error is the one to report
-        std::filesystem::remove(file_, ignored);
+        return file_.lastError();
     }
 
     [[noreturn]] void fail(int error) {
-        abandon();
-        finished_ = true;
-        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
+        stream_.reset();
+        container_.reset();
+        file_.fail(error);
     }
 
-    std::filesystem::path file_;
-    std::string fileName_;
-    FILE* handle_ = nullptr;
-    GsfPtr<GsfOutput> sink_;
+    // Declared first so that it outlives the container, which writes into it.
+    format_package::GsfFileOutput file_;
     GsfPtr<GsfOutfile> container_;
     GsfPtr<GsfOutput> stream_;
-    bool finished_ = false;
 };
 
 void refuseTooLarge(const std::string& fileName, const std::string& what,
