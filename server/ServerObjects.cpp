@@ -89,17 +89,21 @@ Variant rangeFromArgs(const std::shared_ptr<ApplicationModel>& app,
     return rangeOn(app, book, sheet, area);
 }
 
-std::shared_ptr<SheetModel> sheetByIndex(const WorkbookModel& book, const Variant& index) {
+// The Item of a collection (workbooks, worksheets): by name, compared as the server compares
+// names, or by position from 1.
+template <typename T, typename NameOf>
+std::shared_ptr<T> itemByIndexOrName(const std::vector<std::shared_ptr<T>>& items,
+                                     const Variant& index, NameOf nameOf) {
     if (const auto* name = index.get<std::string>()) {
-        for (const auto& sheet : book.sheets)
-            if (sameName(sheet->name(), *name))
-                return sheet;
+        for (const auto& item : items)
+            if (sameName(nameOf(*item), *name))
+                return item;
         outOfRange();
     }
     const std::int32_t position = index.toInt32();
-    if (position < 1 || static_cast<std::size_t>(position) > book.sheets.size())
+    if (position < 1 || static_cast<std::size_t>(position) > items.size())
         outOfRange();
-    return book.sheets[static_cast<std::size_t>(position) - 1];
+    return items[static_cast<std::size_t>(position) - 1];
 }
 
 } // namespace
@@ -186,16 +190,9 @@ Variant WorkbooksObject::invoke(std::string_view member, InvokeKind kind,
     }
     if (is(member, "Item")) {
         args.expect(1, 1);
-        if (const auto* name = args[0].get<std::string>()) {
-            for (const auto& book : app_->workbooks)
-                if (sameName(book->name, *name))
-                    return make<WorkbookObject>(app_, book);
-            outOfRange();
-        }
-        const std::int32_t index = args.integer(0);
-        if (index < 1 || static_cast<std::size_t>(index) > app_->workbooks.size())
-            outOfRange();
-        return make<WorkbookObject>(app_, app_->workbooks[index - 1]);
+        return make<WorkbookObject>(
+            app_, itemByIndexOrName(app_->workbooks, args[0],
+                                    [](const WorkbookModel& book) { return book.name; }));
     }
     if (is(member, "Add")) {
         args.expect(0, 1);
@@ -284,7 +281,10 @@ Variant WorksheetsObject::invoke(std::string_view member, InvokeKind kind,
     }
     if (is(member, "Item")) {
         args.expect(1, 1);
-        return make<WorksheetObject>(app_, book_, sheetByIndex(*book_, args[0]));
+        return make<WorksheetObject>(
+            app_, book_, itemByIndexOrName(book_->sheets, args[0], [](const SheetModel& sheet) {
+                return sheet.name();
+            }));
     }
     throwUnknownMember(member);
 }
