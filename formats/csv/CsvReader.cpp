@@ -1,6 +1,7 @@
 #include "CsvReader.h"
 
 #include "MessageText.h"
+#include "Utf8.h"
 #include "WorkbookError.h"
 
 #include <array>
@@ -14,9 +15,12 @@
 
 namespace pairsheet::format_csv {
 
+using workbook::appendUtf8;
 using workbook::cellName;
 using workbook::CellValue;
+using workbook::isValidUtf8;
 using workbook::Sheet;
+using workbook::utf16Length;
 using workbook::Workbook;
 using workbook::WorkbookError;
 
@@ -24,54 +28,6 @@ namespace {
 
 // Lines looked at to pick the separator; enough for a header and some data, cheap on huge files.
 constexpr int kSeparatorSampleLines = 20;
-
-bool isValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int follow = 0;
-        std::uint32_t min = 0;
-        std::uint32_t code = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1, min = 0x80, code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2, min = 0x800, code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3, min = 0x10000, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= follow)
-            return false;
-        for (int i = 1; i <= follow; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        p += follow + 1;
-    }
-    return true;
-}
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned bytes there keep the
 // control characters of the same number, as browsers decode them.
@@ -116,19 +72,6 @@ char detectSeparator(std::string_view text) {
     if (semicolons >= commas && semicolons >= tabs)
         return ';';
     return commas >= tabs ? ',' : '\t';
-}
-
-// UTF-16 code units of a valid UTF-8 text: one per character, two for those beyond the BMP.
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c & 0xC0) != 0x80)
-            ++units;
-        if (c >= 0xF0)
-            ++units;
-    }
-    return units;
 }
 
 class CsvParser {

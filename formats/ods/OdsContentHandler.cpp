@@ -1,6 +1,7 @@
 #include "OdsContentHandler.h"
 
 #include "MessageText.h"
+#include "Utf8.h"
 #include "WorkbookError.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ using format_package::XmlName;
 using workbook::CellErrorCode;
 using workbook::cellName;
 using workbook::CellValue;
+using workbook::utf16Length;
 using workbook::WorkbookError;
 
 namespace {
@@ -54,18 +56,6 @@ std::uint64_t repeatCount(const XmlAttributes& attributes, std::string_view loca
     if (error != std::errc() || count == 0)
         return error == std::errc::result_out_of_range ? std::uint64_t{1} << 32 : 1;
     return std::min<std::uint64_t>(count, std::uint64_t{1} << 32);
-}
-
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c & 0xC0) != 0x80)
-            ++units;
-        if (c >= 0xF0)
-            ++units;
-    }
-    return units;
 }
 
 bool parseDouble(std::string_view text, double& out) {

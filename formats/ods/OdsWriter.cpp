@@ -3,6 +3,7 @@
 #include "GsfFileOutput.h"
 #include "MessageText.h"
 #include "Sheet.h"
+#include "Utf8.h"
 #include "WorkbookError.h"
 #include "WriteFailure.h"
 
@@ -24,6 +25,7 @@ namespace pairsheet::format_ods {
 
 using workbook::cellName;
 using workbook::groupedNumber;
+using workbook::utf16Length;
 using workbook::WorkbookError;
 
 namespace {
@@ -42,46 +44,13 @@ template <typename T> struct GObjectUnref {
 };
 template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
-// Length of the UTF-8 sequence at text[at] if it is well-formed and XML may carry it, else 0.
+// Length of the non-ASCII UTF-8 sequence at text[at] if it is well-formed and XML may carry it,
+// else 0.
 std::size_t xmlCharLength(std::string_view text, std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
-    const std::size_t left = text.size() - at;
-    const unsigned char c = p[0];
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2, code = c & 0x1F, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF)
-        length = 3, code = c & 0x0F, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4)
-        length = 4, code = c & 0x07, min = 0x10000;
-    else
+    const workbook::Utf8Char ch = workbook::decodeUtf8(text.substr(at));
+    if (ch.codePoint < 0x80 || ch.codePoint == 0xFFFE || ch.codePoint == 0xFFFF)
         return 0;
-    if (left < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
-        code == 0xFFFF)
-        return 0;
-    return length;
-}
-
-// UTF-16 code units of a text, as the format's cell limit counts them.
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c & 0xC0) != 0x80)
-            ++units;
-        if (c >= 0xF0)
-            ++units;
-    }
-    return units;
+    return ch.length;
 }
 
 // A cell's text as one paragraph. The format collapses white space in paragraphs, so every space

@@ -1,6 +1,6 @@
 #include "CodepageDecoder.h"
 
-#include "Utf16.h"
+#include "Utf8.h"
 
 #include <iconv.h>
 
@@ -66,7 +66,7 @@ void convert(void* handle, std::string_view bytes, std::string& out) {
         if (result == static_cast<std::size_t>(-1)) {
             if (errno == E2BIG)
                 continue;
-            appendCodePoint(0xFFFD, out);
+            workbook::appendUtf8(out, 0xFFFD);
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -101,7 +101,7 @@ CodepageDecoder::CodepageDecoder(std::uint16_t codepage) {
         if (handle)
             convert(handle.get(), std::string_view(&c, 1), table_[byte]);
         else
-            appendCodePoint(static_cast<char32_t>(byte), table_[byte]);
+            workbook::appendUtf8(table_[byte], static_cast<char32_t>(byte));
     }
 }
 

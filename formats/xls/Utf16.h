@@ -11,8 +11,6 @@ namespace pairsheet::format_xls {
 
 // Appends the UTF-8 form of a UTF-16 sequence.
 void appendUtf16AsUtf8(std::u16string_view utf16, std::string& out);
-// Appends the UTF-8 form of one code point.
-void appendCodePoint(char32_t codePoint, std::string& out);
 // The UTF-16 form of a UTF-8 text.
 std::u16string utf8ToUtf16(std::string_view utf8);
 

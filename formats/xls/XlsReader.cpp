@@ -5,6 +5,7 @@
 #include "MessageText.h"
 #include "NumberFormatTable.h"
 #include "Utf16.h"
+#include "Utf8.h"
 #include "WorkbookError.h"
 
 #include <gsf/gsf.h>
@@ -23,6 +24,7 @@ using workbook::CellKind;
 using workbook::cellName;
 using workbook::CellValue;
 using workbook::Sheet;
+using workbook::utf16Length;
 using workbook::Workbook;
 using workbook::WorkbookError;
 
@@ -115,17 +117,6 @@ std::optional<CellErrorCode> errorCode(std::uint8_t code) {
     default:
         return std::nullopt;
     }
-}
-
-// UTF-16 length of a UTF-8 text: every lead byte is one unit, four-byte sequences are two.
-std::size_t utf16Length(const std::string& utf8) {
-    std::size_t units = 0;
-    for (char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80)
-            units += byte >= 0xF0 ? 2 : 1;
-    }
-    return units;
 }
 
 struct Record {

@@ -1,6 +1,7 @@
 #include "XlsxReader.h"
 
 #include "NumberFormatKind.h"
+#include "Utf8.h"
 #include "WorkbookError.h"
 #include "XlsxRelationships.h"
 #include "XlsxText.h"
@@ -358,7 +359,8 @@ public:
         }
         inItem_ = false;
         std::string text = collector_.take();
-        book_.sharedStringTooLong.push_back(utf16Length(text) > workbook::kMaxCellTextLength);
+        book_.sharedStringTooLong.push_back(workbook::utf16Length(text) >
+                                            workbook::kMaxCellTextLength);
         book_.sharedStrings.push_back(std::move(text));
     }
     void characters(std::string_view text) override {
@@ -534,7 +536,7 @@ private:
     }
 
     void checkLength(const std::string& text) const {
-        if (utf16Length(text) > workbook::kMaxCellTextLength)
+        if (workbook::utf16Length(text) > workbook::kMaxCellTextLength)
             refuseLongText();
     }
 

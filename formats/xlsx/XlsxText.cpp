@@ -1,5 +1,7 @@
 #include "XlsxText.h"
 
+#include "Utf8.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -33,60 +35,6 @@ std::optional<std::uint16_t> escapeAt(std::string_view text) {
     return unit;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at the start of text: its code point and length, or length 0 for
-// an invalid sequence (overlong forms and surrogates included).
-struct Decoded {
-    std::uint32_t codePoint;
-    std::size_t length;
-};
-
-Decoded decodeUtf8(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length;
-    std::uint32_t cp;
-    std::uint32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (text.size() < length)
-        return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {0, 0};
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {0, 0};
-    return {cp, length};
-}
-
 } // namespace
 
 std::string decodeEscapes(std::string_view text) {
@@ -106,14 +54,14 @@ std::string decodeEscapes(std::string_view text) {
             const auto low = escapeAt(text.substr(i));
             if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
                 i += 7;
-                appendUtf8(out, 0x10000 + ((*unit - 0xD800u) << 10) + (*low - 0xDC00u));
+                workbook::appendUtf8(out, 0x10000 + ((*unit - 0xD800u) << 10) + (*low - 0xDC00u));
             } else {
                 out += kReplacement;
             }
         } else if (*unit >= 0xDC00 && *unit <= 0xDFFF) {
             out += kReplacement;
         } else {
-            appendUtf8(out, *unit);
+            workbook::appendUtf8(out, *unit);
         }
     }
     return out;
@@ -144,7 +92,7 @@ bool prepareForWriting(std::string_view text, std::string& out) {
         } else if (static_cast<unsigned char>(c) < 0x80) {
             ++i;
         } else {
-            const Decoded decoded = decodeUtf8(text.substr(i));
+            const workbook::Utf8Char decoded = workbook::decodeUtf8(text.substr(i));
             if (decoded.length == 0) {
                 replace(i, 1, kReplacement);
                 ++i;
@@ -161,20 +109,6 @@ bool prepareForWriting(std::string_view text, std::string& out) {
     result.append(text.substr(copiedUpTo));
     out = std::move(result);
     return true;
-}
-
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        // Every byte that is not a continuation byte starts a character; four-byte sequences
-        // take a surrogate pair.
-        if ((byte & 0xC0) != 0x80)
-            ++units;
-        if (byte >= 0xF0)
-            ++units;
-    }
-    return units;
 }
 
 } // namespace pairsheet::format_xlsx

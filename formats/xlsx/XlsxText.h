@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,9 +18,5 @@ std::string decodeEscapes(std::string_view text);
 // and U+FFFF (which XML cannot hold either) are escaped, and invalid UTF-8 becomes U+FFFD.
 // Returns false and leaves out untouched when the text needs none of this.
 bool prepareForWriting(std::string_view text, std::string& out);
-
-// The length of a UTF-8 text in UTF-16 code units, the unit of the 32,767-character cell limit.
-// Meant for valid UTF-8; invalid bytes are counted loosely.
-std::size_t utf16Length(std::string_view text);
 
 } // namespace pairsheet::format_xlsx

@@ -2,6 +2,7 @@
 
 #include "MessageText.h"
 #include "Sheet.h"
+#include "Utf8.h"
 #include "WorkbookError.h"
 #include "WriteFailure.h"
 #include "XlsxText.h"
@@ -28,7 +29,6 @@ constexpr std::uint64_t kZip64Threshold = std::uint64_t{3} << 30;
 // Bytes of markup around each text cell in the sheet part, generously counted.
 constexpr std::uint64_t kCellMarkup = 80;
 
-
 [[noreturn]] void refuse(const std::string& fileName, const std::string& what,
                          const std::string& otherFormats) {
     throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: " + what +
@@ -39,7 +39,7 @@ void checkSheetName(const std::string& name, const std::string& fileName) {
     std::string problem;
     if (name.empty())
         problem = "er ist leer";
-    else if (utf16Length(name) > 31)
+    else if (workbook::utf16Length(name) > 31)
         problem = "er ist länger als 31 Zeichen";
     else if (name.find_first_of("[]:*?/\\") != std::string::npos)
         problem = "er enthält eines der Zeichen [ ] : * ? / \\";
@@ -72,7 +72,7 @@ std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::strin
             const std::string_view text = cells.text(r, c);
             if (text.empty())
                 continue;
-            const std::size_t length = utf16Length(text);
+            const std::size_t length = workbook::utf16Length(text);
             if (length > workbook::kMaxCellTextLength)
                 refuse(fileName,
                        "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + groupedNumber(length) +

@@ -1,6 +1,7 @@
 #include "GoldenCases.h"
 #include "NumberFormatKind.h"
 #include "SheetDump.h"
+#include "Utf8.h"
 #include "WorkbookError.h"
 #include "XlsxReader.h"
 #include "XlsxText.h"
@@ -155,8 +156,8 @@ TEST(XlsxText, escapesRoundTrip) {
 }
 
 TEST(XlsxText, countsUtf16Units) {
-    EXPECT_EQ(xlsx::utf16Length(""), 0u);
-    EXPECT_EQ(xlsx::utf16Length("Grüße"), 5u);
-    EXPECT_EQ(xlsx::utf16Length("東京"), 2u);
-    EXPECT_EQ(xlsx::utf16Length("😀"), 2u);
+    EXPECT_EQ(pairsheet::workbook::utf16Length(""), 0u);
+    EXPECT_EQ(pairsheet::workbook::utf16Length("Grüße"), 5u);
+    EXPECT_EQ(pairsheet::workbook::utf16Length("東京"), 2u);
+    EXPECT_EQ(pairsheet::workbook::utf16Length("😀"), 2u);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pairsheet::workbook {
+
+// UTF-8, the encoding of every text in the workbook model, and the UTF-16 that the file formats
+// count their limits in.
+
+// One character at the start of a text: its code point and its length in bytes. Length 0 marks
+// a sequence that is not well-formed UTF-8 (overlong forms and surrogates included).
+struct Utf8Char {
+    char32_t codePoint;
+    std::size_t length;
+};
+Utf8Char decodeUtf8(std::string_view text);
+
+// Whether the whole text is well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+
+// Appends the UTF-8 form of a code point; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// The length in UTF-16 code units of a valid UTF-8 text: one per character, two for characters
+// beyond the Basic Multilingual Plane. The formats' 32,767-character cell limit counts these.
+std::size_t utf16Length(std::string_view text);
+
+} // namespace pairsheet::workbook
