@@ -1,5 +1,6 @@
 // The load and save routines through the real pairsheet-server process: every input format,
 // every output format read back independently, and a server that fails or dies.
+#include "ChildFaults.h"
 #include "Dispatch.h"
 #include "GridDump.h"
 #include "LoadTable.h"
@@ -196,29 +197,14 @@ TEST_F(ServerProcess, fileSizeLimitOfTheServerFailsTheSave) {
             big.setCell(c, r, "Zelle " + std::to_string(r) + "/" + std::to_string(c));
 
     // The limit is set in a child, whose server process inherits it.
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
+    const test::ChildOutput output = test::textFromChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::string message =
-            failureOf([&] { SaveGridToWorkbook(big, "Morvalent Pairsheet", file.string()); });
-        const ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return failureOf([&] { SaveGridToWorkbook(big, "Morvalent Pairsheet", file.string()); });
+    });
+    ASSERT_TRUE(output.succeeded);
+    const std::string& message = output.text;
 
     EXPECT_NE(message.find("Result.ods"), std::string::npos) << message;
     EXPECT_NE(message.find("gespeichert werden"), std::string::npos) << message;

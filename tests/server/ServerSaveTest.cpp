@@ -1,5 +1,6 @@
 // Saving through the server in-process: every format read back by an independent reader, and
 // every failure leaving the folder as it was.
+#include "ChildFaults.h"
 #include "Dispatch.h"
 #include "GridDump.h"
 #include "SaveWorkbook.h"
@@ -57,27 +58,8 @@ protected:
     // Runs work in a child process and returns the text it produced: for limits and users that
     // must not touch the test process itself.
     static std::string inChild(const std::function<std::string()>& work) {
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return "(keine Pipe)";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            const std::string text = work();
-            const ssize_t written = ::write(channel[1], text.data(), text.size());
-            ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-        }
-        ::close(channel[1]);
-        std::string text;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(n));
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "(Kindprozess gescheitert) " + text;
-        return text;
+        const test::ChildOutput output = test::textFromChild(work);
+        return output.succeeded ? output.text : "(Kindprozess gescheitert) " + output.text;
     }
     void writeExisting(const fs::path& file) {
         std::ofstream(file, std::ios::binary) << "alte Datei\n";

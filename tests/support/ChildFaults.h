@@ -4,9 +4,11 @@
 #include "WorkbookError.h"
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pairsheet::test {
@@ -46,6 +48,37 @@ inline auto withFileSizeLimit(rlim_t bytes) {
         const rlimit limit{bytes, bytes};
         return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     };
+}
+
+// What a child process produced: the text it sent back, and whether it ended normally.
+struct ChildOutput {
+    bool succeeded = false;
+    std::string text;
+};
+
+// Runs work in a child process and returns its text: for limits and users that must not touch
+// the test process itself.
+inline ChildOutput textFromChild(const std::function<std::string()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {false, "(keine Pipe)"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string text = work();
+        const ssize_t written = ::write(channel[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    ChildOutput output;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        output.text.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    output.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return output;
 }
 
 } // namespace pairsheet::test
