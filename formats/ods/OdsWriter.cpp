@@ -1,6 +1,7 @@
 #include "OdsWriter.h"
 
 #include "GsfFileOutput.h"
+#include "GsfSupport.h"
 #include "MessageText.h"
 #include "Sheet.h"
 #include "Utf8.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -36,13 +36,7 @@ constexpr std::size_t kFlushSize = 1 << 20;
 // time for a few percent of size.
 constexpr int kDeflateLevel = 1;
 
-template <typename T> struct GObjectUnref {
-    void operator()(T* object) const {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref<T>>;
+using format_package::GsfPtr;
 
 // Length of the non-ASCII UTF-8 sequence at text[at] if it is well-formed and XML may carry it,
 // else 0.
@@ -393,8 +387,7 @@ void writeDocument(const workbook::CellTextSource& cells, const std::string& she
 
 void writeOds(const workbook::CellTextSource& cells, const std::string& sheetName,
               const std::filesystem::path& file) {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    format_package::initGsf();
     const std::string fileName = file.filename().string();
     try {
         writeDocument(cells, sheetName, file, fileName);

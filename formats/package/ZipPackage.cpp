@@ -1,11 +1,12 @@
 #include "ZipPackage.h"
 
+#include "GsfSupport.h"
+
 #include "WorkbookError.h"
 
 #include <gsf/gsf.h>
 
 #include <algorithm>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -14,23 +15,6 @@ namespace pairsheet::format_package {
 using workbook::WorkbookError;
 
 namespace {
-
-struct GObjectUnref {
-    void operator()(void* object) const {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
-void initGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-}
 
 constexpr std::size_t kChunkSize = 64 * 1024;
 
@@ -77,7 +61,7 @@ struct ZipPackage::Impl {
             fail("ist leer.");
         GError* rawError = nullptr;
         archive.reset(gsf_infile_zip_new(source.get(), &rawError));
-        std::unique_ptr<GError, GErrorFree> error(rawError);
+        GErrorPtr error(rawError);
         if (!archive)
             fail("ist kein gültiges Arbeitsmappenpaket.");
         listMembers();
@@ -183,7 +167,7 @@ ZipPackage ZipPackage::openFile(const std::filesystem::path& file, ZipLimits lim
     impl->limits = limits;
     GError* rawError = nullptr;
     impl->source.reset(gsf_input_stdio_new(file.c_str(), &rawError));
-    std::unique_ptr<GError, GErrorFree> error(rawError);
+    GErrorPtr error(rawError);
     if (!impl->source) {
         std::string reason = "Sie ist nicht lesbar.";
         std::error_code ignored;

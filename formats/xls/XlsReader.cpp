@@ -2,6 +2,7 @@
 
 #include "BiffSegments.h"
 #include "CodepageDecoder.h"
+#include "GsfSupport.h"
 #include "MessageText.h"
 #include "NumberFormatTable.h"
 #include "Utf16.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace pairsheet::format_xls {
@@ -636,22 +636,9 @@ private:
     std::size_t memoryUsed_ = 0;
 };
 
-struct GObjectUnref {
-    void operator()(void* object) const {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
-void initGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-}
+using format_package::GErrorPtr;
+using format_package::GsfPtr;
+using format_package::initGsf;
 
 bool startsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
@@ -693,7 +680,7 @@ std::string lowerAscii(std::string_view text) {
 Workbook readFromInput(GsfInput* input, const std::string& name) {
     GError* rawError = nullptr;
     GsfPtr<GsfInfile> container(gsf_infile_msole_new(input, &rawError));
-    std::unique_ptr<GError, GErrorFree> error(rawError);
+    GErrorPtr error(rawError);
     if (!container)
         refuseNonOle(input, name);
 
@@ -754,7 +741,7 @@ Workbook readXls(const std::filesystem::path& file) {
     return guarded(name, [&] {
         GError* rawError = nullptr;
         GsfPtr<GsfInput> input(gsf_input_stdio_new(file.c_str(), &rawError));
-        std::unique_ptr<GError, GErrorFree> error(rawError);
+        GErrorPtr error(rawError);
         if (!input) {
             std::string reason = "Sie ist nicht lesbar.";
             if (error && error->domain == G_FILE_ERROR) {

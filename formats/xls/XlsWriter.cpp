@@ -2,6 +2,7 @@
 
 #include "BiffWriter.h"
 #include "GsfFileOutput.h"
+#include "GsfSupport.h"
 #include "MessageText.h"
 #include "Sheet.h"
 #include "SstWriter.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -152,13 +152,7 @@ std::u16string checkedSheetName(const std::string& name, const std::string& file
     return utf16;
 }
 
-struct GObjectUnref {
-    void operator()(void* object) const {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
+using format_package::GsfPtr;
 
 // The OLE2 container around the workbook stream, writing straight into the caller's file.
 class Ole2Output {
@@ -344,8 +338,7 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
 
 void writeXls(const workbook::CellTextSource& cells, const std::string& sheetName,
               const std::filesystem::path& file) {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    format_package::initGsf();
     const std::string fileName = file.filename().string();
     try {
         writeWorkbook(cells, sheetName, file, fileName);
