@@ -61,8 +61,11 @@ std::string reasonFor(int error) {
                  "\" konnte nicht gespeichert werden: " + reasonFor(error));
 }
 
+// From the last dot of the name on, also when the name starts with it: ".csv" is a CSV file.
 std::string lowerExtension(const fs::path& file) {
-    std::string ext = file.extension().string();
+    const std::string name = file.filename().string();
+    const std::size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(ByExtension, ServerSaveFormat,
                                            Format{"Result.XLSX", "xlsx"},
                                            Format{"Result.ods", "ods"}, Format{"Result.csv", "csv"},
                                            Format{"Result.ergebnis", "xls"},
-                                           Format{"Result", "xls"}),
+                                           Format{"Result", "xls"}, Format{".csv", "csv"},
+                                           Format{".XLSX", "xlsx"}, Format{".ods", "ods"}),
                          [](const auto& info) {
                              std::string name = info.param.fileName;
                              std::replace(name.begin(), name.end(), '.', '_');

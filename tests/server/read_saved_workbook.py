@@ -20,7 +20,9 @@ def rows_xls(path):
 
 def rows_xlsx(path):
     import openpyxl
-    book = openpyxl.load_workbook(path)
+    # An open file, because openpyxl refuses a path whose name it does not take for .xlsx (".xlsx").
+    with open(path, "rb") as stream:
+        book = openpyxl.load_workbook(stream)
     sheet = book.worksheets[0]
     rows = []
     for row in sheet.iter_rows():
