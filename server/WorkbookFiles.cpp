@@ -1,5 +1,6 @@
 #include "WorkbookFiles.h"
 
+#include "AtomicFileReplacement.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
 #include "DispatchSupport.h"
@@ -14,14 +15,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include <system_error>
 
 namespace pairsheet::server {
 
@@ -56,9 +54,12 @@ std::string reasonFor(int error) {
     }
 }
 
+[[noreturn]] void failSave(const std::string& fileName, const std::string& reason) {
+    throwRefusal("Die Datei \"" + fileName + "\" konnte nicht gespeichert werden: " + reason);
+}
+
 [[noreturn]] void failSave(const std::string& fileName, int error) {
-    throwRefusal("Die Datei \"" + fileName +
-                 "\" konnte nicht gespeichert werden: " + reasonFor(error));
+    failSave(fileName, reasonFor(error));
 }
 
 // From the last dot of the name on, also when the name starts with it: ".csv" is a CSV file.
@@ -104,28 +105,29 @@ std::string withTargetName(std::string message, const std::string& temporary,
     return message;
 }
 
-// Removes the temporary file unless it has been renamed over the target.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!path_.empty())
-            ::unlink(path_.c_str());
+// Refuses, before anything is created, a name that a save must not replace: a folder, a named
+// pipe, a device or a socket, and a file the user may not write (which the folder's permission
+// alone would let the rename replace).
+void refuseUnsuitableTarget(const std::string& fileName, const ReplacementTarget& target) {
+    using Kind = ReplacementTarget::Kind;
+    switch (target.kind) {
+    case Kind::Missing:
+        return;
+    case Kind::RegularFile:
+        if (!target.writable)
+            throwRefusal("Die Datei \"" + fileName + "\" ist schreibgeschützt.");
+        return;
+    case Kind::Folder:
+        failSave(fileName, EISDIR);
+    case Kind::Fifo:
+        failSave(fileName, "Unter diesem Namen gibt es bereits eine benannte Pipe, keine "
+                           "gewöhnliche Datei");
+    case Kind::Device:
+        failSave(fileName, "Unter diesem Namen gibt es bereits ein Gerät, keine gewöhnliche Datei");
+    case Kind::Socket:
+        failSave(fileName,
+                 "Unter diesem Namen gibt es bereits einen Socket, keine gewöhnliche Datei");
     }
-    const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
-mode_t newFileMode(const fs::path& target) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0)
-        return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 using Writer = std::function<void(const fs::path&)>;
@@ -182,56 +184,27 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
 }
 
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
-                      const std::string& fileName) {
-    const fs::path target(fileName);
-    const std::string targetName = target.filename().string();
-    if (fileName.empty() || targetName.empty())
-        failSave(fileName, ENOENT);
-    std::error_code statError;
-    if (fs::is_directory(target, statError))
-        failSave(fileName, EISDIR);
-
-    // The temporary name must fit into a folder entry even when the target's name only just does.
-    std::string stem = "." + targetName;
-    if (stem.size() > 255 - 7)
-        stem.resize(255 - 7);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / (stem + ".XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int created = ::mkstemp(buffer.data());
-    if (created < 0)
-        failSave(fileName, errno);
-    ::close(created);
-    TemporaryFile temporary(buffer.data());
-    const std::string temporaryName = fs::path(temporary.path()).filename().string();
-
+                      const std::string& fileName, FileSystemCalls& calls) {
+    const std::string targetName = fs::path(fileName).filename().string();
     try {
-        writerFor(cells, sheetName, target)(temporary.path());
-    } catch (const workbook::WorkbookError& e) {
-        throwRefusal(withTargetName(e.what(), temporaryName, targetName));
-    } catch (const std::bad_alloc&) {
-        throwRefusal("Die Datei \"" + fileName +
-                     "\" konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus");
-    }
-
-    const int written = ::open(temporary.path().c_str(), O_RDWR | O_CLOEXEC);
-    if (written < 0)
-        failSave(fileName, errno);
-    const bool flushed = ::fchmod(written, newFileMode(target)) == 0 && ::fsync(written) == 0;
-    const int flushError = errno;
-    ::close(written);
-    if (!flushed)
-        failSave(fileName, flushError);
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
-        failSave(fileName, errno);
-    temporary.keep();
-    // The rename itself is made durable by flushing the folder; a folder that cannot be opened
-    // for that still holds the complete file.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+        const ReplacementTarget target = AtomicFileReplacement::resolve(fileName);
+        refuseUnsuitableTarget(fileName, target);
+        AtomicFileReplacement replacement(target, calls);
+        const std::string temporary = replacement.temporaryPath().string();
+        try {
+            writerFor(cells, sheetName, fileName)(replacement.temporaryPath());
+        } catch (const workbook::WorkbookError& e) {
+            throwRefusal(withTargetName(withTargetName(e.what(), temporary, fileName),
+                                        replacement.temporaryPath().filename().string(),
+                                        targetName));
+        } catch (const std::bad_alloc&) {
+            throwRefusal(
+                "Die Datei \"" + fileName +
+                "\" konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus");
+        }
+        replacement.commit();
+    } catch (const std::system_error& e) {
+        failSave(fileName, e.code().value());
     }
 }
 

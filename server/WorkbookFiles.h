@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTextSource.h"
+#include "FileSystemCalls.h"
 #include "Sheet.h"
 
 #include <string>
@@ -15,13 +16,17 @@ namespace pairsheet::server {
 workbook::Workbook openWorkbookFile(const std::string& fileName);
 
 // Saves the cells as a workbook with one sheet, the format chosen by the extension of fileName
-// (case-insensitive): .xlsx, .ods and .csv as named, .xls and every other name as an Excel 97-2003
-// workbook under the name as given. The file is replaced atomically: the writer fills a temporary
-// file in the same folder, which is flushed to disk and then renamed over the target. On any
-// failure the temporary file is removed and an existing file stays as it was. Throws
-// AutomationError (kException) with 'Die Datei "x" konnte nicht gespeichert werden: <Grund>' or
-// the writer's own message.
+// (case-insensitive, from the name's last dot on, so ".csv" alone is one): .xlsx, .ods and .csv as
+// named, .xls and every other name as an Excel 97-2003 workbook under the name as given. A
+// symbolic link stays a link: the file at the end of its chain is replaced (a dangling link's file
+// is created). The file is replaced atomically (see AtomicFileReplacement), keeping its permission
+// bits, owner and group where permitted; on any failure the temporary file is removed and an
+// existing file stays as it was. A folder, named pipe, device or socket under the name, and a file
+// the user may not write, are refused before anything is created. Throws AutomationError
+// (kException) with 'Die Datei "x" ist schreibgeschützt.', 'Die Datei "x" konnte nicht gespeichert
+// werden: <Grund>' or the writer's own message.
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
-                      const std::string& fileName);
+                      const std::string& fileName,
+                      FileSystemCalls& calls = FileSystemCalls::system());
 
 } // namespace pairsheet::server

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,6 +245,32 @@ TEST(PairsheetMatchTest, AFailedSaveReportsItAndLeavesTheOlderResultIntact) {
 
     EXPECT_EQ(readFile(result), "older result");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << "a temporary file was left behind";
+}
+
+TEST(PairsheetMatchTest, ASaveThroughALinkKeepsTheLinkAndAPipeIsNeverReplaced) {
+    TempFolder folder;
+    const fs::path link = folder.path() / "Ergebnis.csv";
+    fs::create_symlink("Ziel.csv", link);
+    const Outcome linked =
+        runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", link.string()});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBackWithPython(folder.path() / "Ziel.csv"), "\n" + kResultDump);
+
+    const fs::path pipe = folder.path() / "Pipe.xlsx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const Outcome piped =
+        runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", pipe.string()});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, "");
+    EXPECT_NE(piped.err.find("Die Datei \"" + pipe.string() +
+                             "\" konnte nicht gespeichert werden: Unter diesem Namen gibt es "
+                             "bereits eine benannte Pipe, keine gewöhnliche Datei"),
+              std::string::npos)
+        << piped.err;
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3)
         << "a temporary file was left behind";
 }
 

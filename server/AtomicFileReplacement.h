@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FileSystemCalls.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace pairsheet::server {
+
+// The file a save replaces: the name as given or, for a symbolic link, the end of its chain of
+// links, so that the link stays a link.
+struct ReplacementTarget {
+    enum class Kind { Missing, RegularFile, Folder, Fifo, Device, Socket };
+
+    std::filesystem::path path;
+    Kind kind = Kind::Missing;
+    struct stat status {}; // of an existing target
+    bool writable = true;  // for the effective user, as the system would decide on open()
+};
+
+// Replaces a file atomically: the new content is written into a temporary file beside the target
+// (".<name>.pairsheet-XXXXXX", recognisable when a killed process leaves one), which gets the old
+// file's permission bits, is flushed to disk and renamed over the target; then the folder is
+// flushed so that the rename survives a power cut. Until commit() has renamed it, the destructor
+// removes the temporary file and the target stays as it was.
+class AtomicFileReplacement {
+public:
+    // Follows fileName's chain of symbolic links. A dangling link leads to the missing file it
+    // names. Throws std::system_error (ENOENT for a name without a file part, ELOOP for a loop,
+    // or what lstat, readlink and access report).
+    static ReplacementTarget resolve(const std::filesystem::path& fileName);
+
+    // Creates the temporary file in the target's folder, its name shortened to fit a folder
+    // entry. Throws std::system_error when it cannot be created.
+    explicit AtomicFileReplacement(ReplacementTarget target,
+                                   FileSystemCalls& calls = FileSystemCalls::system());
+    ~AtomicFileReplacement();
+    AtomicFileReplacement(const AtomicFileReplacement&) = delete;
+    AtomicFileReplacement& operator=(const AtomicFileReplacement&) = delete;
+
+    // Where the new content is to be written.
+    const std::filesystem::path& temporaryPath() const { return temporary_; }
+
+    // Gives the written temporary file the old file's permission bits, and its owner and group
+    // where the process may set them (an ordinary user cannot give a file away: the file then
+    // belongs to the saving user, and when the group cannot be kept either its permission bits
+    // take those of others, so that no one gains access through the saving user's group). A new
+    // file gets 0666 less the umask. Then flushes it, renames it over the target and flushes the
+    // folder. Throws std::system_error; up to the rename the target is unchanged.
+    void commit();
+
+private:
+    void keepOwnerAndPermissions(int fd);
+
+    ReplacementTarget target_;
+    FileSystemCalls& calls_;
+    std::filesystem::path temporary_;
+    bool committed_ = false;
+};
+
+} // namespace pairsheet::server
