@@ -1,5 +1,8 @@
-# Registers a test executable with CTest. Every test runs without a display and under a
-# fixed German locale, so texts such as "1,5" do not depend on the machine running them.
+# Registers tests with CTest. Every test runs without a display and under a fixed German locale,
+# so texts such as "1,5" do not depend on the machine running them.
+set(PAIRSHEET_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8")
+
+# A test executable:
 #   pairsheet_add_test(NAME name SOURCES a.cpp b.cpp LIBRARIES lib... [ENVIRONMENT K=V...])
 function(pairsheet_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
@@ -10,5 +13,13 @@ function(pairsheet_add_test)
         PAIRSHEET_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;${T_ENVIRONMENT}")
+        "${PAIRSHEET_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
+endfunction()
+
+# A Python script run by Debian's python3, where the independent readers are installed:
+#   pairsheet_add_script_test(NAME name SCRIPT file.py [ARGS arg...])
+function(pairsheet_add_script_test)
+    cmake_parse_arguments(T "" "NAME;SCRIPT" "ARGS" ${ARGN})
+    add_test(NAME ${T_NAME} COMMAND /usr/bin/python3 ${T_SCRIPT} ${T_ARGS})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${PAIRSHEET_TEST_ENVIRONMENT}")
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Written by hand: rows and cells out of order, a row split over two row elements, and a place
-# written twice (the later value counts).
+# written twice (the later value counts). openpyxl cannot read the file (it has no content types
+# part), so expected.txt is written here from the same values.
 import os
 import zipfile
 
@@ -30,3 +31,5 @@ parts = {
 with zipfile.ZipFile(os.path.join(here, "input.xlsx"), "w", zipfile.ZIP_DEFLATED) as archive:
     for name, text in parts.items():
         archive.writestr(name, text.encode("utf-8"))
+with open(os.path.join(here, "expected.txt"), "w", encoding="utf-8", newline="\n") as expected:
+    expected.write("3x4\n|n:120||\n|||t:zuletzt\nn:31|n:32|n:330|\n")
