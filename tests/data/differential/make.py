@@ -4,7 +4,8 @@ openpyxl (values.openpyxl.xlsx), XlsxWriter (values.xlsxwriter.xlsx, with formul
 results), xlwt (values.xlwt.xls), odfpy (values.odfpy.ods, with formulas and their results), and
 LibreOffice and gnumeric's ssconvert, which convert the XlsxWriter workbook into each of their
 formats (values.libreoffice.*, values.gnumeric.*). errors.<producer>.* hold error values, which the
-program refuses to turn into text. Needs python3-openpyxl, python3-xlsxwriter, python3-xlwt,
+program refuses to turn into text; dates1904.<producer>.* hold the table in workbooks that count
+dates from 1904. Needs python3-openpyxl, python3-xlsxwriter, python3-xlwt,
 python3-odf, libreoffice-calc and gnumeric. Run: python3 make.py"""
 import datetime
 import os
@@ -13,6 +14,7 @@ import subprocess
 import tempfile
 
 import openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 import xlsxwriter
 import xlwt
 from odf import teletype
@@ -97,8 +99,10 @@ def filled_cells(rows):
                 yield r, c, value
 
 
-def write_openpyxl(rows, path):
+def write_openpyxl(rows, path, date_1904=False):
     book = openpyxl.Workbook()
+    if date_1904:
+        book.epoch = CALENDAR_MAC_1904
     sheet = book.active
     sheet.title = "Werte"
     for r, c, value in filled_cells(rows):
@@ -111,8 +115,9 @@ def write_openpyxl(rows, path):
     book.save(path)
 
 
-def write_xlsxwriter(rows, path):
-    book = xlsxwriter.Workbook(path)
+def write_xlsxwriter(rows, path, date_1904=False):
+    book = xlsxwriter.Workbook(path, {"date_1904": date_1904})
+    epoch = datetime.date(1904, 1, 1) if date_1904 else datetime.date(1899, 12, 30)
     sheet = book.add_worksheet("Werte")
     formats = {}
 
@@ -126,7 +131,7 @@ def write_xlsxwriter(rows, path):
         if isinstance(value, Formula):
             result = value.result
             if isinstance(result, datetime.date):
-                result = (result - datetime.date(1899, 12, 30)).days
+                result = (result - epoch).days
             sheet.write_formula(r, c, value.text, style(value.result), result)
         elif isinstance(value, Money):
             sheet.write_number(r, c, value.amount, style(value))
@@ -222,12 +227,15 @@ def convert(source, folder, name, producer):
                                env=dict(os.environ, LC_ALL="C"))
 
 
-def make(name, rows):
-    write_openpyxl(rows, os.path.join(HERE, name + ".openpyxl.xlsx"))
-    write_xlwt(rows, os.path.join(HERE, name + ".xlwt.xls"))
-    write_odfpy(rows, os.path.join(HERE, name + ".odfpy.ods"))
+def make(name, rows, date_1904=False):
+    """The workbooks of every producer; with date_1904 only those of the producers that write
+    workbooks counting dates from 1904."""
+    write_openpyxl(rows, os.path.join(HERE, name + ".openpyxl.xlsx"), date_1904)
+    if not date_1904:
+        write_xlwt(rows, os.path.join(HERE, name + ".xlwt.xls"))
+        write_odfpy(rows, os.path.join(HERE, name + ".odfpy.ods"))
     source = os.path.join(HERE, name + ".xlsxwriter.xlsx")
-    write_xlsxwriter(rows, source)
+    write_xlsxwriter(rows, source, date_1904)
     convert(source, HERE, name, "libreoffice")
     convert(source, HERE, name, "gnumeric")
 
@@ -235,3 +243,4 @@ def make(name, rows):
 if __name__ == "__main__":
     make("values", ROWS + FORMULA_ROWS)
     make("errors", ROWS[:2] + ERROR_ROWS)
+    make("dates1904", ROWS + FORMULA_ROWS, date_1904=True)
