@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -114,6 +115,13 @@ std::string timeText(long long secondsOfDay, const LocaleSettings& locale) {
            twoDigits(second, true) + suffix;
 }
 
+// A date's text followed by the time of day, which midnight leaves out.
+std::string withTimeOfDay(std::string dateText, long long seconds, const LocaleSettings& locale) {
+    if (seconds != 0)
+        dateText += " " + timeText(seconds, locale);
+    return dateText;
+}
+
 std::string dateTimeText(double serial, const LocaleSettings& locale) {
     // Serial dates run from 1 January 100 to 31 December 9999.
     constexpr double firstSerial = -657434.0;
@@ -134,63 +142,44 @@ std::string dateTimeText(double serial, const LocaleSettings& locale) {
 
     using namespace std::chrono;
     const year_month_day date{sys_days{year{1899} / December / 30} + days{dayNumber}};
-    std::string text = dateText(static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                                static_cast<unsigned>(date.day()), locale);
-    if (seconds != 0)
-        text += " " + timeText(seconds, locale);
-    return text;
+    return withTimeOfDay(dateText(static_cast<int>(date.year()),
+                                  static_cast<unsigned>(date.month()),
+                                  static_cast<unsigned>(date.day()), locale),
+                         seconds, locale);
 }
 
 std::string currencyText(Currency value, const LocaleSettings& locale) {
     // Work on the magnitude in unsigned arithmetic so the most negative amount has one, too.
     const bool negative = value.scaled < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.scaled)
-                                       : static_cast<std::uint64_t>(value.scaled);
-    const int decimals = locale.currencyDecimals < 0   ? 0
-                         : locale.currencyDecimals > 4 ? 4
-                                                       : locale.currencyDecimals;
-    std::uint64_t unit = 1;
-    for (int i = decimals; i < 4; ++i)
-        unit *= 10;
-    // Round half away from zero to the shown decimals.
-    magnitude = magnitude / unit + (magnitude % unit >= unit / 2 && unit > 1 ? 1 : 0);
-    std::uint64_t scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-
-    const std::string whole = integerText(magnitude / scale);
-    std::string grouped;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += locale.thousandsSeparator;
-        grouped += whole[i];
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.scaled)
+                                             : static_cast<std::uint64_t>(value.scaled);
+    std::string text = (negative ? "-" : "") + integerText(magnitude / 10000);
+    if (magnitude % 10000 != 0) {
+        std::string fraction = integerText(magnitude % 10000);
+        fraction.insert(0, 4 - fraction.size(), '0');
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        text += locale.decimalSeparator + fraction;
     }
-    if (decimals > 0) {
-        std::string fraction = integerText(magnitude % scale);
-        fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-        grouped += locale.decimalSeparator + fraction;
-    }
-    const std::string sign = negative && magnitude != 0 ? "-" : "";
-    if (locale.currencyPlacement == LocaleSettings::CurrencyPlacement::SymbolFirst)
-        return sign + locale.currencySymbol + grouped;
-    return sign + grouped + " " + locale.currencySymbol;
+    return text;
 }
 
 } // namespace
 
+std::string leapDay1900Text(double timeOfDay, const LocaleSettings& locale) {
+    const long long seconds = std::min(std::llround(timeOfDay * 86400.0), 86399LL);
+    return withTimeOfDay(dateText(1900, 2, 29, locale), std::max(seconds, 0LL), locale);
+}
+
 LocaleSettings LocaleSettings::german() {
     LocaleSettings s;
     s.decimalSeparator = ",";
-    s.thousandsSeparator = ".";
     s.dateOrder = DateOrder::DayMonthYear;
     s.dateSeparator = ".";
     s.leadingZeroDayMonth = true;
     s.twelveHourClock = false;
     s.leadingZeroHour = true;
     s.timeSeparator = ":";
-    s.currencySymbol = "€";
-    s.currencyPlacement = CurrencyPlacement::SymbolLastWithSpace;
-    s.currencyDecimals = 2;
     s.trueText = "Wahr";
     s.falseText = "Falsch";
     return s;
@@ -199,7 +188,6 @@ LocaleSettings LocaleSettings::german() {
 LocaleSettings LocaleSettings::english() {
     LocaleSettings s;
     s.decimalSeparator = ".";
-    s.thousandsSeparator = ",";
     s.dateOrder = DateOrder::MonthDayYear;
     s.dateSeparator = "/";
     s.leadingZeroDayMonth = false;
@@ -208,9 +196,6 @@ LocaleSettings LocaleSettings::english() {
     s.timeSeparator = ":";
     s.amText = "AM";
     s.pmText = "PM";
-    s.currencySymbol = "$";
-    s.currencyPlacement = CurrencyPlacement::SymbolFirst;
-    s.currencyDecimals = 2;
     s.trueText = "True";
     s.falseText = "False";
     return s;

@@ -1,16 +1,11 @@
 #include "SaveWorkbook.h"
 
-#include <algorithm>
+#include "MessageText.h"
 
 namespace pairsheet {
 
 std::string CellRef(int row, int column) {
-    std::string letters;
-    // Bijective base 26: there is no zero digit, so Z is followed by AA.
-    for (int rest = column; rest > 0; rest = (rest - 1) / 26)
-        letters += static_cast<char>('A' + (rest - 1) % 26);
-    std::reverse(letters.begin(), letters.end());
-    return letters + std::to_string(row);
+    return workbook::cellName(static_cast<std::uint64_t>(row), static_cast<std::uint64_t>(column));
 }
 
 } // namespace pairsheet

@@ -202,7 +202,7 @@ Variant WorkbooksObject::invoke(std::string_view member, InvokeKind kind,
         sheet.name = "Tabelle1";
         auto book = std::make_shared<WorkbookModel>();
         book->name = "Mappe" + std::to_string(++app_->workbooksAdded);
-        book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet)));
+        book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet), app_->locale));
         app_->workbooks.push_back(book);
         app_->activeWorkbook = book;
         return make<WorkbookObject>(app_, book);
@@ -218,11 +218,11 @@ Variant WorkbooksObject::invoke(std::string_view member, InvokeKind kind,
         auto book = std::make_shared<WorkbookModel>();
         book->name = name;
         for (auto& sheet : file.sheets)
-            book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet)));
+            book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet), app_->locale));
         if (book->sheets.empty()) {
             workbook::Sheet sheet;
             sheet.name = "Tabelle1";
-            book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet)));
+            book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet), app_->locale));
         }
         book->activeSheet = std::min(file.activeSheet, book->sheets.size() - 1);
         app_->workbooks.push_back(book);

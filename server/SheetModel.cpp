@@ -1,5 +1,6 @@
 #include "SheetModel.h"
 
+#include "CellError.h"
 #include "DispatchSupport.h"
 
 #include <algorithm>
@@ -15,16 +16,24 @@ using workbook::CellValue;
 namespace {
 
 constexpr std::uint32_t kCellErrorBase = 0x800A07D0;
+// The range of the currency type: its amounts are whole ten-thousandths in 64 bits.
+constexpr double kLargestCurrency = 922337203685477.5807;
 
-Variant toVariant(const CellValue& cell) {
+Variant toVariant(const CellValue& cell, const automation::LocaleSettings& locale) {
     switch (cell.kind) {
     case CellKind::Empty:
         return {};
     case CellKind::Number:
         return cell.number;
     case CellKind::Date:
+        // No Date value can hold a day that never existed; the cell shows as the text of that day.
+        if (cell.leapDay1900)
+            return automation::leapDay1900Text(cell.number, locale);
         return automation::Date{cell.number};
     case CellKind::Currency:
+        // An amount beyond the currency type is handed out as the number it is, never wrapped.
+        if (!(std::fabs(cell.number) < kLargestCurrency))
+            return cell.number;
         return automation::Currency{static_cast<std::int64_t>(std::llround(cell.number * 10000.0))};
     case CellKind::Text:
         return cell.text;
@@ -36,25 +45,9 @@ Variant toVariant(const CellValue& cell) {
     return {};
 }
 
-const char* errorName(std::uint32_t code) {
-    switch (code - kCellErrorBase) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0F:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1D:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2A:
-        return "#N/A";
-    default:
-        return "#N/A";
-    }
+std::string_view errorName(std::uint32_t code) {
+    return workbook::errorName(
+        workbook::errorCodeNumbered(code - kCellErrorBase).value_or(workbook::CellErrorCode::NA));
 }
 
 std::size_t codePoints(const std::string& text) {
@@ -65,7 +58,8 @@ std::size_t codePoints(const std::string& text) {
 
 } // namespace
 
-SheetModel::SheetModel(workbook::Sheet sheet) : sheet_(std::move(sheet)) {}
+SheetModel::SheetModel(workbook::Sheet sheet, automation::LocaleSettings locale)
+    : sheet_(std::move(sheet)), locale_(std::move(locale)) {}
 
 std::uint32_t SheetModel::lastRow() const {
     std::uint32_t last = sheet_.lastRow();
@@ -97,7 +91,7 @@ Variant SheetModel::value(std::uint32_t row, std::uint32_t column) const {
     if (const Variant* written = blockValue(row, column))
         return *written;
     const CellValue* cell = sheet_.cell(row, column);
-    return cell ? toVariant(*cell) : Variant{};
+    return cell ? toVariant(*cell, locale_) : Variant{};
 }
 
 void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantArray> values) {
@@ -136,8 +130,8 @@ void SheetModel::writeValue(const CellArea& area, const Variant& value) {
         else if (const auto* text = value.get<std::string>())
             cell = CellValue::makeText(*text);
         else if (const auto* error = value.get<automation::ErrorValue>())
-            cell = CellValue::makeError(
-                static_cast<workbook::CellErrorCode>(error->code - kCellErrorBase));
+            cell = CellValue::makeError(workbook::errorCodeNumbered(error->code - kCellErrorBase)
+                                            .value_or(workbook::CellErrorCode::NA));
         sheet_.setCell(area.firstRow, area.firstColumn, std::move(cell));
         return;
     }

@@ -18,7 +18,8 @@ namespace pairsheet::server {
 // handed over, so a million-row result is neither copied on arrival nor on saving.
 class SheetModel {
 public:
-    explicit SheetModel(workbook::Sheet sheet);
+    // The locale gives the text of the one day no Date value holds (see value).
+    SheetModel(workbook::Sheet sheet, automation::LocaleSettings locale);
 
     const std::string& name() const { return sheet_.name; }
     void setName(std::string name) { sheet_.name = std::move(name); }
@@ -30,7 +31,9 @@ public:
 
     // The value of one cell as the server hands it out: Number -> Double, Date -> Date,
     // Currency -> Currency, Text -> String, Boolean -> Boolean, Error -> ErrorValue
-    // (0x800A07D0 + the cell error code), no value -> Empty.
+    // (0x800A07D0 + the cell error code), no value -> Empty. A currency amount beyond the
+    // currency type's range is a Double; the leap day 29 February 1900 is the String of that date
+    // in the locale.
     automation::Variant value(std::uint32_t row, std::uint32_t column) const;
 
     // Lays the array over the area, [1,1] at its top-left corner; only the part that both
@@ -68,6 +71,7 @@ private:
     const automation::Variant* blockValue(std::uint32_t row, std::uint32_t column) const;
 
     workbook::Sheet sheet_;
+    automation::LocaleSettings locale_;
     std::vector<Block> blocks_;
 };
 

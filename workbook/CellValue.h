@@ -12,24 +12,44 @@ enum class CellKind : std::uint8_t { Empty, Number, Date, Currency, Text, Boolea
 // Error codes of error cells, as the spreadsheet application numbers them (#NULL! = 0x00,
 // #DIV/0! = 0x07, #VALUE! = 0x0F, #REF! = 0x17, #NAME? = 0x1D, #NUM! = 0x24, #N/A = 0x2A).
 enum class CellErrorCode : std::uint8_t {
-    Null = 0x00, Div0 = 0x07, Value = 0x0F, Ref = 0x17, Name = 0x1D, Num = 0x24, NA = 0x2A
+    Null = 0x00,
+    Div0 = 0x07,
+    Value = 0x0F,
+    Ref = 0x17,
+    Name = 0x1D,
+    Num = 0x24,
+    NA = 0x2A
 };
 
 // One cell's value. number holds Number, Currency (the amount) and Date (the serial day number
-// counted from 1899-12-30, fraction = time of day, already moved off the 1904 system).
+// counted from 1899-12-30, fraction = time of day, already moved off the workbook's date system).
+// A Date with leapDay1900 is 29 February 1900, a day the 1900 date system counts although it never
+// existed and that no count from 1899-12-30 can name; its number is the time of day.
 struct CellValue {
     CellKind kind = CellKind::Empty;
     bool boolean = false;
+    bool leapDay1900 = false;
     CellErrorCode error = CellErrorCode::Null;
     double number = 0.0;
     std::string text;
 
-    static CellValue makeNumber(double v) { return {CellKind::Number, false, {}, v, {}}; }
-    static CellValue makeDate(double serial) { return {CellKind::Date, false, {}, serial, {}}; }
-    static CellValue makeCurrency(double v) { return {CellKind::Currency, false, {}, v, {}}; }
-    static CellValue makeText(std::string s) { return {CellKind::Text, false, {}, 0.0, std::move(s)}; }
-    static CellValue makeBoolean(bool b) { return {CellKind::Boolean, b, {}, 0.0, {}}; }
-    static CellValue makeError(CellErrorCode e) { return {CellKind::Error, false, e, 0.0, {}}; }
+    static CellValue makeNumber(double v) { return {CellKind::Number, false, false, {}, v, {}}; }
+    static CellValue makeDate(double serial) {
+        return {CellKind::Date, false, false, {}, serial, {}};
+    }
+    static CellValue makeLeapDay1900(double timeOfDay) {
+        return {CellKind::Date, false, true, {}, timeOfDay, {}};
+    }
+    static CellValue makeCurrency(double v) {
+        return {CellKind::Currency, false, false, {}, v, {}};
+    }
+    static CellValue makeText(std::string s) {
+        return {CellKind::Text, false, false, {}, 0.0, std::move(s)};
+    }
+    static CellValue makeBoolean(bool b) { return {CellKind::Boolean, b, false, {}, 0.0, {}}; }
+    static CellValue makeError(CellErrorCode e) {
+        return {CellKind::Error, false, false, e, 0.0, {}};
+    }
 
     bool operator==(const CellValue&) const = default;
 };

@@ -1,6 +1,10 @@
 #include "OdsContentHandler.h"
 
+#include "CellError.h"
+#include "DateSerial.h"
 #include "MessageText.h"
+#include "NumberFormatKind.h"
+#include "NumberText.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
 
@@ -58,85 +62,6 @@ std::uint64_t repeatCount(const XmlAttributes& attributes, std::string_view loca
     return std::min<std::uint64_t>(count, std::uint64_t{1} << 32);
 }
 
-bool parseDouble(std::string_view text, double& out) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
-
-// Reads digits at pos into value; false when there are none or too many.
-bool parseDigits(std::string_view text, std::size_t& pos, std::int64_t& value,
-                 std::size_t maxDigits = 9) {
-    const std::size_t start = pos;
-    value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits)
-        value = value * 10 + (text[pos++] - '0');
-    return pos > start && (pos == text.size() || text[pos] < '0' || text[pos] > '9');
-}
-
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-// "2024-03-15" or "2024-03-15T13:45:30.5" (a time zone, if any, is ignored) as a serial day number
-// counted from 1899-12-30.
-bool parseDate(std::string_view text, double& serial) {
-    std::size_t pos = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    pos += negative;
-    std::int64_t year = 0, month = 0, day = 0;
-    if (!parseDigits(text, pos, year, 6) || pos >= text.size() || text[pos++] != '-' ||
-        !parseDigits(text, pos, month, 2) || pos >= text.size() || text[pos++] != '-' ||
-        !parseDigits(text, pos, day, 2))
-        return false;
-    if (negative)
-        year = -year;
-    if (month < 1 || month > 12 || day < 1 || day > 31)
-        return false;
-    double seconds = 0;
-    if (pos < text.size() && text[pos] == 'T') {
-        ++pos;
-        std::int64_t hour = 0, minute = 0, second = 0;
-        if (!parseDigits(text, pos, hour, 2) || pos >= text.size() || text[pos++] != ':' ||
-            !parseDigits(text, pos, minute, 2) || pos >= text.size() || text[pos++] != ':' ||
-            !parseDigits(text, pos, second, 2))
-            return false;
-        if (hour > 24 || minute > 59 || second > 60)
-            return false;
-        seconds = static_cast<double>(hour * 3600 + minute * 60 + second);
-        if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
-            const std::size_t start = ++pos;
-            double fraction = 0;
-            double scale = 0.1;
-            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-                fraction += (text[pos++] - '0') * scale;
-                scale /= 10;
-            }
-            if (pos == start)
-                return false;
-            seconds += fraction;
-        }
-    }
-    if (pos < text.size() && text[pos] != 'Z' && text[pos] != '+' && text[pos] != '-')
-        return false;
-    serial = static_cast<double>(daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30)) +
-             seconds / 86400.0;
-    return true;
-}
-
 // A duration such as "PT13H45M30S" or "-P1DT2H" as a fraction of days.
 bool parseDuration(std::string_view text, double& days) {
     std::size_t pos = 0;
@@ -161,9 +86,10 @@ bool parseDuration(std::string_view text, double& days) {
             return false;
         std::string number(text.substr(start, pos - start));
         std::replace(number.begin(), number.end(), ',', '.');
-        double value = 0;
-        if (!parseDouble(number, value))
+        const auto parsed = workbook::parseStoredNumber(number);
+        if (!parsed)
             return false;
+        const double value = *parsed;
         const char unit = text[pos++];
         if (!inTime && unit == 'D')
             seconds += value * 86400;
@@ -183,26 +109,11 @@ bool parseDuration(std::string_view text, double& days) {
     return std::isfinite(days);
 }
 
-bool errorCode(std::string_view text, CellErrorCode& code) {
-    static constexpr std::pair<std::string_view, CellErrorCode> kCodes[] = {
-        {"#NULL!", CellErrorCode::Null},   {"#DIV/0!", CellErrorCode::Div0},
-        {"#VALUE!", CellErrorCode::Value}, {"#REF!", CellErrorCode::Ref},
-        {"#NAME?", CellErrorCode::Name},   {"#NUM!", CellErrorCode::Num},
-        {"#N/A", CellErrorCode::NA},
-    };
-    for (const auto& [name, value] : kCodes) {
-        if (text == name) {
-            code = value;
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
-OdsContentHandler::OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName)
-    : sheets_(sheets), fileName_(std::move(fileName)) {}
+OdsContentHandler::OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName,
+                                     OdsCellStyles& styles)
+    : sheets_(sheets), fileName_(std::move(fileName)), styles_(styles) {}
 
 OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& name) const {
     switch (parent) {
@@ -245,13 +156,13 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
                 std::from_chars(c->data(), c->data() + c->size(), count);
                 count = std::clamp<std::uint64_t>(count, 1, kMaxCollectedBytes);
             }
-            appendText(std::string(count, ' '));
+            appendMarkupText(std::string(count, ' '));
             node = Node::Skip;
         } else if (is(name, kText, "tab")) {
-            appendText("\t");
+            appendMarkupText("\t");
             node = Node::Skip;
         } else if (is(name, kText, "line-break")) {
-            appendText("\n");
+            appendMarkupText("\n");
             node = Node::Skip;
         }
     }
@@ -268,6 +179,10 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
     case Node::Paragraph:
         if (paragraphs_++ > 0)
             appendText("\n");
+        ignoreSpace_ = true;
+        break;
+    case Node::Other:
+        styles_.startElement(name, attributes);
         break;
     default:
         break;
@@ -287,22 +202,29 @@ void OdsContentHandler::endElement(const XmlName&) {
 void OdsContentHandler::characters(std::string_view text) {
     if (stack_.empty() || (stack_.back() != Node::Paragraph && stack_.back() != Node::Span))
         return;
-    // Inside a paragraph, white space in the markup collapses to one space, and none at its start;
-    // meant spaces are written as <text:s/>.
+    // Inside a paragraph, spaces and line ends of the markup collapse to one space, and there is
+    // none at its start; meant spaces and line breaks are elements (<text:s/>, <text:line-break/>).
+    // Tabs and carriage returns stay: they only ever reach the text as characters the producer
+    // meant, and the application shows them.
     std::string collapsed;
     collapsed.reserve(text.size());
-    bool lastSpace = text_.empty() || text_.back() == ' ' || text_.back() == '\n';
     for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (!lastSpace)
+        if (c == ' ' || c == '\n') {
+            if (!ignoreSpace_)
                 collapsed += ' ';
-            lastSpace = true;
+            ignoreSpace_ = true;
         } else {
             collapsed += c;
-            lastSpace = false;
+            ignoreSpace_ = false;
         }
     }
     appendText(collapsed);
+}
+
+void OdsContentHandler::appendMarkupText(std::string_view text) {
+    appendText(text);
+    // A space written after <text:s/> is a space of its own.
+    ignoreSpace_ = false;
 }
 
 void OdsContentHandler::appendText(std::string_view text) {
@@ -343,7 +265,9 @@ void OdsContentHandler::beginCell(const XmlAttributes& attributes) {
     hasStringValue_ = stringValue != nullptr;
     stringValue_ = stringValue ? std::string(*stringValue) : std::string();
     hasFormula_ = attributes.find(kTable, "formula") != nullptr;
-    styled_ = attributes.find(kTable, "style-name") != nullptr;
+    const std::string_view* style = attributes.find(kTable, "style-name");
+    styled_ = style != nullptr;
+    cellStyle_ = style ? std::string(*style) : std::string();
     text_.clear();
     paragraphs_ = 0;
     textTooLong_ = false;
@@ -351,32 +275,39 @@ void OdsContentHandler::beginCell(const XmlAttributes& attributes) {
 
 CellValue OdsContentHandler::cellValue() const {
     double number = 0;
-    CellErrorCode code{};
     if (calcValueType_ == "error") {
-        if (!errorCode(text_, code))
-            code = CellErrorCode::Value; // the application's own error numbers have no counterpart
-        return CellValue::makeError(code);
+        // The application's own error numbers have no counterpart and show as #VALUE!.
+        return CellValue::makeError(workbook::errorCodeNamed(text_).value_or(CellErrorCode::Value));
     }
     if (valueType_ == "float" || valueType_ == "percentage" || valueType_ == "currency") {
-        if (!parseDouble(value_, number))
+        const auto parsed = workbook::parseStoredNumber(value_);
+        if (!parsed)
             corrupt("einen ungültigen Zahlenwert \"" + value_.substr(0, 40) + "\"");
-        return valueType_ == "currency" ? CellValue::makeCurrency(number)
-                                        : CellValue::makeNumber(number);
+        if (valueType_ == "currency")
+            return CellValue::makeCurrency(*parsed);
+        const auto kind = valueType_ == "float" && styles_.showsBoolean(cellStyle_)
+                              ? workbook::NumberFormatKind::Boolean
+                              : workbook::NumberFormatKind::Number;
+        return workbook::numberCell(*parsed, kind, workbook::DateSystem::Days1900);
     }
     if (valueType_ == "date") {
-        if (!parseDate(dateValue_, number))
+        const auto days = workbook::parseIsoDateTime(dateValue_);
+        if (!days)
             corrupt("ein ungültiges Datum \"" + dateValue_.substr(0, 40) + "\"");
-        return CellValue::makeDate(number);
+        return CellValue::makeDate(*days);
     }
     if (valueType_ == "time") {
         if (!parseDuration(timeValue_, number))
             corrupt("eine ungültige Uhrzeit \"" + timeValue_.substr(0, 40) + "\"");
-        return CellValue::makeDate(number);
+        // A duration is kept as the serial of that many days, shown like any serial: 30 hours
+        // fall on the application's day 1, 1 January 1900.
+        return workbook::dateCell(number, workbook::DateSystem::Days1900);
     }
     if (valueType_ == "boolean")
         return CellValue::makeBoolean(booleanValue_ == "true" || booleanValue_ == "1");
-    if (hasFormula_ && errorCode(text_, code))
-        return CellValue::makeError(code);
+    if (hasFormula_)
+        if (const auto code = workbook::errorCodeNamed(text_))
+            return CellValue::makeError(*code);
     const std::string& text = valueType_ == "string" && hasStringValue_ ? stringValue_ : text_;
     if (text.empty() && !textTooLong_)
         return {};

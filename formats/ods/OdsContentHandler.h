@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OdsCellStyles.h"
 #include "Sheet.h"
 #include "XmlStreamParser.h"
 
@@ -9,11 +10,13 @@
 
 namespace pairsheet::format_ods {
 
-// Builds the sheets of a workbook from the events of content.xml. Throws WorkbookError naming the
-// file for values that cannot be read and for tables beyond the sheet limits.
+// Builds the sheets of a workbook from the events of content.xml, adding its automatic styles to
+// the styles read from styles.xml. Throws WorkbookError naming the file for values that cannot be
+// read and for tables beyond the sheet limits.
 class OdsContentHandler : public format_package::XmlStreamHandler {
 public:
-    OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName);
+    OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName,
+                      OdsCellStyles& styles);
 
     void startElement(const format_package::XmlName& name,
                       const format_package::XmlAttributes& attributes) override;
@@ -48,11 +51,13 @@ private:
     void endRow();
     workbook::CellValue cellValue() const;
     void appendText(std::string_view text);
+    void appendMarkupText(std::string_view text);
     std::string place() const;
     [[noreturn]] void corrupt(const std::string& what) const;
 
     std::vector<workbook::Sheet>& sheets_;
     std::string fileName_;
+    OdsCellStyles& styles_;
     std::vector<Node> stack_;
 
     std::uint64_t row_ = 1; // first sheet row of the current table:table-row
@@ -73,10 +78,12 @@ private:
     bool hasStringValue_ = false;
     bool hasFormula_ = false;
     bool styled_ = false;
+    std::string cellStyle_;
     std::uint32_t cellRepeat_ = 1;
     std::string text_;
     std::size_t paragraphs_ = 0;
     bool textTooLong_ = false;
+    bool ignoreSpace_ = true; // a space of the markup here is dropped
 };
 
 } // namespace pairsheet::format_ods

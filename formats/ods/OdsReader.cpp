@@ -63,8 +63,11 @@ Workbook readPackage(ZipPackage package) {
     if (!package.contains("content.xml"))
         throw WorkbookError("Die Datei \"" + fileName + "\" ist keine OpenDocument-Tabelle.");
 
+    OdsCellStyles styles;
+    if (package.contains("styles.xml"))
+        XmlStreamParser::parse(package.read("styles.xml"), styles, fileName, "styles.xml");
     Workbook book;
-    OdsContentHandler content(book.sheets, fileName);
+    OdsContentHandler content(book.sheets, fileName, styles);
     XmlStreamParser parser(content, fileName, "content.xml");
     package.readChunks("content.xml", [&](std::string_view chunk) { parser.feed(chunk); });
     parser.finish();

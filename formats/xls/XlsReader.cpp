@@ -1,6 +1,7 @@
 #include "XlsReader.h"
 
 #include "BiffSegments.h"
+#include "CellError.h"
 #include "CodepageDecoder.h"
 #include "GsfSupport.h"
 #include "MessageText.h"
@@ -19,8 +20,6 @@
 
 namespace pairsheet::format_xls {
 
-using workbook::CellErrorCode;
-using workbook::CellKind;
 using workbook::cellName;
 using workbook::CellValue;
 using workbook::Sheet;
@@ -68,8 +67,6 @@ constexpr std::uint32_t kBiffColumns = 256;
 // cells legitimately take some ten times their size in the file.
 constexpr std::size_t kMinMemoryBudget = std::size_t{1} << 30;
 constexpr std::size_t kMemoryPerStreamByte = 16;
-// Days between the 1900 and the 1904 date systems.
-constexpr double k1904Offset = 1462.0;
 
 std::uint16_t u16At(std::string_view d, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) |
@@ -96,27 +93,6 @@ double rkValue(std::uint32_t rk) {
         std::memcpy(&value, &bits, sizeof value);
     }
     return (rk & 0x01) ? value / 100.0 : value;
-}
-
-std::optional<CellErrorCode> errorCode(std::uint8_t code) {
-    switch (code) {
-    case 0x00:
-        return CellErrorCode::Null;
-    case 0x07:
-        return CellErrorCode::Div0;
-    case 0x0F:
-        return CellErrorCode::Value;
-    case 0x17:
-        return CellErrorCode::Ref;
-    case 0x1D:
-        return CellErrorCode::Name;
-    case 0x24:
-        return CellErrorCode::Num;
-    case 0x2A:
-        return CellErrorCode::NA;
-    default:
-        return std::nullopt;
-    }
 }
 
 struct Record {
@@ -252,7 +228,8 @@ private:
                 break;
             case kDateMode:
                 need(record, 2);
-                date1904_ = u16At(record.data, 0) == 1;
+                dateSystem_ = u16At(record.data, 0) == 1 ? workbook::DateSystem::Days1904
+                                                         : workbook::DateSystem::Days1900;
                 break;
             case kWindow1:
                 if (!window1Seen) {
@@ -467,14 +444,7 @@ private:
         }
 
         CellValue numberValue(std::uint16_t xf, double value) {
-            switch (parser.formats_.kindOfXf(xf)) {
-            case CellKind::Date:
-                return CellValue::makeDate(parser.date1904_ ? value + k1904Offset : value);
-            case CellKind::Currency:
-                return CellValue::makeCurrency(value);
-            default:
-                return CellValue::makeNumber(value);
-            }
+            return workbook::numberCell(value, parser.formats_.kindOfXf(xf), parser.dateSystem_);
         }
 
         void setNumber(std::string_view d, double value) {
@@ -557,7 +527,7 @@ private:
                 set(u16At(d, 0), u16At(d, 2), CellValue::makeBoolean(value != 0));
                 return;
             }
-            const auto code = errorCode(value);
+            const auto code = workbook::errorCodeNumbered(value);
             if (!code)
                 parser.corruptIn(sheet.name, "unbekannter Fehlerwert in Zelle " +
                                                  cellName(u16At(d, 0) + 1u, u16At(d, 2) + 1u));
@@ -583,7 +553,7 @@ private:
                 set(row, column, CellValue::makeBoolean(d[8] != 0));
                 break;
             case 2: {
-                const auto code = errorCode(static_cast<std::uint8_t>(d[8]));
+                const auto code = workbook::errorCodeNumbered(static_cast<std::uint8_t>(d[8]));
                 if (!code)
                     parser.corruptIn(sheet.name, "unbekannter Fehlerwert in Zelle " +
                                                      cellName(row + 1u, column + 1u));
@@ -627,7 +597,7 @@ private:
     std::string_view stream_;
     std::string displayName_;
     bool biff8_ = true;
-    bool date1904_ = false;
+    workbook::DateSystem dateSystem_ = workbook::DateSystem::Days1900;
     std::uint16_t activeTab_ = 0;
     CodepageDecoder decoder_;
     NumberFormatTable formats_;

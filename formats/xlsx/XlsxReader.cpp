@@ -1,6 +1,10 @@
 #include "XlsxReader.h"
 
+#include "CellError.h"
+#include "DateSerial.h"
+#include "MessageText.h"
 #include "NumberFormatKind.h"
+#include "NumberText.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
 #include "XlsxRelationships.h"
@@ -8,8 +12,6 @@
 #include "XmlStreamParser.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -25,8 +27,9 @@ using format_package::XmlStreamParser;
 using format_package::ZipLimits;
 using format_package::ZipPackage;
 using workbook::CellErrorCode;
-using workbook::CellKind;
+using workbook::cellName;
 using workbook::CellValue;
+using workbook::NumberFormatKind;
 using workbook::Sheet;
 using workbook::Workbook;
 using workbook::WorkbookError;
@@ -37,9 +40,6 @@ namespace {
 // row on many sheets; past this many entries across the workbook it is refused as too large
 // rather than left to exhaust memory.
 constexpr std::uint64_t kMaxRowSlots = std::uint64_t{16} << 20;
-
-// Days from 1904-01-01 (day 0 of the 1904 system) to the same day counted from 1899-12-30.
-constexpr double kDate1904Offset = 1462.0;
 
 bool isMain(std::string_view uri) {
     return uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
@@ -71,121 +71,20 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
     return value;
 }
 
-std::optional<double> parseNumber(std::string_view text) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 bool isTrue(std::string_view text) {
     return text == "1" || text == "true";
 }
 
-std::string columnLetters(std::uint64_t column) {
-    std::string letters;
-    while (column > 0) {
-        --column;
-        letters.insert(letters.begin(), static_cast<char>('A' + column % 26));
-        column /= 26;
-    }
-    return letters;
-}
-
-std::string cellName(std::uint64_t row, std::uint64_t column) {
-    return columnLetters(column) + std::to_string(row);
-}
-
+// The newer error codes (#SPILL!, #CALC!, ...) have no number of their own and show as #N/A.
 CellErrorCode errorCode(std::string_view text) {
-    text = trimmed(text);
-    if (text == "#NULL!")
-        return CellErrorCode::Null;
-    if (text == "#DIV/0!")
-        return CellErrorCode::Div0;
-    if (text == "#VALUE!")
-        return CellErrorCode::Value;
-    if (text == "#REF!")
-        return CellErrorCode::Ref;
-    if (text == "#NAME?")
-        return CellErrorCode::Name;
-    if (text == "#NUM!")
-        return CellErrorCode::Num;
-    // #N/A, and the newer codes (#SPILL!, #CALC!, ...) that have no number of their own.
-    return CellErrorCode::NA;
-}
-
-// Days from 1899-12-30 to the given civil date (proleptic Gregorian calendar).
-double serialDay(int year, unsigned month, unsigned day) {
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long long daysFrom1970 = static_cast<long long>(era) * 146097 + doe - 719468;
-    return static_cast<double>(daysFrom1970 + 25569);
-}
-
-// An ISO 8601 date, date and time, or time of day ("2024-02-29", "2024-02-29T13:30:00Z",
-// "13:30:00") as a serial day number.
-std::optional<double> parseIsoDate(std::string_view text) {
-    text = trimmed(text);
-    const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
-        if (at + count > text.size())
-            return std::nullopt;
-        int value = 0;
-        for (std::size_t i = at; i < at + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return std::nullopt;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    double serial = 0;
-    std::size_t at = 0;
-    if (text.size() >= 10 && text[4] == '-') {
-        const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-        if (!year || !month || !day || text[7] != '-' || *month < 1 || *month > 12 || *day < 1 ||
-            *day > 31)
-            return std::nullopt;
-        serial = serialDay(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
-        at = 10;
-        if (at == text.size())
-            return serial;
-        if (text[at] != 'T')
-            return std::nullopt;
-        ++at;
-    }
-    const auto hour = digits(at, 2), minute = digits(at + 3, 2);
-    if (!hour || !minute || text[at + 2] != ':' || *hour > 24 || *minute > 59)
-        return std::nullopt;
-    double seconds = 0;
-    at += 5;
-    if (at < text.size() && text[at] == ':') {
-        std::size_t end = at + 1;
-        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.'))
-            ++end;
-        const auto parsed = parseNumber(text.substr(at + 1, end - at - 1));
-        if (!parsed || *parsed >= 61)
-            return std::nullopt;
-        seconds = *parsed;
-        at = end;
-    }
-    const std::string_view zone = text.substr(at);
-    if (!zone.empty() && zone != "Z")
-        return std::nullopt;
-    return serial + (*hour * 3600.0 + *minute * 60.0 + seconds) / 86400.0;
+    return workbook::errorCodeNamed(trimmed(text)).value_or(CellErrorCode::NA);
 }
 
 // What the whole workbook shares while its sheets are read.
 struct BookContext {
     std::string fileName;
-    bool date1904 = false;
-    std::vector<CellKind> styleKinds;
+    workbook::DateSystem dateSystem = workbook::DateSystem::Days1900;
+    std::vector<NumberFormatKind> styleKinds;
     std::vector<std::string> sharedStrings;
     std::vector<bool> sharedStringTooLong;
 
@@ -287,13 +186,13 @@ public:
     }
     void characters(std::string_view) override {}
 
-    std::vector<CellKind> kinds() const {
-        std::vector<CellKind> result;
+    std::vector<NumberFormatKind> kinds() const {
+        std::vector<NumberFormatKind> result;
         result.reserve(cellFormatIds.size());
         for (std::uint32_t id : cellFormatIds) {
             const auto code = formatCodes.find(id);
-            result.push_back(code != formatCodes.end() ? classifyFormatCode(code->second)
-                                                       : classifyBuiltinFormat(id));
+            result.push_back(code != formatCodes.end() ? workbook::classifyFormatCode(code->second)
+                                                       : workbook::classifyBuiltinFormat(id));
         }
         return result;
     }
@@ -546,9 +445,9 @@ private:
                             " einen Text mit mehr als 32.767 Zeichen.");
     }
 
-    CellKind styleKind() const {
+    NumberFormatKind styleKind() const {
         if (!style_ || *style_ >= book_.styleKinds.size())
-            return CellKind::Number;
+            return NumberFormatKind::General;
         return book_.styleKinds[*style_];
     }
 
@@ -588,7 +487,7 @@ private:
         } else if (type_ == "e") {
             place(row, column, CellValue::makeError(errorCode(value_)));
         } else if (type_ == "d") {
-            const auto serial = parseIsoDate(value_);
+            const auto serial = workbook::parseIsoDateTime(value_);
             if (!serial)
                 invalidValue();
             place(row, column, CellValue::makeDate(*serial));
@@ -597,20 +496,10 @@ private:
                 sheet_.markUsed(row, column);
                 return;
             }
-            const auto number = parseNumber(value_);
+            const auto number = workbook::parseStoredNumber(value_);
             if (!number)
                 invalidValue();
-            switch (styleKind()) {
-            case CellKind::Date:
-                place(row, column,
-                      CellValue::makeDate(*number + (book_.date1904 ? kDate1904Offset : 0)));
-                break;
-            case CellKind::Currency:
-                place(row, column, CellValue::makeCurrency(*number));
-                break;
-            default:
-                place(row, column, CellValue::makeNumber(*number));
-            }
+            place(row, column, workbook::numberCell(*number, styleKind(), book_.dateSystem));
         }
     }
 
@@ -704,7 +593,8 @@ Workbook readPackage(ZipPackage& package) {
         throw WorkbookError("Die Datei \"" + book.fileName + "\" ist keine Excel-Arbeitsmappe.");
     if (workbookHandler.sheets.empty())
         throw WorkbookError("Die Datei \"" + book.fileName + "\" enthält kein Tabellenblatt.");
-    book.date1904 = workbookHandler.date1904;
+    book.dateSystem =
+        workbookHandler.date1904 ? workbook::DateSystem::Days1904 : workbook::DateSystem::Days1900;
 
     const XlsxRelationships relationships = XlsxRelationships::read(package, workbookPart);
     if (const std::string styles =

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkSheets(book.sheets);
         } else {
             std::vector<pairsheet::workbook::Sheet> sheets;
-            pairsheet::format_ods::OdsContentHandler handler(sheets, "fuzz.ods");
+            pairsheet::format_ods::OdsCellStyles styles;
+            pairsheet::format_ods::OdsContentHandler handler(sheets, "fuzz.ods", styles);
             pairsheet::format_package::XmlStreamParser::parse(bytes, handler, "fuzz.ods",
                                                               "content.xml");
             checkSheets(sheets);

@@ -94,19 +94,23 @@ const TextCase kCases[] = {
     // Days count on the real calendar: 1900 has no 29 February.
     {"march1900", Variant(Date{61.0}), Locale::German, "01.03.1900"},
     {"firstDate", Variant(Date{-657434.0}), Locale::German, "01.01.100"},
+    {"firstJanuary1900", Variant(Date{2.0}), Locale::German, "01.01.1900"},
     {"lastDate", Variant(Date{2958465.0}), Locale::English, "12/31/9999"},
 
-    {"currencyGerman", Variant(Currency{12345000}), Locale::German, "1.234,50 €"},
-    {"currencyEnglish", Variant(Currency{12345000}), Locale::English, "$1,234.50"},
-    {"currencyNegativeGerman", Variant(Currency{-12345000}), Locale::German, "-1.234,50 €"},
-    {"currencyNegativeEnglish", Variant(Currency{-12345000}), Locale::English, "-$1,234.50"},
-    {"currencySmall", Variant(Currency{500}), Locale::German, "0,05 €"},
-    {"currencyRoundsHalfAway", Variant(Currency{-12345}), Locale::German, "-1,23 €"},
-    {"currencyRoundsUp", Variant(Currency{12350}), Locale::German, "1,24 €"},
-    {"currencyNegativeRoundsToZero", Variant(Currency{-40}), Locale::German, "0,00 €"},
-    {"currencyMillions", Variant(Currency{12345678900000}), Locale::German, "1.234.567.890,00 €"},
+    // The variant text of a currency value: up to its four decimals, no symbol, no grouping.
+    {"currencyGerman", Variant(Currency{12345600}), Locale::German, "1234,56"},
+    {"currencyEnglish", Variant(Currency{12345600}), Locale::English, "1234.56"},
+    {"currencyAllFourDecimals", Variant(Currency{12345679}), Locale::German, "1234,5679"},
+    {"currencyTrailingZerosDropped", Variant(Currency{12345000}), Locale::German, "1234,5"},
+    {"currencyWhole", Variant(Currency{30000}), Locale::German, "3"},
+    {"currencyNegative", Variant(Currency{-12345600}), Locale::German, "-1234,56"},
+    {"currencyNegativeSmall", Variant(Currency{-1}), Locale::German, "-0,0001"},
+    {"currencyZero", Variant(Currency{0}), Locale::German, "0"},
+    {"currencyMillions", Variant(Currency{12345678900000}), Locale::German, "1234567890"},
     {"currencyMostNegative", Variant(Currency{std::numeric_limits<std::int64_t>::min()}),
-     Locale::English, "-$922,337,203,685,477.58"},
+     Locale::English, "-922337203685477.5808"},
+    {"currencyLargest", Variant(Currency{std::numeric_limits<std::int64_t>::max()}),
+     Locale::German, "922337203685477,5807"},
 
     {"trueGerman", Variant(true), Locale::German, "Wahr"},
     {"falseGerman", Variant(false), Locale::German, "Falsch"},
@@ -120,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, VariantTextTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TextCase>& info) {
                              return info.param.name;
                          });
+
+TEST(LeapDay1900TextTest, showsTheDayInTheLocaleDateOrder) {
+    EXPECT_EQ(leapDay1900Text(0.0, LocaleSettings::german()), "29.02.1900");
+    EXPECT_EQ(leapDay1900Text(0.0, LocaleSettings::english()), "2/29/1900");
+    EXPECT_EQ(leapDay1900Text(0.25, LocaleSettings::german()), "29.02.1900 06:00:00");
+    EXPECT_EQ(leapDay1900Text(k1345, LocaleSettings::english()), "2/29/1900 1:45:00 PM");
+    // A time that rounds to the next midnight stays on the day.
+    EXPECT_EQ(leapDay1900Text(0.9999999, LocaleSettings::german()), "29.02.1900 23:59:59");
+}
 
 TEST(VariantTextFailureTest, valuesWithoutTextThrowTheConversionMessage) {
     struct Case {

@@ -64,11 +64,14 @@ def date_text(days):
 
 
 def money_text(amount):
-    """Two of the four decimals the currency type holds, thousands separators, and the symbol."""
-    cents = round_half_away(round_half_away(amount * 10000) / 100)
-    whole, fraction = divmod(abs(cents), 100)
-    grouped = "{:,}".format(whole).replace(",", ".")
-    return ("-" if cents < 0 else "") + "%s,%02d €" % (grouped, fraction)
+    """The text of a currency value: the amount to the four decimals the type holds, trailing
+    zeros dropped, no thousands separator and no symbol; beyond the type's range, the number."""
+    if abs(amount) >= 922337203685477.5807:
+        return number_text(amount)
+    scaled = round_half_away(amount * 10000)
+    whole, fraction = divmod(abs(scaled), 10000)
+    decimals = ("%04d" % fraction).rstrip("0")
+    return ("-" if scaled < 0 else "") + str(whole) + ("," + decimals if decimals else "")
 
 
 def display_text(value):

@@ -98,7 +98,9 @@ save(doc, "odf-value-kinds",
 # Dates around the start of the day count and times beyond a day or below zero.
 doc, (table,) = new_document("Zeiten")
 dates = ["1899-12-30", "1900-03-01", "1850-06-15", "2024-02-29T23:59:59.5"]
-durations = [("PT36H", 1.5), ("-PT6H", -0.25), ("P1DT12H30M", 1.5 + 0.5 / 24), ("PT0.5S", 0.5 / 86400)]
+# A duration is a serial of the 1900 system, whose day 1 is 1 January 1900: 36 hours show as
+# 1 January 1900, 12:00, the day 2.5 counted from 1899-12-30.
+durations = [("PT36H", 2.5), ("-PT6H", -0.25), ("P1DT12H30M", 2.5 + 0.5 / 24), ("PT0.5S", 0.5 / 86400)]
 row(table, *[TableCell(valuetype="date", datevalue=d) for d in dates])
 row(table, *[TableCell(valuetype="time", timevalue=t) for t, _ in durations])
 leap_second = serial(datetime.datetime(2024, 2, 29, 23, 59, 59)) + 0.5 / 86400

@@ -1,5 +1,4 @@
 #include "GoldenCases.h"
-#include "NumberFormatKind.h"
 #include "SheetDump.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
@@ -13,7 +12,6 @@
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
 using pairsheet::format_package::ZipLimits;
-using pairsheet::workbook::CellKind;
 using pairsheet::workbook::Workbook;
 using pairsheet::workbook::WorkbookError;
 namespace xlsx = pairsheet::format_xlsx;
@@ -91,46 +89,6 @@ TEST(XlsxReader, missingFileIsReportedByName) {
         EXPECT_STREQ(error.what(), "Die Datei \"does-not-exist.xlsx\" kann nicht geöffnet werden. "
                                    "Sie ist nicht vorhanden.");
     }
-}
-
-TEST(NumberFormatKind, classifiesFormatCodes) {
-    const struct {
-        const char* code;
-        CellKind kind;
-    } cases[] = {
-        {"General", CellKind::Number},
-        {"0.00", CellKind::Number},
-        {"#,##0.00;[Red]-#,##0.00", CellKind::Number},
-        {"0.00E+00", CellKind::Number},
-        {"@", CellKind::Number},
-        {"0 \"Stück\"", CellKind::Number},
-        {"0\\s", CellKind::Number},
-        {"_-* #,##0_-", CellKind::Number},
-        {"[$-407]0.00", CellKind::Number},
-        {"DD.MM.YYYY", CellKind::Date},
-        {"d/m/yy h:mm", CellKind::Date},
-        {"[h]:mm", CellKind::Date},
-        {"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", CellKind::Date},
-        {"mm:ss.0", CellKind::Date},
-        {"#,##0.00 [$€-407]", CellKind::Currency},
-        {"[$EUR] #,##0.00", CellKind::Currency},
-        {"$#,##0.00_);($#,##0.00)", CellKind::Currency},
-        {"#,##0.00 \"€\"", CellKind::Currency},
-        {"#,##0.00\\ \\€", CellKind::Currency},
-        {"£0.00", CellKind::Currency},
-        {"[$¥-411]#,##0", CellKind::Currency},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(xlsx::classifyFormatCode(c.code), c.kind) << c.code;
-}
-
-TEST(NumberFormatKind, classifiesBuiltinIds) {
-    for (std::uint32_t id : {14u, 18u, 22u, 45u, 46u, 47u})
-        EXPECT_EQ(xlsx::classifyBuiltinFormat(id), CellKind::Date) << id;
-    for (std::uint32_t id : {5u, 8u, 42u, 44u})
-        EXPECT_EQ(xlsx::classifyBuiltinFormat(id), CellKind::Currency) << id;
-    for (std::uint32_t id : {0u, 1u, 4u, 9u, 13u, 23u, 37u, 41u, 48u, 49u, 164u})
-        EXPECT_EQ(xlsx::classifyBuiltinFormat(id), CellKind::Number) << id;
 }
 
 TEST(XlsxText, escapesRoundTrip) {

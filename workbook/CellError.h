@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CellValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pairsheet::workbook {
+
+// The name a spreadsheet shows for an error value: "#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+// "#NAME?", "#NUM!", "#N/A".
+std::string_view errorName(CellErrorCode code);
+
+// The error value of a name as errorName gives it, or nothing for any other text.
+std::optional<CellErrorCode> errorCodeNamed(std::string_view name);
+
+// The error value of its number in the binary formats (0x00 #NULL! ... 0x2A #N/A), or nothing for
+// a number without an error value.
+std::optional<CellErrorCode> errorCodeNumbered(std::uint32_t number);
+
+} // namespace pairsheet::workbook

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace pairsheet::workbook {
+
+// A number as workbook files store it: decimal with "." and an optional exponent ("1234.5",
+// "-1.5E-7"), surrounded by blanks or not, with or without a leading "+". Writers that round to
+// 15 or 16 significant digits store the largest number as "1.79769313486232E+308", a little
+// beyond the largest double: such a value is the largest double (with its sign). Values too small
+// for a double are 0. Anything else that is not a finite number gives nothing.
+std::optional<double> parseStoredNumber(std::string_view text);
+
+} // namespace pairsheet::workbook
