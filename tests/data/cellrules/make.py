@@ -64,11 +64,14 @@ def xlwt_file(path, rows, dates_1904=False):
     book.save(path)
 
 
-def ods_file(path, rows, styles=()):
-    """rows: lists of TableCell attribute dicts or ready TableCell elements."""
+def ods_file(path, rows, styles=(), named_styles=()):
+    """rows: lists of TableCell attribute dicts or ready TableCell elements; styles go to the
+    automatic styles of content.xml, named_styles to styles.xml."""
     doc = OpenDocumentSpreadsheet()
     for style in styles:
         doc.automaticstyles.addElement(style)
+    for style in named_styles:
+        doc.styles.addElement(style)
     table = Table(name="Tabelle1")
     for row in rows:
         tr = TableRow()
@@ -152,6 +155,7 @@ def make_booleans():
     sheet.write_number(0, 2, 1, truth)
     sheet.write_number(0, 3, 0, truth)
     sheet.write_formula(0, 4, "=1=1", None, True)
+    sheet.write_number(0, 5, 0, book.add_format({"num_format": '"WAHR";"WAHR";"FALSCH"'}))
     book.close()
 
     book = xlwt.Workbook()
@@ -162,19 +166,27 @@ def make_booleans():
     sheet.write(0, 2, 1, truth)
     sheet.write(0, 3, 0, truth)
     sheet.write(0, 4, 1, xlwt.easyxf(num_format_str='"WAHR";"WAHR";"FALSCH"'))
+    sheet.write(0, 5, 0, xlwt.easyxf(num_format_str='"WAHR";"WAHR";"FALSCH"'))
     book.save(os.path.join(path, "input.xls"))
 
     boolean_style = BooleanStyle(name="N99")
     boolean_style.addElement(Boolean())
     cell_style = Style(name="bool", family="table-cell", datastylename="N99")
+    # A named style of styles.xml with the boolean data style, and a cell style inheriting it.
+    named_boolean_style = BooleanStyle(name="N98")
+    named_boolean_style.addElement(Boolean())
+    named_style = Style(name="Wahrheit", family="table-cell", datastylename="N98")
+    inheriting_style = Style(name="erbt", family="table-cell", parentstylename="Wahrheit")
     ods_file(os.path.join(path, "input.ods"), [[
         dict(valuetype="boolean", booleanvalue="true"),
         dict(valuetype="boolean", booleanvalue="false"),
         dict(valuetype="float", value="1", stylename="bool", formula="of:=1=1"),
         dict(valuetype="float", value="0", stylename="bool", formula="of:=1=2"),
         dict(valuetype="float", value="-1", stylename="bool", formula="of:=TRUE()"),
-    ]], styles=(boolean_style, cell_style))
-    write_expected(path, [["Wahr", "Falsch", "Wahr", "Falsch", "Wahr"]])
+        dict(valuetype="float", value="0", stylename="erbt", formula="of:=FALSE()"),
+    ]], styles=(boolean_style, cell_style, inheriting_style),
+             named_styles=(named_boolean_style, named_style))
+    write_expected(path, [["Wahr", "Falsch", "Wahr", "Falsch", "Wahr", "Falsch"]])
 
 
 # The largest and smallest doubles load and show in the general format. XlsxWriter stores 16
