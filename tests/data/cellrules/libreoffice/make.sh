@@ -7,17 +7,8 @@
 # the source spells them). Run from anywhere: sh make.sh
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cat > "$work/source.fods" <<'FODS'
-<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
- xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
- office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+sh "$here/../../libreoffice-convert.sh" "ods|calc8|$here/input.ods" \
+    "xlsx|Calc MS Excel 2007 XML|$here/input.xlsx" "xls|MS Excel 97|$here/input.xls" <<'FODS'
  <office:automatic-styles>
   <number:currency-style style:name="EUR">
    <number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/>
@@ -90,15 +81,7 @@ cat > "$work/source.fods" <<'FODS'
    </table:table>
   </office:spreadsheet>
  </office:body>
-</office:document>
 FODS
-for target in "ods|calc8" "xlsx|Calc MS Excel 2007 XML" "xls|MS Excel 97"; do
-    ext=${target%%|*}
-    filter=${target#*|}
-    soffice --headless -env:UserInstallation="file://$work/profile" \
-        --convert-to "$ext:$filter" --outdir "$work" "$work/source.fods" >/dev/null
-    cp "$work/source.$ext" "$here/input.$ext"
-done
 # One line per sheet row, cells joined by "|"; tab and carriage return as such, a line feed as \n.
 printf '%s' '1234,56|1234,5679|930000000000000|12,5|7
 15.12.2026|01.03.1900|15.12.2026 13:45:00|01.01.1900 06:15:00|

@@ -4,18 +4,10 @@
 # .xlsx and .xls. Run from this folder: sh make.sh
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cat > "$work/source.fods" <<'FODS'
-<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
- office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+sh "$here/../../libreoffice-convert.sh" \
+    "ods|calc8|$here/input.ods" \
+    "xlsx|Calc MS Excel 2007 XML|$here/../../xlsx/libreoffice_value_kinds/input.xlsx" \
+    "xls|MS Excel 97|$here/../../xls/libreoffice-value-kinds/input.xls" <<'FODS'
  <office:automatic-styles>
   <number:currency-style style:name="EUR">
    <number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/>
@@ -80,16 +72,4 @@ cat > "$work/source.fods" <<'FODS'
    </table:table>
   </office:spreadsheet>
  </office:body>
-</office:document>
 FODS
-# format, LibreOffice's export filter, and the case folder (the .xlsx cases use underscores)
-for target in "ods|calc8|libreoffice-value-kinds" "xlsx|Calc MS Excel 2007 XML|libreoffice_value_kinds" \
-              "xls|MS Excel 97|libreoffice-value-kinds"; do
-    ext=${target%%|*}
-    rest=${target#*|}
-    filter=${rest%|*}
-    folder=${rest#*|}
-    soffice --headless -env:UserInstallation="file://$work/profile" \
-        --convert-to "$ext:$filter" --outdir "$work" "$work/source.fods" >/dev/null
-    cp "$work/source.$ext" "$here/../../$ext/$folder/input.$ext"
-done
