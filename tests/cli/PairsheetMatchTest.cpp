@@ -214,6 +214,23 @@ TEST(PairsheetMatchTest, FailuresPrintTheWindowsMessageAndExitWithOne) {
     }
 }
 
+TEST(PairsheetMatchTest, CurrencyCellsMatchKeysTypedAsTheirAmount) {
+    // The first cell of each workbook is 1234.56 in a euro format, shown as "1.234,56 €".
+    TempFolder folder;
+    const fs::path keys = folder.path() / "Schluessel.csv";
+    std::ofstream(keys) << "1234,56;Betrag\n12,5;anderer Betrag\n";
+    for (const std::string ext : {".xlsx", ".xls", ".ods"}) {
+        const fs::path amounts =
+            fs::path(PAIRSHEET_TEST_DATA_DIR) / "cellrules" / "currency" / ("input" + ext);
+        const Outcome run = runTool({keys.string(), "1", amounts.string(), "1"});
+        EXPECT_EQ(run.status, 0) << ext << ": " << run.err;
+        EXPECT_EQ(run.out, "1 \xC3\x9C"
+                           "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in "
+                           "Tabelle 2\n")
+            << ext;
+    }
+}
+
 TEST(PairsheetMatchTest, UnreadableWorkbooksFailNamingTheFile) {
     for (const std::string name : {"missing.xlsx", "damaged.xlsx"}) {
         const Outcome run = runTool({fixture(name), "1", fixture("table2.csv"), "2"});

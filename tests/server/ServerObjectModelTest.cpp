@@ -86,6 +86,24 @@ TEST_F(ServerObjectModel, valueKindsAsTheServerHandsThemOut) {
         EXPECT_EQ(block->at(c.row, c.column), c.expected) << "Zelle " << c.row << "," << c.column;
 }
 
+TEST_F(ServerObjectModel, valuesNoVariantTypeHoldsAreHandedOutAsTheyShow) {
+    // The 1900 date system's 29 February 1900 is the locale's text of that day (the tests run
+    // under German settings); an amount beyond the currency type stays a number.
+    open(kData + "/cellrules/serials-1900/input.xlsx");
+    const Variant dates = firstSheet("input.xlsx").getObject("Range", {"A1", "E1"}).get("Value");
+    EXPECT_EQ(dates.toArray()->at(1, 1), Variant(Date{2}));
+    EXPECT_EQ(dates.toArray()->at(1, 2), Variant(Date{60}));
+    EXPECT_EQ(dates.toArray()->at(1, 3), Variant("29.02.1900"));
+    EXPECT_EQ(dates.toArray()->at(1, 4), Variant("29.02.1900 12:00:00"));
+    EXPECT_EQ(dates.toArray()->at(1, 5), Variant(Date{61}));
+
+    open(kData + "/cellrules/currency/input.xls");
+    const Variant amounts = firstSheet("input.xls").getObject("Range", {"A1", "C1"}).get("Value");
+    EXPECT_EQ(amounts.toArray()->at(1, 1), Variant(Currency{12345600}));
+    EXPECT_EQ(amounts.toArray()->at(1, 2), Variant(Currency{12345679}));
+    EXPECT_EQ(amounts.toArray()->at(1, 3), Variant(9.3e14));
+}
+
 TEST_F(ServerObjectModel, lastCellOfSheetOneActivatesSheetOneForTheApplication) {
     open(xlsInput("xlwt-active-second-sheet"));
     EXPECT_EQ(app.getObject("ActiveSheet").get("Name"), Variant("Zweites"));
