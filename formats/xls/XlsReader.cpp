@@ -13,6 +13,7 @@
 #include <gsf/gsf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -443,12 +444,19 @@ private:
             sheet.markUsed(r, c);
         }
 
-        CellValue numberValue(std::uint16_t xf, double value) {
+        // Infinities and NaNs are no numbers a cell can hold; the other formats cannot even
+        // store them.
+        CellValue numberValue(std::uint16_t row, std::uint16_t column, std::uint16_t xf,
+                              double value) {
+            if (!std::isfinite(value))
+                parser.corruptIn(sheet.name, "die Zelle " + cellName(row + 1u, column + 1u) +
+                                                 " enthält einen ungültigen Zahlenwert");
             return workbook::numberCell(value, parser.formats_.kindOfXf(xf), parser.dateSystem_);
         }
 
         void setNumber(std::string_view d, double value) {
-            set(u16At(d, 0), u16At(d, 2), numberValue(u16At(d, 4), value));
+            set(u16At(d, 0), u16At(d, 2),
+                numberValue(u16At(d, 0), u16At(d, 2), u16At(d, 4), value));
         }
 
         void setText(std::uint16_t row, std::uint16_t column, std::string text,
@@ -471,7 +479,8 @@ private:
                 if (column > 0xFFFF)
                     break;
                 set(row, static_cast<std::uint16_t>(column),
-                    numberValue(u16At(d, at), rkValue(u32At(d, at + 2))));
+                    numberValue(row, static_cast<std::uint16_t>(column), u16At(d, at),
+                                rkValue(u32At(d, at + 2))));
             }
         }
 

@@ -247,7 +247,7 @@ def make_ods_text():
                            "lead inner", "a b", "  zwei vorn"]])
 
 
-# Refusals: a number beyond the largest double, a date that does not exist.
+# Refusals: a number beyond the largest double or none at all, a date that does not exist.
 def make_fail_cases():
     def fail_case(name, message):
         path = folder(os.path.join("fail", name))
@@ -261,6 +261,11 @@ def make_fail_cases():
     openpyxl_file(os.path.join(path, "input.xlsx"), [[(1.5, "General")]])
     replace_in_zip(os.path.join(path, "input.xlsx"), "xl/worksheets/sheet1.xml", b"<v>1.5</v>",
                    b"<v>1.8E308</v>")
+
+    path = fail_case("xls-number-infinite",
+                     'Die Datei "input.xls" ist beschädigt: Tabellenblatt "Tabelle1": die Zelle B1 '
+                     'enthält einen ungültigen Zahlenwert')
+    xlwt_file(os.path.join(path, "input.xls"), [[(1.5, "General"), (float("inf"), "General")]])
 
     path = fail_case("ods-number-too-large",
                      'Die Datei "input.ods" ist beschädigt: Sie enthält im Tabellenblatt '
