@@ -6,6 +6,7 @@
 #include "DispatchSupport.h"
 #include "OdsReader.h"
 #include "OdsWriter.h"
+#include "SaveFormat.h"
 #include "WorkbookError.h"
 #include "XlsReader.h"
 #include "XlsWriter.h"
@@ -60,17 +61,6 @@ std::string reasonFor(int error) {
 
 [[noreturn]] void failSave(const std::string& fileName, int error) {
     failSave(fileName, reasonFor(error));
-}
-
-// From the last dot of the name on, also when the name starts with it: ".csv" is a CSV file.
-std::string lowerExtension(const fs::path& file) {
-    const std::string name = file.filename().string();
-    const std::size_t dot = name.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ext;
 }
 
 FileKind sniff(const std::string& fileName) {
@@ -133,18 +123,21 @@ void refuseUnsuitableTarget(const std::string& fileName, const ReplacementTarget
 using Writer = std::function<void(const fs::path&)>;
 
 Writer writerFor(const workbook::CellTextSource& cells, const std::string& sheetName,
-                 const fs::path& target) {
-    const std::string ext = lowerExtension(target);
-    if (ext == ".csv")
+                 const std::string& fileName) {
+    switch (workbook::saveFormatFor(fileName)) {
+    case workbook::SaveFormat::Csv:
         return [&cells](const fs::path& file) { format_csv::writeCsv(cells, file); };
-    if (ext == ".xlsx")
+    case workbook::SaveFormat::Xlsx:
         return [&cells, sheetName](const fs::path& file) {
             format_xlsx::writeXlsx(cells, sheetName, file);
         };
-    if (ext == ".ods")
+    case workbook::SaveFormat::Ods:
         return [&cells, sheetName](const fs::path& file) {
             format_ods::writeOds(cells, sheetName, file);
         };
+    case workbook::SaveFormat::Xls:
+        break;
+    }
     return
         [&cells, sheetName](const fs::path& file) { format_xls::writeXls(cells, sheetName, file); };
 }

@@ -3,6 +3,7 @@
 #include "GsfFileOutput.h"
 #include "GsfSupport.h"
 #include "MessageText.h"
+#include "SaveFormat.h"
 #include "Sheet.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
@@ -278,14 +279,7 @@ struct UsedRange {
 UsedRange checkedUsedRange(const workbook::CellTextSource& cells, const std::string& fileName) {
     const std::uint32_t rows = cells.rowCount();
     const std::uint32_t columns = cells.columnCount();
-    if (rows > workbook::kMaxRows)
-        refuse(fileName, "Das Ergebnis hat " + groupedNumber(rows) +
-                             " Zeilen, eine OpenDocument-Tabelle fasst aber höchstens 1.048.576 "
-                             "Zeilen. Speichern Sie als .csv.");
-    if (columns > workbook::kMaxColumns)
-        refuse(fileName, "Das Ergebnis hat " + groupedNumber(columns) +
-                             " Spalten, eine OpenDocument-Tabelle fasst aber höchstens 16.384 "
-                             "Spalten. Speichern Sie als .csv.");
+    workbook::checkResultFits(workbook::SaveFormat::Ods, fileName, rows, columns);
     UsedRange used;
     for (std::uint32_t r = 0; r < rows; ++r) {
         for (std::uint32_t c = 0; c < columns; ++c) {

@@ -4,6 +4,7 @@
 #include "GsfFileOutput.h"
 #include "GsfSupport.h"
 #include "MessageText.h"
+#include "SaveFormat.h"
 #include "Sheet.h"
 #include "SstWriter.h"
 #include "Utf16.h"
@@ -27,8 +28,6 @@ using workbook::WorkbookError;
 
 namespace {
 
-constexpr std::uint32_t kMaxRows = 65536;
-constexpr std::uint32_t kMaxColumns = 256;
 constexpr std::size_t kMaxSheetName = 31;
 // Readers and the OLE2 container handle the workbook stream best outside the small-block area.
 constexpr std::size_t kMinStreamSize = 4096;
@@ -213,18 +212,7 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
                    const std::filesystem::path& file, const std::string& fileName) {
     const std::uint32_t rows = cells.rowCount();
     const std::uint32_t columns = cells.columnCount();
-    if (rows > kMaxRows)
-        refuseTooLarge(
-            fileName,
-            "Das Ergebnis hat " + groupedNumber(rows) +
-                " Zeilen, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 65.536 Zeilen.",
-            ".xlsx, .ods oder .csv");
-    if (columns > kMaxColumns)
-        refuseTooLarge(
-            fileName,
-            "Das Ergebnis hat " + groupedNumber(columns) +
-                " Spalten, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 256 Spalten.",
-            ".xlsx, .ods oder .csv");
+    workbook::checkResultFits(workbook::SaveFormat::Xls, fileName, rows, columns);
     const std::u16string name = checkedSheetName(sheetName, fileName);
 
     // The globals come first in the stream but hold the string table, so the cells are read once

@@ -1,6 +1,7 @@
 #include "XlsxWriter.h"
 
 #include "MessageText.h"
+#include "SaveFormat.h"
 #include "Sheet.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
@@ -55,17 +56,7 @@ void checkSheetName(const std::string& name, const std::string& fileName) {
 std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::string& fileName) {
     const std::uint32_t rows = cells.rowCount();
     const std::uint32_t columns = cells.columnCount();
-    if (rows > workbook::kMaxRows)
-        refuse(
-            fileName,
-            "Das Ergebnis hat " + groupedNumber(rows) +
-                " Zeilen, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 1.048.576 Zeilen.",
-            ".csv");
-    if (columns > workbook::kMaxColumns)
-        refuse(fileName,
-               "Das Ergebnis hat " + groupedNumber(columns) +
-                   " Spalten, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 16.384 Spalten.",
-               ".csv");
+    workbook::checkResultFits(workbook::SaveFormat::Xlsx, fileName, rows, columns);
     std::uint64_t estimate = 0;
     for (std::uint32_t r = 0; r < rows; ++r) {
         for (std::uint32_t c = 0; c < columns; ++c) {

@@ -1,0 +1,99 @@
+#include "SaveFormat.h"
+
+#include "MessageText.h"
+#include "Sheet.h"
+#include "WorkbookError.h"
+
+#include <limits>
+#include <vector>
+
+namespace pairsheet::workbook {
+
+namespace {
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+struct FormatTraits {
+    SaveFormat format;
+    std::string_view extension;
+    // The format as the sentence "... fasst aber höchstens ..." names it.
+    std::string_view description;
+    std::uint64_t maxRows;
+    std::uint64_t maxColumns;
+};
+
+// In the order a message offers them as alternatives.
+constexpr FormatTraits kFormats[] = {
+    {SaveFormat::Xlsx, ".xlsx", "eine Excel-Arbeitsmappe (.xlsx)", kMaxRows, kMaxColumns},
+    {SaveFormat::Ods, ".ods", "eine OpenDocument-Tabelle", kMaxRows, kMaxColumns},
+    {SaveFormat::Xls, ".xls", "eine Excel-97-2003-Arbeitsmappe", 65536, 256},
+    {SaveFormat::Csv, ".csv", "eine CSV-Datei", kNoLimit, kNoLimit},
+};
+
+const FormatTraits& traitsOf(SaveFormat format) {
+    for (const FormatTraits& traits : kFormats)
+        if (traits.format == format)
+            return traits;
+    return kFormats[0];
+}
+
+bool sameExtension(std::string_view ext, std::string_view lowerCase) {
+    if (ext.size() != lowerCase.size())
+        return false;
+    for (std::size_t i = 0; i < ext.size(); ++i) {
+        const char c = ext[i];
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != lowerCase[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SaveFormat saveFormatFor(std::string_view fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return SaveFormat::Xls;
+    const std::string_view ext = name.substr(dot);
+    for (const FormatTraits& traits : kFormats)
+        if (sameExtension(ext, traits.extension))
+            return traits.format;
+    return SaveFormat::Xls;
+}
+
+void checkResultFits(SaveFormat format, const std::string& fileName, std::uint64_t rows,
+                     std::uint64_t columns) {
+    const FormatTraits& traits = traitsOf(format);
+    std::string excess;
+    if (rows > traits.maxRows)
+        excess = groupedNumber(rows) + " Zeilen, " + std::string(traits.description) +
+                 " fasst aber höchstens " + groupedNumber(traits.maxRows) + " Zeilen.";
+    else if (columns > traits.maxColumns)
+        excess = groupedNumber(columns) + " Spalten, " + std::string(traits.description) +
+                 " fasst aber höchstens " + groupedNumber(traits.maxColumns) + " Spalten.";
+    else
+        return;
+    throw WorkbookError("Die Datei \"" + fileName +
+                        "\" kann nicht gespeichert werden: Das Ergebnis hat " + excess +
+                        " Speichern Sie als " + formatsHolding(rows, columns, format) + ".");
+}
+
+std::string formatsHolding(std::uint64_t rows, std::uint64_t columns, SaveFormat except) {
+    std::vector<std::string_view> holding;
+    for (const FormatTraits& traits : kFormats)
+        if (traits.format != except && rows <= traits.maxRows && columns <= traits.maxColumns)
+            holding.push_back(traits.extension);
+    std::string list;
+    for (std::size_t i = 0; i < holding.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == holding.size() ? " oder " : ", ";
+        list += holding[i];
+    }
+    return list;
+}
+
+} // namespace pairsheet::workbook
