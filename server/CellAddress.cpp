@@ -1,7 +1,5 @@
 #include "CellAddress.h"
 
-#include "Sheet.h"
-
 #include <algorithm>
 
 namespace pairsheet::server {
@@ -20,7 +18,7 @@ std::optional<CellArea> parseCell(std::string_view text) {
         if (upper < 'A' || upper > 'Z')
             break;
         column = column * 26 + static_cast<std::uint64_t>(upper - 'A' + 1);
-        if (column > workbook::kMaxColumns)
+        if (column > kSheetColumns)
             return std::nullopt;
     }
     if (i == lettersStart)
@@ -31,7 +29,7 @@ std::optional<CellArea> parseCell(std::string_view text) {
     const std::size_t digitsStart = i;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         row = row * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (row > workbook::kMaxRows)
+        if (row > kSheetRows)
             return std::nullopt;
     }
     if (i == digitsStart || i != text.size() || row == 0)

@@ -6,6 +6,12 @@
 
 namespace pairsheet::server {
 
+// The server's sheets take as many rows and columns as memory allows, beyond what any file format
+// holds (each writer checks its own format's limit); a cell's row and column only have to fit the
+// 32-bit Row and Column properties.
+inline constexpr std::uint32_t kSheetRows = 2147483647;
+inline constexpr std::uint32_t kSheetColumns = 2147483647;
+
 // A rectangle of cells, rows and columns from 1, corners included.
 struct CellArea {
     std::uint32_t firstRow = 1;
@@ -20,8 +26,8 @@ struct CellArea {
     bool operator==(const CellArea&) const = default;
 };
 
-// Parses an A1 reference ("B7", "$B$7") or an area ("A1:D25") inside the sheet's limits
-// (XFD1048576); anything else gives nullopt. Letters may be lower case.
+// Parses an A1 reference ("B7", "$B$7", "XFE1048577") or an area ("A1:D25") inside the sheet's
+// extent; anything else gives nullopt. Letters may be lower case.
 std::optional<CellArea> parseCellArea(std::string_view text);
 
 } // namespace pairsheet::server

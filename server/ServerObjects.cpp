@@ -53,7 +53,7 @@ Variant rangeOn(const std::shared_ptr<ApplicationModel>& app,
 }
 
 CellArea wholeSheet() {
-    return {1, 1, workbook::kMaxRows, workbook::kMaxColumns};
+    return {1, 1, kSheetRows, kSheetColumns};
 }
 
 // One corner argument of Range: an A1 name or area, or a cell object. Objects of this server
@@ -72,7 +72,7 @@ CellArea areaOf(const Variant& arg) {
             object->invoke("Row", InvokeKind::PropertyGet, {}).toInt32());
         const auto column = static_cast<std::uint32_t>(
             object->invoke("Column", InvokeKind::PropertyGet, {}).toInt32());
-        if (row < 1 || row > workbook::kMaxRows || column < 1 || column > workbook::kMaxColumns)
+        if (row < 1 || row > kSheetRows || column < 1 || column > kSheetColumns)
             throwRefusal("Ungültiger Zellbezug");
         return {row, column, row, column};
     }
@@ -376,7 +376,7 @@ Variant RangeObject::invoke(std::string_view member, InvokeKind kind,
         }
         row += area_.firstRow - 1;
         column += area_.firstColumn - 1;
-        if (row < 1 || row > workbook::kMaxRows || column < 1 || column > workbook::kMaxColumns)
+        if (row < 1 || row > kSheetRows || column < 1 || column > kSheetColumns)
             throwRefusal("Ungültiger Zellbezug");
         const auto r = static_cast<std::uint32_t>(row);
         const auto c = static_cast<std::uint32_t>(column);

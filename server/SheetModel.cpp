@@ -97,9 +97,12 @@ Variant SheetModel::value(std::uint32_t row, std::uint32_t column) const {
 void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantArray> values) {
     if (values->rows() == 0 || values->columns() == 0)
         return;
+    // Counted in 64 bits: an area far down the sheet plus a tall block passes 2^32.
     CellArea covered = area;
-    covered.lastRow = std::min(area.lastRow, area.firstRow + values->rows() - 1);
-    covered.lastColumn = std::min(area.lastColumn, area.firstColumn + values->columns() - 1);
+    covered.lastRow = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(area.lastRow, std::uint64_t{area.firstRow} + values->rows() - 1));
+    covered.lastColumn = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        area.lastColumn, std::uint64_t{area.firstColumn} + values->columns() - 1));
     for (const Variant& v : values->values()) {
         const auto type = v.type();
         if (type == automation::VariantType::Object || type == automation::VariantType::Array)

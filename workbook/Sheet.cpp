@@ -8,10 +8,12 @@ namespace pairsheet::workbook {
 
 namespace {
 
+// Rows and columns count from 1; beyond that a sheet takes any extent memory allows, and each
+// reader keeps to its own format's limits.
 void checkAddress(const Sheet& sheet, std::uint32_t row, std::uint32_t column) {
-    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-        throw WorkbookError("Das Tabellenblatt \"" + sheet.name + "\" enth\xC3\xA4lt eine Zelle au\xC3\x9F"
-                            "erhalb von 1.048.576 Zeilen und 16.384 Spalten (Zeile " +
+    if (row < 1 || column < 1)
+        throw WorkbookError("Das Tabellenblatt \"" + sheet.name +
+                            "\" enth\xC3\xA4lt eine Zelle ohne g\xC3\xBCltige Adresse (Zeile " +
                             std::to_string(row) + ", Spalte " + std::to_string(column) + ").");
 }
 

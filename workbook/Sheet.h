@@ -8,7 +8,8 @@
 
 namespace pairsheet::workbook {
 
-// The largest sheet a workbook can hold; readers refuse anything beyond it.
+// The largest sheet an .xlsx or .ods workbook holds; their readers refuse anything beyond it. A
+// Sheet itself takes any extent, as a CSV file can be longer.
 inline constexpr std::uint32_t kMaxRows = 1048576;
 inline constexpr std::uint32_t kMaxColumns = 16384;
 // The longest text a cell can hold, in characters (UTF-16 code units, as the formats count).
@@ -26,7 +27,7 @@ public:
 
     std::string name;
 
-    // Stores a value. Out-of-range addresses throw WorkbookError naming the sheet. An Empty value
+    // Stores a value. Row or column 0 throws WorkbookError naming the sheet. An Empty value
     // still counts toward the used range (a cell that carries only formatting).
     void setCell(std::uint32_t row, std::uint32_t column, CellValue value);
     // A cell that carries only formatting: extends the used range, holds no value.

@@ -101,10 +101,7 @@ public:
             store(row, column, field);
             if (pos < size && text_[pos] == separator_) {
                 ++pos;
-                if (++column > workbook::kMaxColumns)
-                    fail("hat in Zeile " + std::to_string(row) +
-                         " mehr als 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 "
-                         "Spalten.");
+                ++column;
                 if (pos == size) {
                     // A separator at the very end still opens one more empty field.
                     sheet_.markUsed(row, column);
@@ -118,9 +115,7 @@ public:
             pos += (text_[pos] == '\r' && pos + 1 < size && text_[pos + 1] == '\n') ? 2 : 1;
             if (pos == size)
                 return; // the last line's break opens no further row
-            if (++row > workbook::kMaxRows)
-                fail("hat mehr als 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 "
-                     "Zeilen.");
+            ++row;
             column = 1;
         }
     }

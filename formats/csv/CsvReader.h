@@ -17,8 +17,9 @@ namespace pairsheet::format_csv {
 // field); lines end in CRLF, LF or CR, and a line break at the very end adds no row. Every
 // non-empty field becomes a Text cell exactly as written, without any guessing of numbers or dates.
 // Empty fields hold no value but count toward the used range, which spans all lines and the widest
-// line. Throws WorkbookError (German, naming the file) when the file cannot be opened, or when it
-// holds more than 1,048,576 lines, a line of more than 16,384 fields or a field of more than 32,767
+// line. The format has no limit of rows or columns, so neither has the sheet: a file longer than
+// the 1,048,576 rows of a workbook is read whole. Throws WorkbookError (German, naming the file)
+// when the file cannot be opened, does not fit into memory, or holds a field of more than 32,767
 // characters.
 workbook::Workbook readCsv(const std::filesystem::path& file);
 

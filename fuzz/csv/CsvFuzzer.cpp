@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the CSV reader: it must either deliver a sheet within the limits or
-// throw WorkbookError, and a sheet's dump must hold exactly its used range.
+// Feeds arbitrary bytes to the CSV reader: it must either deliver one sheet or throw
+// WorkbookError, and a sheet's dump must hold exactly its used range.
 #include "CsvReader.h"
 #include "SheetDump.h"
 #include "WorkbookError.h"
@@ -15,9 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (book.sheets.size() != 1)
             std::abort();
         const auto& sheet = book.sheets[0];
-        if (sheet.lastRow() > pairsheet::workbook::kMaxRows ||
-            sheet.lastColumn() > pairsheet::workbook::kMaxColumns)
-            std::abort();
         // Every row of the used range is present, even when it holds no value.
         if (sheet.lastRow() > 0 && sheet.lastColumn() == 0)
             std::abort();

@@ -32,6 +32,13 @@ protected:
     AutoObject firstSheet(const std::string& bookName) {
         return app.getObject("Workbooks").item(bookName).getObject("WorkSheets").item(1);
     }
+    // A block of texts, row by row, as Range.Value takes it.
+    static std::shared_ptr<VariantArray> textBlock(std::uint32_t rows, std::uint32_t columns,
+                                                   std::initializer_list<const char*> texts) {
+        auto block = std::make_shared<VariantArray>(rows, columns);
+        std::copy(texts.begin(), texts.end(), block->values().begin());
+        return block;
+    }
     std::string failureOf(const std::function<void()>& call) {
         try {
             call();
@@ -169,10 +176,7 @@ TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
                   .get("Name"),
               Variant("Morvalent Pairsheet"));
 
-    auto block = std::make_shared<VariantArray>(2, 3);
-    const char* texts[] = {"a", "", "c", "1,5", "Ü", ""};
-    for (std::uint32_t i = 0; i < 6; ++i)
-        block->values()[i] = texts[i];
+    const auto block = textBlock(2, 3, {"a", "", "c", "1,5", "Ü", ""});
     sheet.getObject("Range", {"B2", "D3"}).put("Value", block);
 
     const AutoObject last(sheet.getObject("Cells").call("SpecialCells", {11}));
@@ -195,6 +199,31 @@ TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
         "Der Blattname \"a/b\" ist nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\");
 }
 
+TEST_F(ServerObjectModel, sheetsReachPastXfd1048576AndEachFormatKeepsItsOwnLimit) {
+    app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
+    const AutoObject sheet = app.getObject("Workbooks").item(1).getObject("WorkSheets").item(1);
+    sheet.getObject("Range", {"XFD1048576", "XFE1048577"})
+        .put("Value", textBlock(2, 2, {"vorletzte", "", "", "XFE1048577"}));
+
+    const AutoObject last(sheet.getObject("Cells").call("SpecialCells", {11}));
+    EXPECT_EQ(last.get("Row"), Variant(1048577));
+    EXPECT_EQ(last.get("Column"), Variant(16385));
+    EXPECT_EQ(sheet.getObject("Cells").item(1048577, 16385).get("Value"), Variant("XFE1048577"));
+    EXPECT_EQ(sheet.getObject("Range", {"xfd1048576"}).get("Value"), Variant("vorletzte"));
+    EXPECT_EQ(sheet.getObject("Range", {"$FXSHRXW$2147483647"}).get("Row"), Variant(2147483647));
+
+    const fs::path folder =
+        fs::temp_directory_path() / ("server-limits-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const AutoObject book = app.getObject("Workbooks").item(1);
+    EXPECT_EQ(failureOf([&] { book.call("SaveAs", {(folder / "Ergebnis.xlsx").string()}); }),
+              "Die Datei \"Ergebnis.xlsx\" kann nicht gespeichert werden: Das Ergebnis hat "
+              "1.048.577 Zeilen, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 1.048.576 "
+              "Zeilen. Speichern Sie als .csv");
+    EXPECT_FALSE(fs::exists(folder / "Ergebnis.xlsx"));
+    fs::remove_all(folder);
+}
+
 TEST_F(ServerObjectModel, badCallsAreRefusedNeverCrash) {
     open(xlsInput("xlwt-d25"));
     const AutoObject books = app.getObject("Workbooks");
@@ -210,13 +239,14 @@ TEST_F(ServerObjectModel, badCallsAreRefusedNeverCrash) {
         {"Workbooks.Open()", [&] { books.call("Open"); }},
         {"Workbooks.Count := 3", [&] { books.put("Count", 3); }},
         {"Range(42)", [&] { sheet.getObject("Range", {42}); }},
-        {"Range(\"A1\", \"XFE1\")",
+        {"Range(\"A1\", \"FXSHRXX1\")",
          [&] {
-             sheet.getObject("Range", {"A1", "XFE1"});
+             sheet.getObject("Range", {"A1", "FXSHRXX1"});
          }},
-        {"Range(\"A1048577\")", [&] { sheet.getObject("Range", {"A1048577"}); }},
+        {"Range(\"A2147483648\")", [&] { sheet.getObject("Range", {"A2147483648"}); }},
         {"Cells.Item(0, 1)", [&] { cells.item(0, 1); }},
-        {"Cells.Item(1, 16385)", [&] { cells.item(1, 16385); }},
+        {"Range(\"B1\").Item(1, 2147483647)",
+         [&] { sheet.getObject("Range", {"B1"}).item(1, 2147483647); }},
         {"Cells.SpecialCells(2)", [&] { cells.call("SpecialCells", {2}); }},
         {"Cells.Value", [&] { cells.get("Value"); }},
         {"Range.Value := Worksheet", [&] { cells.item(1, 1).put("Value", sheet.object()); }},

@@ -49,6 +49,10 @@ CASES = {
     "single-column": (
         "Nur eine Spalte\nzweite Zeile\n".encode("utf-8"),
         ";", "utf-8"),
+    # CSV has no column limit: a line wider than a workbook's 16,384 columns is read whole.
+    "past-workbook-columns": (
+        (";" * 16384 + "XFE\n").encode("utf-8"),
+        ";", "utf-8"),
 }
 
 
@@ -80,11 +84,9 @@ for name, (data, delimiter, encoding) in CASES.items():
 
 FAIL = {
     "cell-too-long": ("Kurz;" + "x" * 32768 + "\n").encode("utf-8"),
-    "too-many-columns": (";" * 16384 + "\n").encode("utf-8"),
 }
 MESSAGES = {
     "cell-too-long": "enthält in Zelle B1 einen Text mit mehr als 32.767 Zeichen",
-    "too-many-columns": "hat in Zeile 1 mehr als 16.384 Spalten",
 }
 for name, data in FAIL.items():
     folder = os.path.join(HERE, "fail", name)

@@ -86,10 +86,16 @@ TEST(CsvImport, edgeCasesOfLinesAndFields) {
 }
 
 TEST(CsvImport, limitsOfTheSheet) {
-    const std::string maxRows(1048576, '\n');
-    EXPECT_EQ(readCsvBytes(maxRows, "x.csv").sheets.at(0).lastRow(), 1048576u);
-    const std::string maxColumns(16383, ';');
-    EXPECT_EQ(readCsvBytes(maxColumns, "x.csv").sheets.at(0).lastColumn(), 16384u);
+    // The format has no limit of rows or columns: a table past a workbook's 1,048,576 x 16,384
+    // is read whole.
+    const std::string pastWorkbookRows(1048577, '\n');
+    const auto tall = readCsvBytes(pastWorkbookRows + "letzte", "x.csv").sheets.at(0);
+    EXPECT_EQ(tall.lastRow(), 1048578u);
+    EXPECT_EQ(tall.cell(1048578, 1)->text, "letzte");
+    const std::string pastWorkbookColumns(16384, ';');
+    const auto wide = readCsvBytes("a\n" + pastWorkbookColumns + "XFE", "x.csv").sheets.at(0);
+    EXPECT_EQ(wide.lastColumn(), 16385u);
+    EXPECT_EQ(wide.cell(2, 16385)->text, "XFE");
     // 32,767 UTF-16 units: an emoji counts twice.
     const std::string longest = std::string(32765, 'x') + "\xF0\x9F\x98\x80";
     EXPECT_EQ(readCsvBytes(longest, "x.csv").sheets.at(0).cell(1, 1)->text, longest);
@@ -98,10 +104,6 @@ TEST(CsvImport, limitsOfTheSheet) {
         std::string bytes;
         const char* message;
     } refused[] = {
-        {maxRows + "x", "Die Datei \"lang.csv\" hat mehr als 1.048.576 Zeilen; ein Tabellenblatt "
-                        "fasst höchstens 1.048.576 Zeilen."},
-        {"a\n" + maxColumns + ";", "Die Datei \"lang.csv\" hat in Zeile 2 mehr als 16.384 Spalten; "
-                                   "ein Tabellenblatt fasst höchstens 16.384 Spalten."},
         {"a;" + longest + "x", "Die Datei \"lang.csv\" enthält in Zelle B1 einen Text mit mehr als "
                                "32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen."},
     };
