@@ -1,9 +1,11 @@
 #include "SaveWorkbook.h"
 
 #include "Dispatch.h"
+#include "SaveFormat.h"
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 namespace pairsheet {
@@ -22,6 +24,12 @@ bool SaveGridToWorkbook(const TableGrid& grid, const std::string& sheetName,
                         const std::string& fileName) {
     const int rows = grid.rowCount();
     const int columns = grid.columnCount();
+    // The server would refuse a result too large for the chosen format only after the value block
+    // (gigabytes for tens of millions of rows) has been built and sent; the same rule refuses it
+    // here at once, in the server's words.
+    workbook::checkResultFits(
+        workbook::saveFormatFor(fileName), std::filesystem::path(fileName).filename().string(),
+        static_cast<std::uint64_t>(rows), static_cast<std::uint64_t>(columns));
     auto block = std::make_shared<automation::VariantArray>(rows, columns);
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r)

@@ -7,6 +7,7 @@
 #include "TForm1.h"
 #include "TableGridModel.h"
 #include "TableGridView.h"
+#include "TallResultTables.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,6 +66,44 @@ private slots:
             form.findChild<TableGridView*>("StringGrid3")->gridModel()->grid();
         QCOMPARE(test::readSavedWorkbook("xlsx", saved),
                  test::expectedWorkbook("Morvalent Pairsheet", result));
+    }
+
+    // A CSV table longer than a workbook sheet loads, matches, and its result is refused as
+    // .xlsx with the advice to save as .csv, which then works.
+    void resultPastTheWorkbookLimitIsSavedAsCsvOnly() {
+        automation::AutomationRuntime runtime;
+        QTemporaryDir folder;
+        const test::TallResultTables tables(folder.path().toStdString());
+        const std::string asXlsx = folder.filePath("Ergebnis.xlsx").toStdString();
+        const std::string asCsv = folder.filePath("Ergebnis.csv").toStdString();
+        test::FakeUserInterface ui;
+        ui.openAnswers = {tables.table1.string(), tables.table2.string()};
+        ui.saveAnswers = {asXlsx, asCsv};
+        TForm1 form(ui);
+        form.show();
+
+        form.findChild<QPushButton*>("BitBtn1")->click();
+        QTest::keyClicks(form.findChild<QLineEdit*>("Edit1"), "1");
+        form.findChild<QPushButton*>("BitBtn2")->click();
+        QTest::keyClicks(form.findChild<QLineEdit*>("Edit2"), "1");
+        form.findChild<QPushButton*>("BitBtn3")->click();
+        QCOMPARE(form.findChild<QLabel*>("Label1")->text(), QString("1100000 Zeilen, 1 Spalten"));
+        const TableGrid& result =
+            form.findChild<TableGridView*>("StringGrid3")->gridModel()->grid();
+        QCOMPARE(result.rowCount(), test::TallResultTables::kResultRows);
+
+        QPushButton* save = form.findChild<QPushButton*>("BitBtn4");
+        save->click();
+        QCOMPARE(ui.errors,
+                 std::vector<std::string>{test::TallResultTables::xlsxRefusal("Ergebnis.xlsx")});
+        QVERIFY(ui.messages.empty());
+        QVERIFY(!std::filesystem::exists(asXlsx));
+
+        save->click();
+        QCOMPARE(ui.errors.size(), std::size_t{1});
+        QCOMPARE(ui.messages, std::vector<std::string>{"Daten wurden erfolgreich gespeichert"});
+        QVERIFY2(test::readSavedWorkbook("csv", asCsv) == test::expectedWorkbook("", result),
+                 "the saved CSV differs from the result grid");
     }
 };
 

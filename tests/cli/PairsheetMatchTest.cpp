@@ -1,3 +1,5 @@
+#include "TallResultTables.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,24 +24,25 @@ const fs::path kData = fs::path(PAIRSHEET_TEST_DATA_DIR) / "cli";
 const fs::path kTool = fs::path(PAIRSHEET_BIN_DIR) / "pairsheet-match";
 
 const std::string kStatus =
-    "3 \xC3\x9C" "bereinstimmungen, 2 Zeilen Rest in Tabelle 1, 1 Zeilen Rest in Tabelle 2\n";
+    "3 \xC3\x9C"
+    "bereinstimmungen, 2 Zeilen Rest in Tabelle 1, 1 Zeilen Rest in Tabelle 2\n";
 
 // The result grid of the fixtures, one row per line, cells joined by "|".
-const std::string kResultDump =
-    "\xC3\x9C" "bereinstimmungen|||\n"
-    "|||\n"
-    "12|Schraube|Bestellung|A12B\n"
-    "12|Schraube|Lager|112\n"
-    "x|\xC3\x84-Teil|Rest|xyz\n"
-    "|||\n"
-    "Rest Tabelle 1|||\n"
-    "|||\n"
-    "a|Mutter||\n"
-    "|leer||\n"
-    "|||\n"
-    "Rest Tabelle 2|||\n"
-    "|||\n"
-    "Ohne|A||\n";
+const std::string kResultDump = "\xC3\x9C"
+                                "bereinstimmungen|||\n"
+                                "|||\n"
+                                "12|Schraube|Bestellung|A12B\n"
+                                "12|Schraube|Lager|112\n"
+                                "x|\xC3\x84-Teil|Rest|xyz\n"
+                                "|||\n"
+                                "Rest Tabelle 1|||\n"
+                                "|||\n"
+                                "a|Mutter||\n"
+                                "|leer||\n"
+                                "|||\n"
+                                "Rest Tabelle 2|||\n"
+                                "|||\n"
+                                "Ohne|A||\n";
 
 struct Outcome {
     int status = -1;
@@ -87,7 +90,8 @@ Outcome runProgram(const fs::path& program, const std::vector<std::string>& args
     return outcome;
 }
 
-Outcome runTool(const std::vector<std::string>& args, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+Outcome runTool(const std::vector<std::string>& args,
+                std::optional<rlim_t> fileSizeLimit = std::nullopt) {
     return runProgram(kTool, args, fileSizeLimit);
 }
 
@@ -142,7 +146,8 @@ sys.stdout.write(name + "\n")
 for r in rows:
     sys.stdout.write("|".join(r + [""] * (width - len(r))) + "\n")
 )PY";
-    const fs::path scriptFile = fs::temp_directory_path() / ("pairsheet-readback-" + std::to_string(getpid()) + ".py");
+    const fs::path scriptFile =
+        fs::temp_directory_path() / ("pairsheet-readback-" + std::to_string(getpid()) + ".py");
     std::ofstream(scriptFile) << script;
     Outcome read = runProgram("/usr/bin/python3", {scriptFile.string(), file.string()});
     fs::remove(scriptFile);
@@ -163,7 +168,9 @@ private:
     fs::path path_;
 };
 
-std::string fixture(const std::string& name) { return (kData / name).string(); }
+std::string fixture(const std::string& name) {
+    return (kData / name).string();
+}
 
 class EveryFormat : public testing::TestWithParam<std::string> {};
 
@@ -179,7 +186,8 @@ TEST_P(EveryFormat, SavesTheResultGridAsTextInTheFormatOfItsExtension) {
     const std::string ext = GetParam();
     TempFolder folder;
     const fs::path result = folder.path() / ("Ergebnis" + ext);
-    const Outcome run = runTool({fixture("table1.xlsx"), "1", fixture("table2.xls"), "2", result.string()});
+    const Outcome run =
+        runTool({fixture("table1.xlsx"), "1", fixture("table2.xls"), "2", result.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kStatus);
     const std::string sheetName = ext == ".csv" ? "" : "Morvalent Pairsheet";
@@ -197,13 +205,17 @@ struct FailureCase {
 
 TEST(PairsheetMatchTest, FailuresPrintTheWindowsMessageAndExitWithOne) {
     const std::vector<FailureCase> cases = {
-        {"column out of range", {fixture("table1.csv"), "3", fixture("table2.csv"), "2"},
+        {"column out of range",
+         {fixture("table1.csv"), "3", fixture("table2.csv"), "2"},
          "Spalte nicht ausgew\xC3\xA4hlt\n"},
-        {"column zero of table 2", {fixture("table1.csv"), "1", fixture("table2.csv"), "0"},
+        {"column zero of table 2",
+         {fixture("table1.csv"), "1", fixture("table2.csv"), "0"},
          "Spalte nicht ausgew\xC3\xA4hlt\n"},
-        {"column not an integer", {fixture("table1.csv"), "abc", fixture("table2.csv"), "2"},
+        {"column not an integer",
+         {fixture("table1.csv"), "abc", fixture("table2.csv"), "2"},
          "'abc' ist kein g\xC3\xBCltiger Integerwert.\n"},
-        {"trailing blank", {fixture("table1.csv"), "1", fixture("table2.csv"), "2 "},
+        {"trailing blank",
+         {fixture("table1.csv"), "1", fixture("table2.csv"), "2 "},
          "'2 ' ist kein g\xC3\xBCltiger Integerwert.\n"},
     };
     for (const auto& c : cases) {
@@ -246,18 +258,21 @@ TEST(PairsheetMatchTest, AFailedSaveReportsItAndLeavesTheOlderResultIntact) {
     std::ofstream(result) << "older result";
     const fs::path notAFolder = folder.path() / "Ergebnis.xlsx" / "Ergebnis.xlsx";
 
-    const Outcome intoAFile = runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", notAFolder.string()});
+    const Outcome intoAFile =
+        runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", notAFolder.string()});
     EXPECT_EQ(intoAFile.status, 1);
     EXPECT_EQ(intoAFile.out, "");
     EXPECT_NE(intoAFile.err.find("Ergebnis.xlsx"), std::string::npos) << intoAFile.err;
 
     // A file-size limit far below the result's size stands in for a full disk.
-    const Outcome diskFull = runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", result.string()}, 512);
+    const Outcome diskFull =
+        runTool({fixture("table1.csv"), "1", fixture("table2.csv"), "2", result.string()}, 512);
     EXPECT_EQ(diskFull.status, 1);
     EXPECT_EQ(diskFull.out, "");
     EXPECT_NE(diskFull.err, "");
 
-    const Outcome refused = runTool({fixture("table1.csv"), "9", fixture("table2.csv"), "2", result.string()});
+    const Outcome refused =
+        runTool({fixture("table1.csv"), "9", fixture("table2.csv"), "2", result.string()});
     EXPECT_EQ(refused.status, 1);
 
     EXPECT_EQ(readFile(result), "older result");
@@ -291,6 +306,31 @@ TEST(PairsheetMatchTest, ASaveThroughALinkKeepsTheLinkAndAPipeIsNeverReplaced) {
         << "a temporary file was left behind";
 }
 
+TEST(PairsheetMatchTest, AResultPastTheWorkbookLimitSavesAsCsvAndIsRefusedAsXlsx) {
+    using pairsheet::test::TallResultTables;
+    TempFolder folder;
+    const TallResultTables tables(folder.path());
+    const auto runWithResult = [&](const fs::path& result) {
+        return runTool({tables.table1.string(), "1", tables.table2.string(), "1", result.string()});
+    };
+
+    const fs::path xlsx = folder.path() / "Ergebnis.xlsx";
+    const Outcome refused = runWithResult(xlsx);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, TallResultTables::xlsxRefusal("Ergebnis.xlsx") + "\n");
+    EXPECT_FALSE(fs::exists(xlsx));
+
+    const fs::path csv = folder.path() / "Ergebnis.csv";
+    const Outcome saved = runWithResult(csv);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, "1 \xC3\x9C"
+                         "bereinstimmungen, 1099999 Zeilen Rest in Tabelle 1, 1 Zeilen "
+                         "Rest in Tabelle 2\n");
+    EXPECT_TRUE(readBackWithPython(csv) == "\n" + TallResultTables::resultDump())
+        << "the saved CSV differs from the result grid";
+}
+
 TEST(PairsheetMatchTest, WrongUsageShowsTheGermanUsageAndExitsWithTwo) {
     const std::vector<std::vector<std::string>> usages = {
         {}, {"a", "1", "b"}, {"a", "1", "b", "2", "c", "extra"}, {"--help"}, {"-h"}};
@@ -298,7 +338,9 @@ TEST(PairsheetMatchTest, WrongUsageShowsTheGermanUsageAndExitsWithTwo) {
         const Outcome run = runTool(args);
         EXPECT_EQ(run.status, 2) << args.size();
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("Aufruf: pairsheet-match TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n", 0), 0u)
+        EXPECT_EQ(run.err.rfind(
+                      "Aufruf: pairsheet-match TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n", 0),
+                  0u)
             << run.err;
     }
 }

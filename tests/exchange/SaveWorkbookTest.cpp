@@ -3,6 +3,7 @@
 #include "SaveWorkbook.h"
 #include "GridDump.h"
 #include "RecordingServer.h"
+#include "WorkbookError.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,9 @@ TEST_F(SaveWorkbook, failedSaveReachesTheCallerAfterTheServerQuit) {
         SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/fehlt/Result.xls");
         FAIL() << "Speichern hätte scheitern müssen";
     } catch (const automation::AutomationError& e) {
-        EXPECT_STREQ(e.what(), "Die Datei \"Result.xls\" konnte nicht gespeichert werden: Der Ordner "
-                               "ist nicht vorhanden");
+        EXPECT_STREQ(e.what(),
+                     "Die Datei \"Result.xls\" konnte nicht gespeichert werden: Der Ordner "
+                     "ist nicht vorhanden");
     }
     const auto& log = server.script().log;
     ASSERT_GE(log.size(), 3u);
@@ -98,16 +100,45 @@ TEST_F(SaveWorkbook, noServerMeansNoCalls) {
     EXPECT_TRUE(server.script().log.empty());
 }
 
+TEST_F(SaveWorkbook, resultTooLargeForTheFormatIsRefusedBeforeTheServerStarts) {
+    TableGrid tall;
+    tall.setColumnCount(2);
+    tall.setRowCount(1048577);
+    tall.setCell(1, 1048576, "letzte");
+    try {
+        SaveGridToWorkbook(tall, "Morvalent Pairsheet", "/ergebnisse/Gross.xlsx");
+        FAIL() << "Speichern hätte abgelehnt werden müssen";
+    } catch (const workbook::WorkbookError& e) {
+        EXPECT_STREQ(e.what(), "Die Datei \"Gross.xlsx\" kann nicht gespeichert werden: Das "
+                               "Ergebnis hat 1.048.577 Zeilen, eine Excel-Arbeitsmappe (.xlsx) "
+                               "fasst aber höchstens 1.048.576 Zeilen. Speichern Sie als .csv.");
+    }
+    EXPECT_TRUE(server.script().log.empty());
+
+    // CSV holds it: the block goes past row 1,048,576 in one call as usual.
+    EXPECT_TRUE(SaveGridToWorkbook(tall, "Morvalent Pairsheet", "/ergebnisse/.csv"));
+    EXPECT_EQ(server.script().log[8], "get Worksheet.Range(String:A1, String:B1048577)");
+    EXPECT_EQ(server.script().log[9], "put Range.Value(Array:1048577x2)");
+    EXPECT_EQ(server.script().written.toArray()->at(1048577, 2), Variant("letzte"));
+}
+
 TEST(CellRef, namesColumnsInA1Notation) {
     struct Case {
         int row, column;
         const char* name;
     };
-    const Case cases[] = {{1, 1, "A1"},     {40, 7, "G40"},
-                          {12, 30, "AD12"}, {1, 26, "Z1"},
-                          {1, 27, "AA1"},   {1, 52, "AZ1"},
-                          {1, 53, "BA1"},   {1, 702, "ZZ1"},
-                          {1, 703, "AAA1"}, {1048576, 16384, "XFD1048576"}};
+    const Case cases[] = {{1, 1, "A1"},
+                          {40, 7, "G40"},
+                          {12, 30, "AD12"},
+                          {1, 26, "Z1"},
+                          {1, 27, "AA1"},
+                          {1, 52, "AZ1"},
+                          {1, 53, "BA1"},
+                          {1, 702, "ZZ1"},
+                          {1, 703, "AAA1"},
+                          {1048576, 16384, "XFD1048576"},
+                          {1048577, 16385, "XFE1048577"},
+                          {1, 2147483647, "FXSHRXW1"}};
     for (const Case& c : cases)
         EXPECT_EQ(CellRef(c.row, c.column), c.name);
 }

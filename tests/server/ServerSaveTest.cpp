@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace pairsheet;
-using automation::AutomationError;
 
 // The running test's name as one folder name (parameterised names hold a "/").
 std::string testName() {
@@ -55,7 +54,7 @@ protected:
     std::string saveFailure(const TableGrid& grid, const fs::path& file) {
         try {
             SaveGridToWorkbook(grid, "Morvalent Pairsheet", file.string());
-        } catch (const AutomationError& e) {
+        } catch (const std::exception& e) {
             return e.what();
         }
         return "(gespeichert)";
@@ -332,7 +331,8 @@ TEST_F(ServerSave, failedSavesLeaveTheFolderAsItWas) {
     for (const Case& c : cases)
         EXPECT_EQ(saveFailure(c.grid, c.file), "Die Datei \"" + c.file.string() + c.message);
 
-    // The .xls writer refuses before writing and names the formats that hold the result.
+    // A result too large for .xls is refused before anything is written, naming the formats that
+    // hold it.
     const std::string refusal = saveFailure(tooLong, folder / "Result.xls");
     EXPECT_NE(refusal.find("Result.xls"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("65.537 Zeilen"), std::string::npos) << refusal;
