@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,13 +40,20 @@ constexpr int kDeflateLevel = 1;
 
 using format_package::GsfPtr;
 
-// Length of the non-ASCII UTF-8 sequence at text[at] if it is well-formed and XML may carry it,
-// else 0.
-std::size_t xmlCharLength(std::string_view text, std::size_t at) {
-    const workbook::Utf8Char ch = workbook::decodeUtf8(text.substr(at));
-    if (ch.codePoint < 0x80 || ch.codePoint == 0xFFFE || ch.codePoint == 0xFFFF)
-        return 0;
-    return ch.length;
+// The first character of the text that XML 1.0 cannot carry in any form: a control character
+// other than tab, LF and CR, or one of the non-characters U+FFFE and U+FFFF. The format has no
+// escape for them, so such a cell is refused rather than written without them.
+std::optional<char32_t> firstCharacterXmlCannotHold(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return c;
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF in UTF-8.
+        if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+            (text[i + 2] == '\xBE' || text[i + 2] == '\xBF'))
+            return text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF;
+    }
+    return std::nullopt;
 }
 
 // A cell's text as one paragraph. The format collapses white space in paragraphs, so every space
@@ -106,16 +114,14 @@ void appendParagraph(std::string& out, std::string_view text) {
         default:
             break;
         }
-        if (c < 0x20) {
-            ++i; // a control character XML 1.0 cannot hold
-        } else if (c < 0x80) {
+        if (c < 0x80) {
             out += static_cast<char>(c);
             ++i;
-        } else if (const std::size_t length = xmlCharLength(text, i)) {
+        } else if (const std::size_t length = workbook::decodeUtf8(text.substr(i)).length) {
             out.append(text.substr(i, length));
             i += length;
         } else {
-            ++i; // not UTF-8, or U+FFFE/U+FFFF
+            ++i; // not UTF-8
         }
     }
     out += "</text:p>";
@@ -293,6 +299,16 @@ UsedRange checkedUsedRange(const workbook::CellTextSource& cells, const std::str
                                      " Zeichen, eine OpenDocument-Tabelle fasst aber höchstens "
                                      "32.767 Zeichen je Zelle. "
                                      "Speichern Sie als .csv.");
+            if (const auto character = firstCharacterXmlCannotHold(text)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*character));
+                refuse(fileName,
+                       "Die Zelle " + cellName(r + 1, c + 1) + " enthält das Zeichen " + code +
+                           ", das eine OpenDocument-Tabelle nicht speichern kann. "
+                           "Speichern Sie als " +
+                           workbook::formatsHolding(rows, columns, workbook::SaveFormat::Ods) +
+                           ".");
+            }
             used.rows = r + 1;
             used.columns = std::max(used.columns, c + 1);
         }

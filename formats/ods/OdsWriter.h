@@ -11,13 +11,14 @@ namespace pairsheet::format_ods {
 // of `cells` as a text cell, starting at A1. Rows are streamed into the archive as they are read,
 // so a block of a million rows is never copied. Leading, trailing and repeated spaces and tabs
 // survive; LF, CRLF and a lone CR become a line break (the format has no carriage return in cell
-// text). Characters that XML 1.0 cannot carry (control characters other than tab and line ends,
-// U+FFFE, U+FFFF, bytes that are not UTF-8) are left out. Empty rows and cells after the last text
-// are not written. Writes exactly `file` (the caller provides atomicity) and removes what it wrote
-// when it fails. Throws WorkbookError (German, naming the file) when the block is larger than the
-// format holds (more than 1,048,576 rows or 16,384 columns, a cell of more than 32,767 characters;
-// nothing is written then), when sheetName is empty or holds one of [ ] * ? : / \, or when the file
-// cannot be written (folder missing or read-only, disk full).
+// text). Bytes that are not UTF-8 are left out. Empty rows and cells after the last text are not
+// written. Writes exactly `file` (the caller provides atomicity) and removes what it wrote when it
+// fails. Throws WorkbookError (German, naming the file) when the block is larger than the format
+// holds (more than 1,048,576 rows or 16,384 columns, a cell of more than 32,767 characters), when
+// a cell holds a character that XML 1.0 cannot carry and the format has no escape for (a control
+// character other than tab and line ends, U+FFFE, U+FFFF; the message names the cell), in all of
+// these before anything is written; when sheetName is empty or holds one of [ ] * ? : / \, or when
+// the file cannot be written (folder missing or read-only, disk full).
 void writeOds(const workbook::CellTextSource& cells, const std::string& sheetName,
               const std::filesystem::path& file);
 

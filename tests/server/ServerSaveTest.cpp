@@ -99,6 +99,36 @@ TEST_P(ServerSaveFormat, savesEveryCellAsTextUnderTheSheetName) {
     EXPECT_EQ(test::folderEntries(folder), std::vector<std::string>{GetParam().fileName});
 }
 
+// NUL and other control characters survive where the format holds them (.xls as they are, .xlsx
+// as its "_xHHHH_" escapes, .csv as they are); .ods has no form for them and refuses the cell.
+TEST_P(ServerSaveFormat, controlCharactersAreKeptOrTheCellIsRefused) {
+    TableGrid grid;
+    grid.setColumnCount(3);
+    grid.setRowCount(2);
+    const std::string_view texts[] = {"Kopf",
+                                      std::string_view("vor\0nach", 8),
+                                      "Steuer\x01zeichen",
+                                      "\x0B vertikal \x1F",
+                                      "literal _x0041_ bleibt",
+                                      "_x005F_"};
+    for (int i = 0; i < 6; ++i)
+        grid.setCell(i % 3, i / 3, texts[i]);
+    const fs::path file = folder / GetParam().fileName;
+    const std::string kind = GetParam().reader;
+    if (kind == "ods") {
+        EXPECT_EQ(saveFailure(grid, file),
+                  "Die Datei \"" + file.filename().string() +
+                      "\" kann nicht gespeichert werden: Die Zelle B1 enthält das Zeichen U+0000, "
+                      "das eine OpenDocument-Tabelle nicht speichern kann. Speichern Sie als "
+                      ".xlsx, .xls oder .csv");
+        EXPECT_EQ(test::folderEntries(folder), std::vector<std::string>{});
+        return;
+    }
+    EXPECT_TRUE(SaveGridToWorkbook(grid, "Morvalent Pairsheet", file.string()));
+    EXPECT_EQ(test::readSavedWorkbook(kind, file),
+              test::expectedWorkbook(kind == "csv" ? "" : "Morvalent Pairsheet", grid));
+}
+
 INSTANTIATE_TEST_SUITE_P(ByExtension, ServerSaveFormat,
                          ::testing::Values(Format{"Result.xls", "xls"},
                                            Format{"Result.XLSX", "xlsx"},

@@ -20,6 +20,8 @@ def rows_xls(path):
 
 def rows_xlsx(path):
     import openpyxl
+    # openpyxl hands cell texts out with the format's "_xHHHH_" escapes as stored.
+    from openpyxl.utils.escape import unescape
     # An open file, because openpyxl refuses a path whose name it does not take for .xlsx (".xlsx").
     with open(path, "rb") as stream:
         book = openpyxl.load_workbook(stream)
@@ -29,7 +31,7 @@ def rows_xlsx(path):
         for cell in row:
             if cell.value is not None and cell.data_type != "s":
                 raise SystemExit("keine Textzelle: %s %r" % (cell.coordinate, cell.value))
-        rows.append(["" if cell.value is None else cell.value for cell in row])
+        rows.append(["" if cell.value is None else unescape(cell.value) for cell in row])
     return sheet.title, rows
 
 

@@ -95,11 +95,38 @@ TEST_F(OdsExport, odfReadsBackEveryTextAndEmptyCell) {
 }
 
 TEST_F(OdsExport, textsXmlCannotCarryAreAdjusted) {
-    // CR alone and CRLF become line breaks; control characters and broken UTF-8 are left out.
+    // CR alone and CRLF become line breaks; broken UTF-8 is left out.
+    const fs::path file = dir_ / "Zeilenenden.ods";
+    writeOds(RowsSource({{"a\rb\r\nc", std::string("x\xFFw\xEF\xBF\xBDv")}}), "Blatt", file);
+    EXPECT_EQ(readBackWithOdf(file), "mimetype-first\n# Blatt\na\\nb\\nc|xw\xEF\xBF\xBDv\n");
+}
+
+TEST_F(OdsExport, charactersXmlCannotHoldAreRefusedNamingTheCell) {
+    // XML 1.0 has no form for them and the format no escape, so nothing is written.
     const fs::path file = dir_ / "Steuerzeichen.ods";
-    writeOds(RowsSource({{"a\rb\r\nc", std::string("x\x01y\x1Fz\xFFw\xEF\xBF\xBFv")}}), "Blatt",
-             file);
-    EXPECT_EQ(readBackWithOdf(file), "mimetype-first\n# Blatt\na\\nb\\nc|xyzwv\n");
+    const struct {
+        std::string text;
+        const char* code;
+    } cases[] = {
+        {std::string("vor\0nach", 8), "U+0000"},
+        {"x\x01y", "U+0001"},
+        {"Seite\x0C", "U+000C"},
+        {"\x1F", "U+001F"},
+        {"ende\xEF\xBF\xBE", "U+FFFE"},
+        {"\xEF\xBF\xBF", "U+FFFF"},
+    };
+    for (const auto& c : cases) {
+        expectError(
+            [&] {
+                writeOds(RowsSource({{"a", "b"}, {"c", c.text}}), "Blatt", file);
+            },
+            std::string("Die Datei \"Steuerzeichen.ods\" kann nicht gespeichert werden: "
+                        "Die Zelle B2 enthält das Zeichen ") +
+                c.code +
+                ", das eine OpenDocument-Tabelle nicht speichern kann. Speichern Sie als "
+                ".xlsx, .xls oder .csv.");
+        EXPECT_FALSE(fs::exists(file)) << c.code;
+    }
 }
 
 TEST_F(OdsExport, emptyBlockGivesAnEmptyTable) {
