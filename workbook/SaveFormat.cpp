@@ -20,14 +20,18 @@ struct FormatTraits {
     std::string_view description;
     std::uint64_t maxRows;
     std::uint64_t maxColumns;
+    // The longest cell text, in UTF-16 code units.
+    std::uint64_t maxCellText;
 };
 
 // In the order a message offers them as alternatives.
 constexpr FormatTraits kFormats[] = {
-    {SaveFormat::Xlsx, ".xlsx", "eine Excel-Arbeitsmappe (.xlsx)", kMaxRows, kMaxColumns},
-    {SaveFormat::Ods, ".ods", "eine OpenDocument-Tabelle", kMaxRows, kMaxColumns},
-    {SaveFormat::Xls, ".xls", "eine Excel-97-2003-Arbeitsmappe", 65536, 256},
-    {SaveFormat::Csv, ".csv", "eine CSV-Datei", kNoLimit, kNoLimit},
+    {SaveFormat::Xlsx, ".xlsx", "eine Excel-Arbeitsmappe (.xlsx)", kMaxRows, kMaxColumns,
+     kMaxCellTextLength},
+    {SaveFormat::Ods, ".ods", "eine OpenDocument-Tabelle", kMaxRows, kMaxColumns,
+     kMaxCellTextLength},
+    {SaveFormat::Xls, ".xls", "eine Excel-97-2003-Arbeitsmappe", 65536, 256, kMaxCellTextLength},
+    {SaveFormat::Csv, ".csv", "eine CSV-Datei", kNoLimit, kNoLimit, kNoLimit},
 };
 
 const FormatTraits& traitsOf(SaveFormat format) {
@@ -47,6 +51,21 @@ bool sameExtension(std::string_view ext, std::string_view lowerCase) {
             return false;
     }
     return true;
+}
+
+// ".xlsx, .ods oder .csv": the extensions of the formats that pass the test, in offering order.
+template <typename Test> std::string extensionList(Test holds) {
+    std::vector<std::string_view> holding;
+    for (const FormatTraits& traits : kFormats)
+        if (holds(traits))
+            holding.push_back(traits.extension);
+    std::string list;
+    for (std::size_t i = 0; i < holding.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == holding.size() ? " oder " : ", ";
+        list += holding[i];
+    }
+    return list;
 }
 
 } // namespace
@@ -82,18 +101,26 @@ void checkResultFits(SaveFormat format, const std::string& fileName, std::uint64
                         " Speichern Sie als " + formatsHolding(rows, columns, format) + ".");
 }
 
+void checkCellTextFits(SaveFormat format, const std::string& fileName, std::uint64_t row,
+                       std::uint64_t column, std::uint64_t length) {
+    const FormatTraits& traits = traitsOf(format);
+    if (length <= traits.maxCellText)
+        return;
+    throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: Die Zelle " +
+                        cellName(row, column) + " enthält " + groupedNumber(length) + " Zeichen, " +
+                        std::string(traits.description) + " fasst aber höchstens " +
+                        groupedNumber(traits.maxCellText) +
+                        " Zeichen je Zelle. Speichern Sie als " +
+                        extensionList([&](const FormatTraits& other) {
+                            return other.format != format && length <= other.maxCellText;
+                        }) +
+                        ".");
+}
+
 std::string formatsHolding(std::uint64_t rows, std::uint64_t columns, SaveFormat except) {
-    std::vector<std::string_view> holding;
-    for (const FormatTraits& traits : kFormats)
-        if (traits.format != except && rows <= traits.maxRows && columns <= traits.maxColumns)
-            holding.push_back(traits.extension);
-    std::string list;
-    for (std::size_t i = 0; i < holding.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == holding.size() ? " oder " : ", ";
-        list += holding[i];
-    }
-    return list;
+    return extensionList([&](const FormatTraits& traits) {
+        return traits.format != except && rows <= traits.maxRows && columns <= traits.maxColumns;
+    });
 }
 
 } // namespace pairsheet::workbook

@@ -22,6 +22,14 @@ SaveFormat saveFormatFor(std::string_view fileName);
 void checkResultFits(SaveFormat format, const std::string& fileName, std::uint64_t rows,
                      std::uint64_t columns);
 
+// Throws WorkbookError, before anything is written, when a cell's text of `length` characters
+// (UTF-16 code units, as the formats count) is longer than the format holds (.xls, .xlsx and .ods
+// 32,767, .csv no limit): 'Die Datei "x.ods" kann nicht gespeichert werden: Die Zelle B2 enthält
+// 32.768 Zeichen, eine OpenDocument-Tabelle fasst aber höchstens 32.767 Zeichen je Zelle.
+// Speichern Sie als .csv.' row and column count from 1.
+void checkCellTextFits(SaveFormat format, const std::string& fileName, std::uint64_t row,
+                       std::uint64_t column, std::uint64_t length);
+
 // The formats other than `except` that hold a sheet of rows x columns, as a message offers them
 // to choose instead: ".xlsx, .ods oder .csv". CSV holds every sheet, so the list is never empty.
 std::string formatsHolding(std::uint64_t rows, std::uint64_t columns, SaveFormat except);

@@ -26,7 +26,6 @@
 namespace pairsheet::format_ods {
 
 using workbook::cellName;
-using workbook::groupedNumber;
 using workbook::utf16Length;
 using workbook::WorkbookError;
 
@@ -292,13 +291,10 @@ UsedRange checkedUsedRange(const workbook::CellTextSource& cells, const std::str
             const std::string_view text = cells.text(r, c);
             if (text.empty())
                 continue;
-            if (text.size() > workbook::kMaxCellTextLength &&
-                utf16Length(text) > workbook::kMaxCellTextLength)
-                refuse(fileName, "Die Zelle " + cellName(r + 1, c + 1) + " enthält " +
-                                     groupedNumber(utf16Length(text)) +
-                                     " Zeichen, eine OpenDocument-Tabelle fasst aber höchstens "
-                                     "32.767 Zeichen je Zelle. "
-                                     "Speichern Sie als .csv.");
+            // Counting UTF-16 units is needed only where the bytes alone could be too many.
+            if (text.size() > workbook::kMaxCellTextLength)
+                workbook::checkCellTextFits(workbook::SaveFormat::Ods, fileName, r + 1, c + 1,
+                                            utf16Length(text));
             if (const auto character = firstCharacterXmlCannotHold(text)) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*character));

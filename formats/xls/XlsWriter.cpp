@@ -3,9 +3,7 @@
 #include "BiffWriter.h"
 #include "GsfFileOutput.h"
 #include "GsfSupport.h"
-#include "MessageText.h"
 #include "SaveFormat.h"
-#include "Sheet.h"
 #include "SstWriter.h"
 #include "Utf16.h"
 #include "WorkbookError.h"
@@ -22,8 +20,6 @@
 
 namespace pairsheet::format_xls {
 
-using workbook::cellName;
-using workbook::groupedNumber;
 using workbook::WorkbookError;
 
 namespace {
@@ -202,12 +198,6 @@ private:
     GsfPtr<GsfOutput> stream_;
 };
 
-void refuseTooLarge(const std::string& fileName, const std::string& what,
-                    const std::string& otherFormats) {
-    throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: " + what +
-                        " Speichern Sie als " + otherFormats + ".");
-}
-
 void writeWorkbook(const workbook::CellTextSource& cells, const std::string& sheetName,
                    const std::filesystem::path& file, const std::string& fileName) {
     const std::uint32_t rows = cells.rowCount();
@@ -231,13 +221,8 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
             if (text.empty())
                 continue;
             const std::u16string utf16 = utf8ToUtf16(text);
-            if (utf16.size() > workbook::kMaxCellTextLength)
-                refuseTooLarge(fileName,
-                               "Die Zelle " + cellName(r + 1, c + 1) + " enthält " +
-                                   groupedNumber(utf16.size()) +
-                                   " Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 "
-                                   "Zeichen je Zelle.",
-                               ".ods oder .csv");
+            workbook::checkCellTextFits(workbook::SaveFormat::Xls, fileName, r + 1, c + 1,
+                                        utf16.size());
             sst.add(text, utf16);
             ++references;
             lastRow = r + 1;

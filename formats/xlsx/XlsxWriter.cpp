@@ -1,8 +1,6 @@
 #include "XlsxWriter.h"
 
-#include "MessageText.h"
 #include "SaveFormat.h"
-#include "Sheet.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
 #include "WriteFailure.h"
@@ -18,8 +16,6 @@
 
 namespace pairsheet::format_xlsx {
 
-using workbook::cellName;
-using workbook::groupedNumber;
 using workbook::WorkbookError;
 
 namespace {
@@ -29,12 +25,6 @@ namespace {
 constexpr std::uint64_t kZip64Threshold = std::uint64_t{3} << 30;
 // Bytes of markup around each text cell in the sheet part, generously counted.
 constexpr std::uint64_t kCellMarkup = 80;
-
-[[noreturn]] void refuse(const std::string& fileName, const std::string& what,
-                         const std::string& otherFormats) {
-    throw WorkbookError("Die Datei \"" + fileName + "\" kann nicht gespeichert werden: " + what +
-                        " Speichern Sie als " + otherFormats + ".");
-}
 
 void checkSheetName(const std::string& name, const std::string& fileName) {
     std::string problem;
@@ -63,13 +53,8 @@ std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::strin
             const std::string_view text = cells.text(r, c);
             if (text.empty())
                 continue;
-            const std::size_t length = workbook::utf16Length(text);
-            if (length > workbook::kMaxCellTextLength)
-                refuse(fileName,
-                       "Die Zelle " + cellName(r + 1, c + 1) + " enthält " + groupedNumber(length) +
-                           " Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen "
-                           "je Zelle.",
-                       ".ods oder .csv");
+            workbook::checkCellTextFits(workbook::SaveFormat::Xlsx, fileName, r + 1, c + 1,
+                                        workbook::utf16Length(text));
             // Escaped characters take up to seven bytes each.
             estimate += kCellMarkup + 7 * text.size();
         }

@@ -85,6 +85,22 @@ TEST(SaveFormat, eachFormatTakesUpToItsLimitAndNamesTheFormatsThatHoldMore) {
         EXPECT_EQ(refusal(c.format, c.rows, c.columns), c.message) << c.name;
 }
 
+TEST(SaveFormat, cellTextsUpTo32767CharactersFitEveryFormatAndOnlyCsvHoldsLonger) {
+    using pairsheet::workbook::checkCellTextFits;
+    for (const SaveFormat format : {SaveFormat::Xls, SaveFormat::Xlsx, SaveFormat::Ods})
+        EXPECT_NO_THROW(checkCellTextFits(format, "Ergebnis", 1, 1, 32767));
+    EXPECT_NO_THROW(checkCellTextFits(SaveFormat::Csv, "Ergebnis.csv", 1, 1, 1000000));
+    try {
+        checkCellTextFits(SaveFormat::Ods, "Ergebnis.ods", 7, 28, 32768);
+        ADD_FAILURE() << "no error for a text of 32,768 characters";
+    } catch (const WorkbookError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden: Die Zelle AB7 "
+                     "enthält 32.768 Zeichen, eine OpenDocument-Tabelle fasst aber höchstens "
+                     "32.767 Zeichen je Zelle. Speichern Sie als .csv.");
+    }
+}
+
 TEST(SaveFormat, alternativesLeaveOutTheRefusingFormat) {
     using pairsheet::workbook::formatsHolding;
     EXPECT_EQ(formatsHolding(10, 10, SaveFormat::Ods), ".xlsx, .xls oder .csv");

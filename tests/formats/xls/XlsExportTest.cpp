@@ -236,9 +236,8 @@ std::vector<RefusedCase> refusedCases() {
          ".ods oder .csv."},
         {"textTooLong", oneCell(std::string(32768, 'x')), kSheetName,
          "Die Datei \"Result.xls\" kann nicht gespeichert werden: Die Zelle B1 enthält 32.768 "
-         "Zeichen, eine "
-         "Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle. Speichern Sie als .ods "
-         "oder .csv."},
+         "Zeichen, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle. "
+         "Speichern Sie als .csv."},
         // Characters outside the Basic Multilingual Plane count twice, as the format stores them.
         {"emojiTextTooLong", oneCell(repeated("😀", 16384)), kSheetName, "enthält 32.768 Zeichen"},
         {"sheetNameWithColon", oneCell("b"), "Ergebnis: alle",

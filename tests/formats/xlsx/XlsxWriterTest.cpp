@@ -159,8 +159,8 @@ TEST(XlsxWriter, refusesWhatTheFormatCannotHoldAndWritesNothing) {
              writeXlsx(RowsSource({{"a", "b"}, {"c", repeated("😀", 16384)}}), "Blatt", f);
          },
          "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Die Zelle B2 enthält 32.768 "
-         "Zeichen, eine Excel-Arbeitsmappe fasst aber höchstens 32.767 Zeichen je Zelle. "
-         "Speichern Sie als .ods oder .csv."},
+         "Zeichen, eine Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 32.767 Zeichen je "
+         "Zelle. Speichern Sie als .csv."},
         {"sheet name with a slash",
          [](const fs::path& f) { writeXlsx(RowsSource({{"a"}}), "Jan/Feb", f); },
          "Die Datei \"out.xlsx\" kann nicht gespeichert werden: Der Blattname \"Jan/Feb\" ist in "
