@@ -1,10 +1,12 @@
 #include "ServerObjects.h"
 
 #include "DispatchSupport.h"
+#include "MessageText.h"
 #include "WorkbookFiles.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 namespace pairsheet::server {
 
@@ -417,10 +419,19 @@ Variant RangeObject::value() const {
 }
 
 void RangeObject::setValue(const Variant& value) {
-    if (value.type() == automation::VariantType::Array)
-        sheet_->writeBlock(area_, value.toArray());
-    else
-        sheet_->writeValue(area_, value);
+    // A sheet takes any extent memory allows; a cell far down the sheet can ask for more.
+    try {
+        if (value.type() == automation::VariantType::Array)
+            sheet_->writeBlock(area_, value.toArray());
+        else
+            sheet_->writeValue(area_, value);
+    } catch (const std::bad_alloc&) {
+        std::string name = workbook::cellName(area_.firstRow, area_.firstColumn);
+        if (area_.rows() > 1 || area_.columns() > 1)
+            name += ":" + workbook::cellName(area_.lastRow, area_.lastColumn);
+        throwRefusal("Der Arbeitsspeicher reicht nicht aus, um den Bereich " + name +
+                     " zu beschreiben");
+    }
 }
 
 } // namespace pairsheet::server

@@ -1,4 +1,5 @@
 // The server's object model, called in-process on workbooks made by other programs.
+#include "ChildFaults.h"
 #include "Dispatch.h"
 #include "SpreadsheetApplication.h"
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -222,6 +224,21 @@ TEST_F(ServerObjectModel, sheetsReachPastXfd1048576AndEachFormatKeepsItsOwnLimit
               "Zeilen. Speichern Sie als .csv");
     EXPECT_FALSE(fs::exists(folder / "Ergebnis.xlsx"));
     fs::remove_all(folder);
+}
+
+TEST_F(ServerObjectModel, aCellBeyondWhatMemoryHoldsIsRefusedInGerman) {
+    // In a child under an address-space limit: the sheet's rows up to the cell do not fit.
+    const pairsheet::test::ChildOutput output = pairsheet::test::textFromChild([&] {
+        const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return std::string("(keine Grenze)");
+        app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
+        const AutoObject sheet = app.getObject("Workbooks").item(1).getObject("WorkSheets").item(1);
+        return failureOf([&] { sheet.getObject("Range", {"B2000000000"}).put("Value", "weit"); });
+    });
+    EXPECT_TRUE(output.succeeded) << output.text;
+    EXPECT_EQ(output.text,
+              "Der Arbeitsspeicher reicht nicht aus, um den Bereich B2000000000 zu beschreiben");
 }
 
 TEST_F(ServerObjectModel, badCallsAreRefusedNeverCrash) {
