@@ -25,6 +25,18 @@ KNOWN_DIFFERENCES = {
     # start of a paragraph, which odfpy's extractText keeps.
     ("values.odfpy.ods", "C2"): (" zwei Leerzeichen  ", "  zwei Leerzeichen  "),
 }
+# Serial 60 of the 1900 date system: the program shows the 29 February 1900 that the system counts,
+# as the spreadsheet application does; xlrd and openpyxl cannot name that day and read 28 February.
+KNOWN_DIFFERENCES.update({(name, "B22"): ("29.02.1900", "28.02.1900") for name in [
+    "values.gnumeric.xls", "values.gnumeric.xlsx", "values.libreoffice.xls", "values.libreoffice.xlsx",
+    "values.openpyxl.xlsx", "values.xlsxwriter.xlsx", "values.xlwt.xls"]})
+
+
+# Files that neither the program nor the reader can load: file -> part of the program's message.
+REFUSED_BY_BOTH = {
+    # gnumeric saves 29 February 1900, which the 1900 date system counts, as an empty date.
+    "values.gnumeric.ods": 'in Zelle B22 ein ungültiges Datum ""',
+}
 
 
 def round_half_away(value):
@@ -98,8 +110,17 @@ def cell_name(row, column):
 
 def check(path, driver):
     """The differences between the program's table and the reader's, as lines of text."""
-    rows = read_workbook(path).rows
     loaded = subprocess.run([driver, path], capture_output=True)
+    refusal = REFUSED_BY_BOTH.get(os.path.basename(path))
+    if refusal is not None:
+        try:
+            read_workbook(path)
+            return ["%s: the reader reads it now" % path]
+        except ValueError:
+            if loaded.returncode == 1 and refusal in loaded.stderr.decode("utf-8"):
+                return []
+            return ["%s: not refused as listed: %s" % (path, loaded.stderr.decode("utf-8", "replace"))]
+    rows = read_workbook(path).rows
     errors = [value.name for row in rows for value in row if isinstance(value, Error)]
     if errors:
         if loaded.returncode == 1 and ERROR_REFUSAL in loaded.stderr.decode("utf-8"):

@@ -2,7 +2,9 @@
 for .xlsx (with the formulas' saved results), python3-odf for .ods. The first sheet comes as rows
 of equal length, from A1 to the last used cell, of typed values: None (no value), str, bool, int
 or float, Money (a number in a currency format), Serial (a number in a date or time format, as
-days from 1899-12-30, also in workbooks of the 1904 system) and Error ("#DIV/0!" and the like)."""
+the days from 1899-12-30 to the day the reader names, also in workbooks of the 1904 system; a time
+of day alone stays below 1) and Error ("#DIV/0!" and the like). Neither xlrd nor openpyxl can name
+29 February 1900, which the 1900 date system counts as serial 60: both read it as 28 February."""
 import datetime
 import os
 import warnings
@@ -16,14 +18,12 @@ from odf.number import BooleanStyle
 from odf.opendocument import load as load_ods
 from odf.style import Style
 from odf.table import Table, TableRow
-from openpyxl.utils.datetime import CALENDAR_WINDOWS_1900, to_excel
+from openpyxl.utils.datetime import to_excel
 
 # gnumeric's .xlsx files come without a default cell style, which openpyxl notes on every load.
 warnings.filterwarnings("ignore", "Workbook contains no default style")
 
 SERIAL_START = datetime.datetime(1899, 12, 30)
-# Days between 1899-12-30 and 1904-01-01, the start of the 1904 date system.
-DAYS_1904 = 1462
 ERROR_NAMES = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"}
 CALCEXT = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"
 # Symbols that make a number format show a currency amount.
@@ -34,6 +34,10 @@ Serial = namedtuple("Serial", "days")
 Error = namedtuple("Error", "name")
 # rows: the first sheet; sheets: every sheet's name in tab order; active: the active one's index.
 Workbook = namedtuple("Workbook", "rows sheets active")
+
+
+def days_from_serial_start(moment):
+    return (moment - SERIAL_START) / datetime.timedelta(days=1)
 
 
 def shows_currency(format_code):
@@ -66,7 +70,9 @@ def xls_value(book, cell):
     if cell.ctype == xlrd.XL_CELL_ERROR:
         return Error(xlrd.error_text_from_code[cell.value])
     if cell.ctype == xlrd.XL_CELL_DATE:
-        return Serial(cell.value + DAYS_1904 * book.datemode)
+        if cell.value < 1 and book.datemode == 0:
+            return Serial(cell.value)
+        return Serial(days_from_serial_start(xlrd.xldate_as_datetime(cell.value, book.datemode)))
     if cell.ctype == xlrd.XL_CELL_NUMBER:
         code = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
         return Money(cell.value) if shows_currency(code) else cell.value
@@ -92,11 +98,11 @@ def xlsx_value(book, cell):
     if cell.data_type == "e":
         return Error(value)
     if cell.is_date:
-        days = to_excel(value, CALENDAR_WINDOWS_1900)
-        if isinstance(value, (datetime.time, datetime.timedelta)):
-            # openpyxl hands out serials below 1 and elapsed times without their epoch.
-            days += (book.epoch - SERIAL_START).days
-        return Serial(days)
+        if isinstance(value, datetime.datetime):
+            return Serial(days_from_serial_start(value))
+        # openpyxl hands out serials below 1 as times and elapsed times as durations, both
+        # without the workbook's epoch.
+        return Serial(to_excel(value) + days_from_serial_start(book.epoch))
     if cell.data_type == "n" and shows_currency(cell.number_format):
         return Money(value)
     return value
@@ -134,7 +140,7 @@ def ods_value(cell, boolean_styles):
         return cell.getAttrNS(OFFICENS, "boolean-value") == "true"
     if kind == "date":
         moment = datetime.datetime.fromisoformat(cell.getAttrNS(OFFICENS, "date-value"))
-        return Serial((moment - SERIAL_START) / datetime.timedelta(days=1))
+        return Serial(days_from_serial_start(moment))
     if kind == "time":
         hours, rest = cell.getAttrNS(OFFICENS, "time-value")[2:].split("H")
         minutes, seconds = rest.split("M")

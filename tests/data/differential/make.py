@@ -33,6 +33,14 @@ class Money:
         self.amount = amount
 
 
+class Serial1900:
+    """A date given by its serial in the 1900 date system, for the day no date object holds:
+    60 is the 29 February 1900 that the system counts although the year had none."""
+
+    def __init__(self, serial):
+        self.serial = serial
+
+
 class Formula:
     """A formula with the result the producer stores beside it."""
 
@@ -65,6 +73,11 @@ ROWS = [
     ["Währung gerundet", Money(0.005), Money(1234567.891)],
     ["Nur eine Zelle", "links", None],
 ]
+# Days around the one the 1900 date system counts in excess, in the workbooks with that system.
+EARLY_DATE_ROWS = [
+    ["Frühe Daten", datetime.date(1900, 1, 1), datetime.date(1900, 2, 28)],
+    ["Schalttag 1900", Serial1900(60), datetime.date(1900, 3, 1)],
+]
 FORMULA_ROWS = [
     ["Formel", Formula("=B5*2", 84), Formula('="ab"&"cd"', "abcd")],
     ["Formel Wahrheitswert", Formula("=B5>1", True), Formula("=DATE(2024,2,29)", datetime.date(2024, 2, 29))],
@@ -82,13 +95,22 @@ EURO_FORMAT = '#,##0.00 [$€-407]'
 def number_format(value):
     if isinstance(value, datetime.datetime):
         return DATETIME_FORMAT
-    if isinstance(value, datetime.date):
+    if isinstance(value, (datetime.date, Serial1900)):
         return DATE_FORMAT
     if isinstance(value, datetime.time):
         return TIME_FORMAT
     if isinstance(value, Money):
         return EURO_FORMAT
     return None
+
+
+def stored_number(value):
+    """What a workbook stores for the value: the amount of money, the serial of a Serial1900."""
+    if isinstance(value, Money):
+        return value.amount
+    if isinstance(value, Serial1900):
+        return value.serial
+    return value
 
 
 def filled_cells(rows):
@@ -109,7 +131,7 @@ def write_openpyxl(rows, path, date_1904=False):
         if isinstance(value, Formula):
             # openpyxl stores no formula results, so the result is written as the value.
             value = value.result
-        cell = sheet.cell(r + 1, c + 1, value.amount if isinstance(value, Money) else value)
+        cell = sheet.cell(r + 1, c + 1, stored_number(value))
         if number_format(value):
             cell.number_format = number_format(value)
     book.save(path)
@@ -133,8 +155,8 @@ def write_xlsxwriter(rows, path, date_1904=False):
             if isinstance(result, datetime.date):
                 result = (result - epoch).days
             sheet.write_formula(r, c, value.text, style(value.result), result)
-        elif isinstance(value, Money):
-            sheet.write_number(r, c, value.amount, style(value))
+        elif isinstance(value, (Money, Serial1900)):
+            sheet.write_number(r, c, stored_number(value), style(value))
         elif isinstance(value, str):
             sheet.write_string(r, c, value)
         elif isinstance(value, (datetime.date, datetime.time)):
@@ -155,8 +177,7 @@ def write_xlwt(rows, path):
         if value in errors:
             sheet.row(r).set_cell_error(c, errors[value])
         elif number_format(value):
-            amount = value.amount if isinstance(value, Money) else value
-            sheet.write(r, c, amount, xlwt.easyxf(num_format_str=number_format(value)))
+            sheet.write(r, c, stored_number(value), xlwt.easyxf(num_format_str=number_format(value)))
         else:
             sheet.write(r, c, value)
     book.save(path)
@@ -179,6 +200,9 @@ def odf_cell(value):
         return TableCell(valuetype="boolean", booleanvalue="true" if value else "false")
     if isinstance(value, Money):
         return TableCell(valuetype="currency", currency="EUR", value=repr(float(value.amount)))
+    if isinstance(value, Serial1900):
+        # OpenDocument stores dates, not serials, and has no such day: the serial stays a number.
+        return TableCell(valuetype="float", value=repr(value.serial))
     if isinstance(value, (int, float)):
         return TableCell(valuetype="float", value=repr(value))
     if isinstance(value, datetime.datetime):
@@ -241,6 +265,6 @@ def make(name, rows, date_1904=False):
 
 
 if __name__ == "__main__":
-    make("values", ROWS + FORMULA_ROWS)
+    make("values", ROWS + EARLY_DATE_ROWS + FORMULA_ROWS)
     make("errors", ROWS[:2] + ERROR_ROWS)
     make("dates1904", ROWS + FORMULA_ROWS, date_1904=True)
