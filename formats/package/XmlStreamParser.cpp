@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -17,6 +18,11 @@ namespace {
 // Separates namespace URI and local name in expat's names. It cannot occur in either: #x1 is
 // not a legal XML 1.0 character.
 constexpr char kSeparator = '\x01';
+
+// The largest single piece of markup (a start tag with its attributes, a comment) a part may
+// hold: expat keeps such a token whole until its end. Far above the 32,767 characters of a cell.
+// Text is not a token: expat hands it on in pieces as it arrives.
+constexpr std::uint64_t kMaxTokenBytes = std::uint64_t{32} << 20;
 
 XmlName splitName(const XML_Char* raw) {
     const std::string_view full(raw);
@@ -43,6 +49,9 @@ struct XmlStreamParser::Impl {
     std::exception_ptr pending;
     bool doctypeSeen = false;
     std::vector<XmlAttribute> attributes;
+    // Bytes handed to expat so far, and bytes received but held back (see feed()).
+    std::uint64_t fed = 0;
+    std::string held;
 
     Impl(XmlStreamHandler& h, std::string file, std::string part)
         : handler(h), fileName(std::move(file)), partName(std::move(part)) {}
@@ -62,6 +71,9 @@ struct XmlStreamParser::Impl {
     static void onStart(void* data, const XML_Char* name, const XML_Char** attrs) {
         auto* self = static_cast<Impl*>(data);
         self->guarded([&] {
+            // A start tag that ended within the bytes of one call was never seen unfinished.
+            if (static_cast<std::uint64_t>(XML_GetCurrentByteCount(self->parser)) > kMaxTokenBytes)
+                self->tokenTooLarge();
             self->attributes.clear();
             for (const XML_Char** at = attrs; *at; at += 2)
                 self->attributes.push_back({splitName(at[0]), std::string_view(at[1])});
@@ -101,6 +113,36 @@ struct XmlStreamParser::Impl {
                std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ")";
     }
 
+    [[noreturn]] void tokenTooLarge() const {
+        throw WorkbookError("Die Datei \"" + fileName + "\" ist beschädigt: der Teil \"" +
+                            partName + "\" enthält ein Element von mehr als 32 MiB " + place() +
+                            ".");
+    }
+
+    // The bytes expat holds as the start of a token it has not finished: it scans them again
+    // on every call until the token is complete.
+    std::uint64_t unparsed() const {
+        const XML_Index at = XML_GetCurrentByteIndex(parser);
+        return at < 0 ? 0 : fed - static_cast<std::uint64_t>(at);
+    }
+
+    // Hands the bytes to expat only once they are at least as many as those of an unfinished
+    // token, so a huge token is scanned a few times in all rather than once for every piece:
+    // the work stays linear in the size of the part.
+    void feed(std::string_view chunk) {
+        if (held.empty() && chunk.size() >= unparsed()) {
+            run(chunk.data(), chunk.size(), false);
+            return;
+        }
+        held.append(chunk);
+        // Past the limit expat must look once more: either the token ends in what is held, or it
+        // is refused.
+        if (held.size() >= unparsed() || unparsed() + held.size() > kMaxTokenBytes) {
+            run(held.data(), held.size(), false);
+            held.clear();
+        }
+    }
+
     void run(const char* data, std::size_t size, bool last) {
         do {
             const int piece = static_cast<int>(std::min<std::size_t>(size, INT_MAX / 2));
@@ -118,9 +160,12 @@ struct XmlStreamParser::Impl {
                 throw WorkbookError("Die Datei \"" + fileName + "\" ist beschädigt: der Teil \"" +
                                     partName + "\" ist kein gültiges XML " + place() + ".");
             }
+            fed += static_cast<std::uint64_t>(piece);
             data += piece;
             size -= static_cast<std::size_t>(piece);
         } while (size > 0);
+        if (unparsed() > kMaxTokenBytes)
+            tokenTooLarge();
     }
 };
 
@@ -145,11 +190,12 @@ XmlStreamParser::~XmlStreamParser() {
 
 void XmlStreamParser::feed(std::string_view chunk) {
     if (!chunk.empty())
-        impl_->run(chunk.data(), chunk.size(), false);
+        impl_->feed(chunk);
 }
 
 void XmlStreamParser::finish() {
-    impl_->run("", 0, true);
+    impl_->run(impl_->held.data(), impl_->held.size(), true);
+    impl_->held.clear();
 }
 
 void XmlStreamParser::parse(std::string_view document, XmlStreamHandler& handler,

@@ -49,8 +49,10 @@ public:
 // A streaming XML reader on expat for the parts of a workbook package. It resolves namespaces
 // and the predefined and numeric character references, and nothing else: a document with a
 // DOCTYPE is refused outright, so no entity is ever declared or expanded (no entity bombs, no
-// external entities). Malformed XML, a DOCTYPE and exhausted memory throw
-// workbook::WorkbookError naming the file and the part, with the line and column.
+// external entities). Its work is linear in the size of the part, however the pieces fall: a
+// single start tag or comment over 32 MiB is refused as damaged as soon as it is seen (text is
+// handed on in pieces and has no such limit). Malformed XML, a DOCTYPE, such a token and exhausted
+// memory throw workbook::WorkbookError naming the file and the part, with the line and column.
 class XmlStreamParser {
 public:
     XmlStreamParser(XmlStreamHandler& handler, std::string fileName, std::string partName);

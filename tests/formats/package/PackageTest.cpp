@@ -220,3 +220,41 @@ TEST(XmlStreamParser, passesHandlerExceptionsThrough) {
               "angehalten");
     EXPECT_EQ(refuser.log.find("after"), std::string::npos);
 }
+
+// A start tag just under the limit arrives whole however the pieces fall, and one just over it is
+// refused at its start. Text is handed on in pieces and passes the limit.
+TEST(XmlStreamParser, takesStartTagsUpTo32MiBAndRefusesLongerOnes) {
+    class Sizes : public XmlStreamHandler {
+    public:
+        std::size_t attribute = 0;
+        std::size_t text = 0;
+        void startElement(const XmlName&, const XmlAttributes& attributes) override {
+            if (const std::string_view* value = attributes.find("v"))
+                attribute = value->size();
+        }
+        void endElement(const XmlName&) override {}
+        void characters(std::string_view piece) override { text += piece.size(); }
+    };
+    const auto feedInPieces = [](const std::string& document, XmlStreamHandler& handler) {
+        XmlStreamParser parser(handler, "m.xlsx", "p.xml");
+        for (std::size_t at = 0; at < document.size(); at += 64 * 1024)
+            parser.feed(std::string_view(document).substr(at, 64 * 1024));
+        parser.finish();
+    };
+    const std::size_t under = 30u << 20;
+    const std::size_t over = (32u << 20) + 1;
+
+    Sizes sizes;
+    feedInPieces("<a><b v=\"" + std::string(under, 'x') + "\"/>" + std::string(over, 'y') + "</a>",
+                 sizes);
+    EXPECT_EQ(sizes.attribute, under);
+    EXPECT_EQ(sizes.text, over);
+
+    Sizes refused;
+    EXPECT_EQ(messageOf([&] {
+                  feedInPieces("<a>\n <b v=\"" + std::string(over, 'x') + "\"/></a>", refused);
+              }),
+              "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" enthält ein Element von "
+              "mehr als 32 MiB (Zeile 2, Spalte 2).");
+    EXPECT_EQ(refused.attribute, 0u);
+}
