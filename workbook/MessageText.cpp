@@ -16,4 +16,10 @@ std::string groupedNumber(std::uint64_t value) {
     return digits;
 }
 
+std::string passwordProtectedMessage(const std::string& fileName) {
+    return "Die Datei \"" + fileName +
+           "\" ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie den "
+           "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei erneut.";
+}
+
 } // namespace pairsheet::workbook

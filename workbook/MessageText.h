@@ -11,4 +11,7 @@ std::string cellName(std::uint64_t row, std::uint64_t column);
 // A count with its digits grouped in threes the German way: 1048577 is "1.048.577".
 std::string groupedNumber(std::uint64_t value);
 
+// What every reader says of a workbook encrypted with a password, whatever its format.
+std::string passwordProtectedMessage(const std::string& fileName);
+
 } // namespace pairsheet::workbook

@@ -1,12 +1,14 @@
 #include "ZipPackage.h"
 
-#include "GsfSupport.h"
-
+#include "MessageText.h"
 #include "WorkbookError.h"
 
-#include <gsf/gsf.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -39,15 +41,23 @@ std::string sizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " Bytes";
 }
 
+// Closes an archive opened only for reading (nothing is ever written back).
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileClose {
+    void operator()(zip_file_t* member) const { zip_fclose(member); }
+};
+
 } // namespace
 
 struct ZipPackage::Impl {
     std::string displayName;
     ZipLimits limits;
     std::string ownedBytes;
-    GsfPtr<GsfInput> source;
-    GsfPtr<GsfInfile> archive;
+    std::unique_ptr<zip_t, ZipDiscard> archive;
     std::vector<std::string> names;
+    std::vector<zip_uint64_t> entryOf;
     std::unordered_map<std::string, std::size_t> exactIndex;
     std::unordered_map<std::string, std::size_t> foldedIndex;
     std::uint64_t inflated = 0;
@@ -56,102 +66,138 @@ struct ZipPackage::Impl {
         throw WorkbookError("Die Datei \"" + displayName + "\" " + detail);
     }
 
-    void openArchive() {
-        if (gsf_input_size(source.get()) == 0)
-            fail("ist leer.");
-        GError* rawError = nullptr;
-        archive.reset(gsf_infile_zip_new(source.get(), &rawError));
-        GErrorPtr error(rawError);
-        if (!archive)
-            fail("ist kein gültiges Arbeitsmappenpaket.");
-        listMembers();
+    [[noreturn]] void ambiguous(const std::string& name) const {
+        fail("ist beschädigt: der Teil \"" + name +
+             "\" kommt mehrfach vor, es ist nicht eindeutig, welcher gilt.");
     }
 
-    // Walks the folder tree with an explicit stack: a hostile archive may nest names deeply.
+    // Opens with libzip's consistency checks: every local header must agree with the central
+    // directory, and no two entries may share a name. A name that occurs twice is looked up again
+    // without the checks, only to name it in the message.
+    template <typename MakeSource> void openArchive(MakeSource makeSource) {
+        zip_error_t error;
+        zip_error_init(&error);
+        archive.reset(openSource(makeSource, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        const int code = zip_error_code_zip(&error);
+        const int systemCode = zip_error_code_system(&error);
+        zip_error_fini(&error);
+        if (archive) {
+            listMembers();
+            return;
+        }
+        if (code == ZIP_ER_EXISTS) {
+            zip_error_init(&error);
+            archive.reset(openSource(makeSource, ZIP_RDONLY, &error));
+            zip_error_fini(&error);
+            if (archive)
+                listMembers();
+            fail("ist beschädigt: zwei Teile tragen denselben Namen, es ist nicht eindeutig, "
+                 "welcher gilt.");
+        }
+        if (code == ZIP_ER_NOENT || (code == ZIP_ER_READ && systemCode == ENOENT))
+            fail("kann nicht geöffnet werden. Sie ist nicht vorhanden.");
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
+            if (systemCode == EACCES || systemCode == EPERM)
+                fail("kann nicht geöffnet werden. Der Zugriff wurde verweigert.");
+            fail("kann nicht geöffnet werden. Sie ist nicht lesbar.");
+        }
+        if (code == ZIP_ER_MEMORY)
+            throw std::bad_alloc();
+        fail("ist kein gültiges Arbeitsmappenpaket.");
+    }
+
+    template <typename MakeSource>
+    static zip_t* openSource(MakeSource& makeSource, int flags, zip_error_t* error) {
+        zip_source_t* source = makeSource(error);
+        if (!source)
+            return nullptr;
+        zip_t* opened = zip_open_from_source(source, flags, error);
+        if (!opened)
+            zip_source_free(source);
+        return opened;
+    }
+
+    // Indexes the entries that hold data (folder entries end in "/"). Part names are
+    // case-insensitive, so two names that differ only in case are as ambiguous as equal ones.
     void listMembers() {
-        struct Folder {
-            GsfPtr<GsfInfile> infile;
-            std::string prefix;
-        };
-        std::vector<Folder> pending;
-        g_object_ref(archive.get());
-        pending.push_back({GsfPtr<GsfInfile>(archive.get()), {}});
-        while (!pending.empty()) {
-            Folder folder = std::move(pending.back());
-            pending.pop_back();
-            const int count = gsf_infile_num_children(folder.infile.get());
-            for (int i = 0; i < count; ++i) {
-                const char* childName = gsf_infile_name_by_index(folder.infile.get(), i);
-                if (!childName)
-                    continue;
-                std::string full = folder.prefix + childName;
-                GsfPtr<GsfInput> child(gsf_infile_child_by_index(folder.infile.get(), i));
-                if (!child)
-                    continue;
-                if (GSF_IS_INFILE(child.get()) &&
-                    gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
-                    pending.push_back({GsfPtr<GsfInfile>(GSF_INFILE(child.release())), full + "/"});
-                    continue;
-                }
-                exactIndex.emplace(full, names.size());
-                foldedIndex.emplace(lowerAscii(full), names.size());
-                names.push_back(std::move(full));
-            }
+        const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+            if (!raw)
+                fail("ist kein gültiges Arbeitsmappenpaket.");
+            std::string name(raw);
+            if (name.empty() || name.back() == '/')
+                continue;
+            if (!foldedIndex.emplace(lowerAscii(name), names.size()).second)
+                ambiguous(name);
+            exactIndex.emplace(name, names.size());
+            entryOf.push_back(static_cast<zip_uint64_t>(i));
+            names.push_back(std::move(name));
         }
     }
 
-    const std::string* find(std::string_view name) const {
+    std::optional<std::size_t> find(std::string_view name) const {
         const std::string key(withoutLeadingSlash(name));
         if (auto at = exactIndex.find(key); at != exactIndex.end())
-            return &names[at->second];
+            return at->second;
         if (auto at = foldedIndex.find(lowerAscii(key)); at != foldedIndex.end())
-            return &names[at->second];
-        return nullptr;
+            return at->second;
+        return std::nullopt;
     }
 
-    GsfPtr<GsfInput> openMember(std::string_view requested) const {
-        const std::string* name = find(requested);
-        if (!name)
+    // Inflates a member in pieces. libzip checks the CRC-32 of the whole member against the
+    // central directory when the last piece has been read; the size is checked here, so a damaged
+    // entry is never read as different values.
+    void inflate(std::string_view requested, const std::function<void(std::string_view)>& sink) {
+        const std::optional<std::size_t> index = find(requested);
+        if (!index)
             fail("ist beschädigt: der Teil \"" + std::string(withoutLeadingSlash(requested)) +
                  "\" fehlt.");
-        GsfPtr<GsfInput> current;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t slash = name->find('/', start);
-            const std::string part = name->substr(start, slash - start);
-            GsfInfile* folder = current ? GSF_INFILE(current.get()) : archive.get();
-            GsfPtr<GsfInput> next(gsf_infile_child_by_name(folder, part.c_str()));
-            if (!next || (slash != std::string::npos && !GSF_IS_INFILE(next.get())))
-                fail("ist beschädigt: der Teil \"" + *name + "\" ist unlesbar.");
-            current = std::move(next);
-            if (slash == std::string::npos)
-                break;
-            start = slash + 1;
-        }
-        return current;
-    }
-
-    void inflate(std::string_view requested, const std::function<void(std::string_view)>& sink) {
-        GsfPtr<GsfInput> member = openMember(requested);
-        const std::string name(withoutLeadingSlash(requested));
+        const std::string& name = names[*index];
+        const zip_uint64_t entry = entryOf[*index];
+        const auto unreadable = [&] {
+            fail("ist beschädigt: der Teil \"" + name + "\" ist unlesbar.");
+        };
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), entry, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            unreadable();
+        if (stat.encryption_method != ZIP_EM_NONE)
+            throw WorkbookError(workbook::passwordProtectedMessage(displayName));
+        std::unique_ptr<zip_file_t, ZipFileClose> member(zip_fopen_index(archive.get(), entry, 0));
+        if (!member)
+            unreadable();
         std::uint64_t memberBytes = 0;
-        guint8 buffer[kChunkSize];
-        while (gsf_input_remaining(member.get()) > 0) {
-            const std::size_t chunk = static_cast<std::size_t>(
-                std::min<gsf_off_t>(gsf_input_remaining(member.get()), kChunkSize));
-            // Checked before inflating, so a bomb never gets past the limit.
-            if (memberBytes + chunk > limits.maxMemberSize)
+        std::vector<char> buffer(kChunkSize);
+        for (;;) {
+            // Counted on what is inflated, never on the sizes the archive claims. One byte beyond
+            // what the limits allow tells whether the member goes on past them.
+            const std::uint64_t allowed =
+                std::min(limits.maxMemberSize - memberBytes, limits.maxTotalSize - inflated);
+            const zip_int64_t got = zip_fread(member.get(), buffer.data(),
+                                              std::min<std::uint64_t>(buffer.size(), allowed + 1));
+            if (got < 0) {
+                if (zip_error_code_zip(zip_file_get_error(member.get())) == ZIP_ER_CRC)
+                    fail("ist beschädigt: die Prüfsumme des Teils \"" + name + "\" stimmt nicht.");
+                unreadable();
+            }
+            if (got == 0)
+                break;
+            const auto chunk = static_cast<std::uint64_t>(got);
+            if (chunk > limits.maxMemberSize - memberBytes)
                 fail("wird nicht geöffnet: der Teil \"" + name + "\" wäre entpackt größer als " +
                      sizeText(limits.maxMemberSize) + ".");
-            if (inflated + chunk > limits.maxTotalSize)
+            if (chunk > allowed)
                 fail("wird nicht geöffnet: sie wäre entpackt größer als " +
                      sizeText(limits.maxTotalSize) + ".");
-            if (!gsf_input_read(member.get(), chunk, buffer))
-                fail("ist beschädigt: der Teil \"" + name + "\" ist unlesbar.");
             memberBytes += chunk;
             inflated += chunk;
-            sink(std::string_view(reinterpret_cast<const char*>(buffer), chunk));
+            sink(std::string_view(buffer.data(), static_cast<std::size_t>(chunk)));
         }
+        if (memberBytes != stat.size)
+            fail("ist beschädigt: der Teil \"" + name + "\" ist " + std::to_string(memberBytes) +
+                 " Bytes lang, das Inhaltsverzeichnis nennt " + std::to_string(stat.size) +
+                 " Bytes.");
     }
 };
 
@@ -161,44 +207,33 @@ ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
 ZipPackage::~ZipPackage() = default;
 
 ZipPackage ZipPackage::openFile(const std::filesystem::path& file, ZipLimits limits) {
-    initGsf();
     auto impl = std::make_unique<Impl>();
     impl->displayName = file.filename().string();
     impl->limits = limits;
-    GError* rawError = nullptr;
-    impl->source.reset(gsf_input_stdio_new(file.c_str(), &rawError));
-    GErrorPtr error(rawError);
-    if (!impl->source) {
-        std::string reason = "Sie ist nicht lesbar.";
-        std::error_code ignored;
-        if (std::filesystem::is_directory(file, ignored))
-            reason = "Es ist ein Ordner.";
-        else if (error && error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT)
-            reason = "Sie ist nicht vorhanden.";
-        else if (error && error->domain == G_FILE_ERROR &&
-                 (error->code == G_FILE_ERROR_ACCES || error->code == G_FILE_ERROR_PERM))
-            reason = "Der Zugriff wurde verweigert.";
-        impl->fail("kann nicht geöffnet werden. " + reason);
-    }
-    impl->openArchive();
+    std::error_code ignored; // a file that cannot be inspected fails to open below
+    if (std::filesystem::is_directory(file, ignored))
+        impl->fail("kann nicht geöffnet werden. Es ist ein Ordner.");
+    if (std::filesystem::is_regular_file(file, ignored) &&
+        std::filesystem::file_size(file, ignored) == 0)
+        impl->fail("ist leer.");
+    impl->openArchive([&](zip_error_t* error) {
+        // A length of -1 takes the file up to its end.
+        return zip_source_file_create(file.c_str(), 0, -1, error);
+    });
     return ZipPackage(std::move(impl));
 }
 
 ZipPackage ZipPackage::openBytes(std::string_view bytes, const std::string& displayName,
                                  ZipLimits limits) {
-    initGsf();
     auto impl = std::make_unique<Impl>();
     impl->displayName = displayName;
     impl->limits = limits;
     if (bytes.empty())
         impl->fail("ist leer.");
     impl->ownedBytes.assign(bytes);
-    impl->source.reset(
-        gsf_input_memory_new(reinterpret_cast<const guint8*>(impl->ownedBytes.data()),
-                             static_cast<gsf_off_t>(impl->ownedBytes.size()), FALSE));
-    if (!impl->source)
-        impl->fail("ist kein gültiges Arbeitsmappenpaket.");
-    impl->openArchive();
+    impl->openArchive([&](zip_error_t* error) {
+        return zip_source_buffer_create(impl->ownedBytes.data(), impl->ownedBytes.size(), 0, error);
+    });
     return ZipPackage(std::move(impl));
 }
 
@@ -211,7 +246,7 @@ const std::vector<std::string>& ZipPackage::memberNames() const {
 }
 
 bool ZipPackage::contains(std::string_view name) const {
-    return impl_->find(name) != nullptr;
+    return impl_->find(name).has_value();
 }
 
 std::string ZipPackage::read(std::string_view name) {

@@ -19,7 +19,10 @@ struct ZipLimits {
     std::uint64_t maxTotalSize = std::uint64_t{4} << 30;
 };
 
-// A zip archive holding the parts of a workbook (.xlsx, .ods), read through libgsf.
+// A zip archive holding the parts of a workbook (.xlsx, .ods), read through libzip. A damaged
+// archive is never read as different values: every local header must agree with the central
+// directory, every member must inflate to the size and CRC-32 the directory gives, and two members
+// whose names differ at most in case make the archive ambiguous; all of these are refused.
 // Member names are the archive's paths with "/" between folders ("xl/workbook.xml"). Lookups
 // ignore a leading "/" (relationship targets are often written as absolute part names) and fall
 // back to a case-insensitive match, as part names are case-insensitive.
@@ -41,8 +44,8 @@ public:
     const std::vector<std::string>& memberNames() const;
     bool contains(std::string_view name) const;
 
-    // The whole inflated content of a member. Throws when it is missing, unreadable or beyond
-    // the limits.
+    // The whole inflated content of a member. Throws when it is missing, unreadable, encrypted,
+    // does not match its size or CRC-32, or is beyond the limits.
     std::string read(std::string_view name);
     // Hands the inflated content of a member to sink in pieces of at most 64 KiB, so a large
     // part can be parsed without holding it whole. Same failures as read(); whatever sink throws

@@ -216,11 +216,7 @@ private:
                         entry.name = decode8(entry.name);
                 return;
             case kFilePass:
-                throw WorkbookError(
-                    "Die Datei \"" + displayName_ +
-                    "\" ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie den "
-                    "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei "
-                    "erneut.");
+                throw WorkbookError(workbook::passwordProtectedMessage(displayName_));
             case kCodepage:
                 need(record, 2);
                 codepage = u16At(record.data, 0);
@@ -672,11 +668,7 @@ Workbook readFromInput(GsfInput* input, const std::string& name) {
             continue;
         const std::string lower = lowerAscii(childName);
         if (lower == "encryptedpackage")
-            throw WorkbookError(
-                "Die Datei \"" + name +
-                "\" ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie den "
-                "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei "
-                "erneut.");
+            throw WorkbookError(workbook::passwordProtectedMessage(name));
         if (lower == "workbook" && !stream)
             stream.reset(gsf_infile_child_by_index(container.get(), i));
         else if (lower == "book" && !oldStream)

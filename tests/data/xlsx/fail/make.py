@@ -4,6 +4,8 @@
 # of 64 MiB per part and in total.
 import io
 import os
+import struct
+import warnings
 import zipfile
 
 import xlsxwriter
@@ -93,3 +95,45 @@ far = {
 for i in range(1, 18):
     far[f"xl/worksheets/sheet{i}.xml"] = sheet('<row r="1048576"><c r="A1048576"><v>1</v></c></row>')
 save("far_rows_on_many_sheets", zipped(far))
+
+# A stored (uncompressed) part whose 1000 was changed to 9000 after the archive was written: its
+# CRC-32 no longer matches.
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as archive:
+    for name, text in minimal(sheet('<row r="1"><c r="A1"><v>1000</v></c></row>')).items():
+        archive.writestr(name, text)
+flipped = bytearray(buffer.getvalue())
+at = flipped.find(b"<v>1000</v>")
+flipped[at + 3:at + 4] = b"9"
+save("crc_mismatch", bytes(flipped))
+
+# The sheet part's uncompressed size is changed in its local header and in the central directory:
+# the two agree with each other but not with the data.
+data = bytearray(zipped(minimal(sheet('<row r="1"><c r="A1"><v>1000</v></c></row>'))))
+for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+    name = b"xl/worksheets/sheet1.xml"
+    at = data.find(signature)
+    while data[at + (30 if signature == b"PK\x03\x04" else 46):].find(name) != 0:
+        at = data.find(signature, at + 4)
+    struct.pack_into("<I", data, at + offset, struct.unpack_from("<I", data, at + offset)[0] + 7)
+save("size_mismatch", bytes(data))
+
+# Two entries named xl/worksheets/sheet1.xml, holding different values.
+buffer = io.BytesIO()
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, text in minimal(sheet('<row r="1"><c r="A1"><v>1000</v></c></row>')).items():
+            archive.writestr(name, text)
+        archive.writestr("xl/worksheets/sheet1.xml",
+                         sheet('<row r="1"><c r="A1"><v>9000</v></c></row>'))
+save("duplicate_part_names", buffer.getvalue())
+
+# Two entries whose names differ only in case: part names are case-insensitive.
+parts = minimal(sheet('<row r="1"><c r="A1"><v>1000</v></c></row>'))
+parts["XL/Worksheets/Sheet1.xml"] = sheet('<row r="1"><c r="A1"><v>9000</v></c></row>')
+save("part_names_differing_in_case", zipped(parts))
+
+# One start tag with an attribute of 33 MiB.
+save("huge_token", zipped(minimal(f'<worksheet xmlns="{MAIN}"><sheetData><row r="1" spans="'
+                                  + "1" * (33 << 20) + '"/></sheetData></worksheet>')))
