@@ -48,7 +48,9 @@ private:
     std::uint32_t lastColumn_ = 0;
 };
 
-// A workbook as read from a file: its worksheets in order, and which one was active when saved.
+// A workbook as read from a file: its worksheets in tab order (chart, dialog and macro sheets are
+// no worksheets and are left out), and which one was active when saved. The readers fill only the
+// first worksheet with cells; the others carry their names, for the active tab and the sheet list.
 struct Workbook {
     std::vector<Sheet> sheets;
     std::size_t activeSheet = 0;

@@ -168,7 +168,8 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
     }
     switch (node) {
     case Node::Table:
-        beginTable(attributes);
+        if (!beginTable(attributes))
+            node = Node::Skip;
         break;
     case Node::Row:
         beginRow(attributes);
@@ -237,12 +238,13 @@ void OdsContentHandler::appendText(std::string_view text) {
     text_.append(text);
 }
 
-void OdsContentHandler::beginTable(const XmlAttributes& attributes) {
+bool OdsContentHandler::beginTable(const XmlAttributes& attributes) {
     sheets_.emplace_back();
     sheets_.back().name = attribute(attributes, kTable, "name");
     if (sheets_.back().name.empty())
         sheets_.back().name = "Tabelle" + std::to_string(sheets_.size());
     row_ = 1;
+    return sheets_.size() == 1;
 }
 
 void OdsContentHandler::beginRow(const XmlAttributes& attributes) {

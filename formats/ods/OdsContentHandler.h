@@ -11,8 +11,9 @@
 namespace pairsheet::format_ods {
 
 // Builds the sheets of a workbook from the events of content.xml, adding its automatic styles to
-// the styles read from styles.xml. Throws WorkbookError naming the file for values that cannot be
-// read and for tables beyond the sheet limits.
+// the styles read from styles.xml: every table by name, and the cells of the first table only;
+// the markup of the others is skipped unread. Throws WorkbookError naming the file for values
+// that cannot be read and for tables beyond the sheet limits.
 class OdsContentHandler : public format_package::XmlStreamHandler {
 public:
     OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName,
@@ -44,7 +45,8 @@ private:
     };
 
     Node childOf(Node parent, const format_package::XmlName& name) const;
-    void beginTable(const format_package::XmlAttributes& attributes);
+    // Adds the table's sheet; true for the first table, the only one whose cells are read.
+    bool beginTable(const format_package::XmlAttributes& attributes);
     void beginRow(const format_package::XmlAttributes& attributes);
     void beginCell(const format_package::XmlAttributes& attributes);
     void endCell();

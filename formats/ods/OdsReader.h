@@ -9,7 +9,8 @@
 namespace pairsheet::format_ods {
 
 // Reads an OpenDocument spreadsheet: every table in order with its name, and the table that was
-// active when the file was saved. Values keep their kind: float and percentage become Number,
+// active when the file was saved. Only the first table's cells are read; the others carry their
+// names only. Values keep their kind: float and percentage become Number,
 // currency Currency, date and time Date (time alone as the fraction of a day), boolean Boolean,
 // text Text (paragraphs joined with "\n"), error results of formulas Error; formulas deliver their
 // saved results. A cell repeated over several columns or rows holds its value in each of them.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 namespace pairsheet::format_xls {
 
@@ -114,33 +115,30 @@ public:
     BiffParser(std::string_view stream, const std::string& displayName)
         : stream_(stream), displayName_(displayName) {}
 
+    // Only the first worksheet is read: its substream is parsed, the later tabs keep their names.
+    // Chart and macro sheets are left out by their BOUNDSHEET type. A dialog sheet shares the
+    // worksheets' type and shows itself only in its substream, so those before the first
+    // worksheet are left out as they are parsed; later ones keep their place among the names.
     Workbook run() {
         parseGlobals();
-        // Substreams are parsed in file order and must not overlap, so every byte of the stream is
-        // read at most once however many tabs point into it.
-        std::vector<std::size_t> order;
-        for (std::size_t tab = 0; tab < entries_.size(); ++tab)
-            if (entries_[tab].type == 0)
-                order.push_back(tab);
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return entries_[a].offset < entries_[b].offset;
-        });
-        std::vector<std::optional<Sheet>> sheetOfTab(entries_.size());
-        std::size_t parsedUntil = 0;
-        for (std::size_t tab : order) {
-            const SheetEntry& entry = entries_[tab];
-            if (entry.offset < parsedUntil)
-                corruptIn(entry.name,
-                          "die Daten des Blatts überschneiden sich mit einem anderen Blatt");
-            sheetOfTab[tab] = parseSheet(entry, parsedUntil);
-        }
         Workbook book;
+        std::unordered_set<std::uint32_t> dialogOffsets;
         for (std::size_t tab = 0; tab < entries_.size(); ++tab) {
-            if (!sheetOfTab[tab])
+            const SheetEntry& entry = entries_[tab];
+            if (entry.type != 0 || dialogOffsets.contains(entry.offset))
                 continue;
+            if (book.sheets.empty()) {
+                std::optional<Sheet> sheet = parseSheet(entry);
+                if (!sheet) {
+                    dialogOffsets.insert(entry.offset);
+                    continue;
+                }
+                book.sheets.push_back(std::move(*sheet));
+            } else {
+                book.sheets.emplace_back().name = entry.name;
+            }
             if (tab == activeTab_)
-                book.activeSheet = book.sheets.size();
-            book.sheets.push_back(std::move(*sheetOfTab[tab]));
+                book.activeSheet = book.sheets.size() - 1;
         }
         if (book.sheets.empty())
             throw WorkbookError("Die Datei \"" + displayName_ + "\" enthält kein Tabellenblatt.");
@@ -315,9 +313,8 @@ private:
         }
     }
 
-    // Reads one worksheet substream up to its EOF and sets end behind it; nothing for chart,
-    // macro and dialog sheets.
-    std::optional<Sheet> parseSheet(const SheetEntry& entry, std::size_t& end) {
+    // Reads one worksheet substream up to its EOF; nothing for chart, macro and dialog sheets.
+    std::optional<Sheet> parseSheet(const SheetEntry& entry) {
         if (entry.offset >= stream_.size())
             corruptIn(entry.name, "die Daten des Blatts fehlen");
         std::size_t pos = entry.offset;
@@ -350,7 +347,6 @@ private:
             else
                 builder.take(record, pos);
         }
-        end = pos;
         if (!worksheet)
             return std::nullopt;
         return sheet;

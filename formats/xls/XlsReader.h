@@ -9,14 +9,15 @@
 namespace pairsheet::format_xls {
 
 // Reads an Excel 97-2003 workbook (BIFF8) or an Excel 5.0/95 workbook (BIFF5) from its OLE2
-// container. Delivers every worksheet in tab order (chart, macro and dialog sheets are left out,
-// so sheets[0] is the first worksheet), each with its cell values and a used range that counts
-// formatting-only cells; activeSheet is the worksheet that was selected when the file was saved
-// (0 when a chart was). Numbers formatted as dates become Date (1904-based serials are moved to the
-// 1900 system), numbers formatted as currency become Currency; formulas deliver their saved
-// results. Throws WorkbookError with a German message naming the file when the file cannot be
-// opened, is not an Excel workbook, is password-protected, is damaged, or holds a text of more than
-// 32,767 characters. Any input is safe: lengths, counts and indices are checked before use.
+// container. Delivers the worksheets in tab order (chart, macro and dialog sheets are left out,
+// so sheets[0] is the first worksheet); only the first is read, with its cell values and a used
+// range that counts formatting-only cells, the others carry their names only. activeSheet is the
+// worksheet that was selected when the file was saved (0 when a chart was). Numbers formatted as
+// dates become Date (1904-based serials are moved to the 1900 system), numbers formatted as
+// currency become Currency; formulas deliver their saved results. Throws WorkbookError with a
+// German message naming the file when the file cannot be opened, is not an Excel workbook, is
+// password-protected, is damaged, or holds a text of more than 32,767 characters. Any input is
+// safe: lengths, counts and indices are checked before use.
 workbook::Workbook readXls(const std::filesystem::path& file);
 
 // The same for a file already in memory; displayName names it in error messages.

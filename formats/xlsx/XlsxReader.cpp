@@ -36,11 +36,6 @@ using workbook::WorkbookError;
 
 namespace {
 
-// A sheet keeps one entry per row up to its last row with a value. A small file can name a far
-// row on many sheets; past this many entries across the workbook it is refused as too large
-// rather than left to exhaust memory.
-constexpr std::uint64_t kMaxRowSlots = std::uint64_t{16} << 20;
-
 bool isMain(std::string_view uri) {
     return uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
            uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
@@ -275,8 +270,7 @@ private:
 
 class WorksheetHandler : public XmlStreamHandler {
 public:
-    WorksheetHandler(const BookContext& book, Sheet& sheet, std::uint64_t& rowSlots)
-        : book_(book), sheet_(sheet), rowSlots_(rowSlots) {}
+    WorksheetHandler(const BookContext& book, Sheet& sheet) : book_(book), sheet_(sheet) {}
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         if (!isMain(name.uri))
@@ -507,11 +501,6 @@ private:
     // arrive out of order are held back: inserting each into the middle of its row would take
     // quadratic time on a hostile file.
     void place(std::uint32_t row, std::uint32_t column, CellValue value) {
-        if (row > placedRow_) {
-            rowSlots_ += row - placedRow_;
-            if (rowSlots_ > kMaxRowSlots)
-                throw std::bad_alloc();
-        }
         if (row > placedRow_ || (row == placedRow_ && column > placedColumn_)) {
             sheet_.setCell(row, column, std::move(value));
             placedRow_ = row;
@@ -529,7 +518,6 @@ private:
 
     const BookContext& book_;
     Sheet& sheet_;
-    std::uint64_t& rowSlots_;
     std::uint32_t placedRow_ = 0;
     std::uint32_t placedColumn_ = 0;
     std::vector<LateCell> late_;
@@ -611,24 +599,29 @@ Workbook readPackage(ZipPackage& package) {
         parsePart(package, strings, stringsHandler);
     }
 
+    // Only worksheets are tabs of the table: chart sheets, dialog sheets and macro sheets are left
+    // out. The first worksheet is read; the others keep their names, so the active tab can still
+    // be named, but their parts are never parsed.
     Workbook result;
-    result.sheets.reserve(workbookHandler.sheets.size());
-    std::uint64_t rowSlots = 0;
-    for (const WorkbookHandler::Entry& entry : workbookHandler.sheets) {
-        Sheet& sheet = result.sheets.emplace_back();
-        sheet.name = entry.name;
+    const XlsxRelationships::Relationship* first = nullptr;
+    for (std::size_t tab = 0; tab < workbookHandler.sheets.size(); ++tab) {
+        const WorkbookHandler::Entry& entry = workbookHandler.sheets[tab];
         const auto* relationship = relationships.byId(entry.relationshipId);
         if (!relationship)
             book.damaged("das Tabellenblatt \"" + entry.name + "\" fehlt");
-        // Chart sheets and dialog sheets hold no cells; they keep their place among the tabs.
-        if (relationship->type != "worksheet" && relationship->type != "macrosheet")
+        if (relationship->type != "worksheet")
             continue;
-        WorksheetHandler sheetHandler(book, sheet, rowSlots);
-        parsePart(package, relationship->target, sheetHandler);
-        sheetHandler.finish();
+        if (tab == workbookHandler.activeTab)
+            result.activeSheet = result.sheets.size();
+        if (result.sheets.empty())
+            first = relationship;
+        result.sheets.emplace_back().name = entry.name;
     }
-    result.activeSheet =
-        workbookHandler.activeTab < result.sheets.size() ? workbookHandler.activeTab : 0;
+    if (!first)
+        throw WorkbookError("Die Datei \"" + book.fileName + "\" enthält kein Tabellenblatt.");
+    WorksheetHandler sheetHandler(book, result.sheets.front());
+    parsePart(package, first->target, sheetHandler);
+    sheetHandler.finish();
     return result;
 }
 

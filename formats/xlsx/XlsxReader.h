@@ -9,9 +9,12 @@
 
 namespace pairsheet::format_xlsx {
 
-// Reads an Office Open XML workbook (.xlsx, .xlsm, transitional or strict): every worksheet in
-// tab order with its name, and the tab that was active when it was saved (chart sheets come in
-// as empty sheets so the positions stay right). Cells deliver numbers, dates (moved to the 1900
+// Reads an Office Open XML workbook (.xlsx, .xlsm, transitional or strict), found through the
+// package's officeDocument relationship: the worksheets in tab order with their names (chart,
+// dialog and macro sheets are left out, so sheets[0] is the first worksheet), and activeSheet, the
+// worksheet that was active when it was saved (0 when another kind of sheet was). Only the first
+// worksheet is read; the others carry their names only, so a workbook of thousands of sheets
+// loads in the time of its first. Cells deliver numbers, dates (moved to the 1900
 // date system when the file counts from 1904), currency amounts (by their number format), texts
 // (shared, rich and inline), booleans, error values and the cached results of formulas. Cells
 // that carry only formatting extend the used range.

@@ -77,16 +77,16 @@ XlsxRelationships XlsxRelationships::read(format_package::ZipPackage& package,
     XmlStreamParser parser(handler, package.displayName(), relsPart);
     package.readChunks(relsPart, [&](std::string_view chunk) { parser.feed(chunk); });
     parser.finish();
-    for (Relationship& relationship : result.list_)
-        relationship.target = resolve(sourcePart, relationship.target);
+    for (std::size_t i = 0; i < result.list_.size(); ++i) {
+        result.list_[i].target = resolve(sourcePart, result.list_[i].target);
+        result.indexOfId_.emplace(result.list_[i].id, i);
+    }
     return result;
 }
 
 const XlsxRelationships::Relationship* XlsxRelationships::byId(std::string_view id) const {
-    for (const Relationship& relationship : list_)
-        if (relationship.id == id)
-            return &relationship;
-    return nullptr;
+    const auto at = indexOfId_.find(std::string(id));
+    return at == indexOfId_.end() ? nullptr : &list_[at->second];
 }
 
 const XlsxRelationships::Relationship* XlsxRelationships::firstOfType(std::string_view type) const {

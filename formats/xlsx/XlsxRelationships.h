@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pairsheet::format_xlsx {
@@ -35,6 +36,8 @@ public:
 
 private:
     std::vector<Relationship> list_;
+    // A workbook may list thousands of sheets, each looked up by its id; the first of an id wins.
+    std::unordered_map<std::string, std::size_t> indexOfId_;
 };
 
 } // namespace pairsheet::format_xlsx

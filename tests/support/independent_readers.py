@@ -111,7 +111,9 @@ def xlsx_value(book, cell):
 def read_xlsx(path):
     book = openpyxl.load_workbook(path, data_only=True)
     rows = [[xlsx_value(book, cell) for cell in row] for row in book.worksheets[0].iter_rows()]
-    return Workbook(rows, [s.title for s in book.worksheets], book.worksheets.index(book.active))
+    # A chart sheet is no worksheet; when one is active, the first worksheet counts as active.
+    active = book.worksheets.index(book.active) if book.active in book.worksheets else 0
+    return Workbook(rows, [s.title for s in book.worksheets], active)
 
 
 def boolean_cell_styles(document):

@@ -16,6 +16,7 @@ import independent_readers  # noqa: E402
 # Cases that openpyxl cannot read; their make scripts write expected.txt from their own values.
 BY_HAND = {
     "cells_out_of_order": "openpyxl requires the content types part that this file leaves out",
+    "many_sheets_one_part": "openpyxl requires the content types part that this file leaves out",
 }
 
 # Texts where openpyxl keeps the file format's _xHHHH_ escapes, which the spreadsheet application

@@ -81,20 +81,6 @@ save("missing_shared_string", zipped(minimal(sheet('<row r="2"><c r="C2" t="s"><
 save("malformed_sheet_xml", zipped(minimal(f'<worksheet xmlns="{MAIN}"><sheetData><row>'
                                            '</sheetData></worksheet>')))
 
-# Seventeen sheets with a value in their last row: together more rows than a workbook may hold.
-far = {
-    "_rels/.rels": minimal("")["_rels/.rels"],
-    "xl/workbook.xml": f'<workbook xmlns="{MAIN}" xmlns:r="{REL}"><sheets>'
-                       + "".join(f'<sheet name="S{i}" sheetId="{i}" r:id="rId{i}"/>' for i in range(1, 18))
-                       + "</sheets></workbook>",
-    "xl/_rels/workbook.xml.rels": f'<Relationships xmlns="{PKG}">'
-                                  + "".join(f'<Relationship Id="rId{i}" Type="{REL}/worksheet" '
-                                            f'Target="worksheets/sheet{i}.xml"/>' for i in range(1, 18))
-                                  + "</Relationships>",
-}
-for i in range(1, 18):
-    far[f"xl/worksheets/sheet{i}.xml"] = sheet('<row r="1048576"><c r="A1048576"><v>1</v></c></row>')
-save("far_rows_on_many_sheets", zipped(far))
 
 # A stored (uncompressed) part whose 1000 was changed to 9000 after the archive was written: its
 # CRC-32 no longer matches.
