@@ -76,10 +76,9 @@ FileKind sniff(const std::string& fileName) {
     if (bytes.substr(0, 4) != std::string_view("PK\x03\x04", 4))
         return FileKind::Csv;
     auto package = format_package::ZipPackage::openFile(fileName);
-    if (package.contains("xl/workbook.xml"))
+    if (format_xlsx::isXlsxPackage(package))
         return FileKind::Xlsx;
-    if (package.contains("mimetype") &&
-        package.read("mimetype").starts_with("application/vnd.oasis.opendocument.spreadsheet"))
+    if (format_ods::isOdsPackage(package))
         return FileKind::Ods;
     throwRefusal("Die Datei \"" + fileName +
                  "\" ist ein Zip-Archiv, aber weder eine Excel- noch eine OpenDocument-Tabelle");

@@ -9,9 +9,10 @@
 namespace pairsheet::server {
 
 // Reads a workbook, choosing the format by the file's content, never by its name: an OLE2
-// container is an Excel 97-2003 workbook, a zip package with xl/workbook.xml an Excel workbook,
-// a zip package whose mimetype names an OpenDocument spreadsheet an .ods file; anything else is
-// read as text with separated values. Throws AutomationError (kException) with the German
+// container is an Excel 97-2003 workbook, a zip package whose officeDocument relationship names
+// a part it holds an Excel workbook, a zip package whose mimetype (or, without one, manifest)
+// names an OpenDocument spreadsheet an .ods file; anything else is read as text with separated
+// values. Throws AutomationError (kException) with the German
 // description: 'Die Datei "x" wurde nicht gefunden', or the reader's own message.
 workbook::Workbook openWorkbookFile(const std::string& fileName);
 

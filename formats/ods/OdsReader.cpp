@@ -1,5 +1,6 @@
 #include "OdsReader.h"
 
+#include "MessageText.h"
 #include "OdsContentHandler.h"
 #include "WorkbookError.h"
 #include "XmlStreamParser.h"
@@ -19,6 +20,7 @@ using workbook::WorkbookError;
 namespace {
 
 constexpr std::string_view kConfig = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
+constexpr std::string_view kManifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
 constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
 
 // content.xml is parsed as it inflates and never held whole, so its size costs time, not memory: a
@@ -51,17 +53,56 @@ private:
     std::string name_;
 };
 
+// What META-INF/manifest.xml says of the package: the media type of the document as a whole (the
+// entry for "/"), and whether any entry is encrypted.
+class ManifestHandler : public format_package::XmlStreamHandler {
+public:
+    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
+        if (name.uri != kManifest)
+            return;
+        if (name.local == "encryption-data") {
+            encrypted = true;
+        } else if (name.local == "file-entry") {
+            const std::string_view* path = attributes.find(kManifest, "full-path");
+            const std::string_view* type = attributes.find(kManifest, "media-type");
+            if (path && type && *path == "/")
+                documentType = *type;
+        }
+    }
+    void endElement(const XmlName&) override {}
+    void characters(std::string_view) override {}
+
+    std::string documentType;
+    bool encrypted = false;
+};
+
+ManifestHandler readManifest(ZipPackage& package) {
+    ManifestHandler manifest;
+    if (package.contains("META-INF/manifest.xml"))
+        XmlStreamParser::parse(package.read("META-INF/manifest.xml"), manifest,
+                               package.displayName(), "META-INF/manifest.xml");
+    return manifest;
+}
+
+// The package's media type: its mimetype entry, or the manifest's when a writer left that entry
+// out; empty when neither names one.
+std::string documentType(ZipPackage& package, const ManifestHandler& manifest) {
+    if (!package.contains("mimetype"))
+        return manifest.documentType;
+    std::string type = package.read("mimetype");
+    while (!type.empty() && (type.back() == '\n' || type.back() == '\r' || type.back() == ' '))
+        type.pop_back();
+    return type;
+}
+
 Workbook readPackage(ZipPackage package) {
     const std::string& fileName = package.displayName();
-    if (package.contains("mimetype")) {
-        std::string type = package.read("mimetype");
-        while (!type.empty() && (type.back() == '\n' || type.back() == '\r' || type.back() == ' '))
-            type.pop_back();
-        if (type != kSpreadsheetType)
-            throw WorkbookError("Die Datei \"" + fileName + "\" ist keine OpenDocument-Tabelle.");
-    }
-    if (!package.contains("content.xml"))
+    const ManifestHandler manifest = readManifest(package);
+    const std::string type = documentType(package, manifest);
+    if ((!type.empty() && type != kSpreadsheetType) || !package.contains("content.xml"))
         throw WorkbookError("Die Datei \"" + fileName + "\" ist keine OpenDocument-Tabelle.");
+    if (manifest.encrypted)
+        throw WorkbookError(workbook::passwordProtectedMessage(fileName));
 
     OdsCellStyles styles;
     if (package.contains("styles.xml"))
@@ -98,6 +139,10 @@ template <typename Open> Workbook guarded(const std::string& name, Open open) {
 }
 
 } // namespace
+
+bool isOdsPackage(ZipPackage& package) {
+    return documentType(package, readManifest(package)) == kSpreadsheetType;
+}
 
 Workbook readOds(const std::filesystem::path& file) {
     return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file, kLimits); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sheet.h"
+#include "ZipPackage.h"
 
 #include <filesystem>
 #include <string>
@@ -18,11 +19,15 @@ namespace pairsheet::format_ods {
 // repeated over more than 100 columns or rows: that is how whole formatted columns and the blank
 // rest of a sheet are written, and such runs are not part of the table. Throws WorkbookError with a
 // German message naming the file when it cannot be opened, is not an OpenDocument spreadsheet, is
-// damaged, holds a text of more than 32,767 characters, a value beyond 1,048,576 rows or 16,384
-// columns, or more cells than memory is planned for.
+// encrypted with a password, is damaged, holds a text of more than 32,767 characters, a value
+// beyond 1,048,576 rows or 16,384 columns, or more cells than memory is planned for.
 workbook::Workbook readOds(const std::filesystem::path& file);
 
 // The same for a file already in memory; displayName names it in error messages.
 workbook::Workbook readOdsBytes(std::string_view bytes, const std::string& displayName);
+
+// Whether a zip package is an OpenDocument spreadsheet: its mimetype entry says so or, when a
+// writer left that entry out, its manifest does. Throws WorkbookError for a malformed manifest.
+bool isOdsPackage(format_package::ZipPackage& package);
 
 } // namespace pairsheet::format_ods

@@ -6,6 +6,7 @@
 #include "GsfSupport.h"
 #include "MessageText.h"
 #include "NumberFormatTable.h"
+#include "Ole2DirectoryCheck.h"
 #include "Utf16.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
@@ -649,6 +650,7 @@ std::string lowerAscii(std::string_view text) {
 }
 
 Workbook readFromInput(GsfInput* input, const std::string& name) {
+    checkOle2DirectoryDepth(input, name);
     GError* rawError = nullptr;
     GsfPtr<GsfInfile> container(gsf_infile_msole_new(input, &rawError));
     GErrorPtr error(rawError);
@@ -665,10 +667,16 @@ Workbook readFromInput(GsfInput* input, const std::string& name) {
         const std::string lower = lowerAscii(childName);
         if (lower == "encryptedpackage")
             throw WorkbookError(workbook::passwordProtectedMessage(name));
-        if (lower == "workbook" && !stream)
-            stream.reset(gsf_infile_child_by_index(container.get(), i));
-        else if (lower == "book" && !oldStream)
-            oldStream.reset(gsf_infile_child_by_index(container.get(), i));
+        if (lower != "workbook" && lower != "book")
+            continue;
+        GsfPtr<GsfInput>& found = lower == "workbook" ? stream : oldStream;
+        // Two streams of one name: which of them the file's application reads is not known.
+        if (found)
+            throw WorkbookError("Die Datei \"" + name +
+                                "\" ist beschädigt: der Dateicontainer "
+                                "enthält den Teil \"" +
+                                childName + "\" mehrfach, es ist nicht eindeutig, welcher gilt.");
+        found.reset(gsf_infile_child_by_index(container.get(), i));
     }
     if (!stream)
         stream = std::move(oldStream);

@@ -16,8 +16,9 @@ namespace pairsheet::format_xls {
 // dates become Date (1904-based serials are moved to the 1900 system), numbers formatted as
 // currency become Currency; formulas deliver their saved results. Throws WorkbookError with a
 // German message naming the file when the file cannot be opened, is not an Excel workbook, is
-// password-protected, is damaged, or holds a text of more than 32,767 characters. Any input is
-// safe: lengths, counts and indices are checked before use.
+// password-protected, is damaged (also when its container holds two workbook streams of one name),
+// or holds a text of more than 32,767 characters. Any input is safe: lengths, counts and indices
+// are checked before use.
 workbook::Workbook readXls(const std::filesystem::path& file);
 
 // The same for a file already in memory; displayName names it in error messages.

@@ -640,6 +640,10 @@ template <typename Open> Workbook guarded(const std::string& name, Open&& open) 
 
 } // namespace
 
+bool isXlsxPackage(ZipPackage& package) {
+    return package.contains(findWorkbookPart(package));
+}
+
 Workbook readXlsx(const std::filesystem::path& file, ZipLimits limits) {
     return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file, limits); });
 }

@@ -28,4 +28,9 @@ workbook::Workbook readXlsx(const std::filesystem::path& file,
 workbook::Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName,
                                  format_package::ZipLimits limits = {});
 
+// Whether a zip package is an Office Open XML document: the part its officeDocument relationship
+// names (or, without one, the part its content types or the usual name point to) is there.
+// Throws WorkbookError for malformed relationships or content types.
+bool isXlsxPackage(format_package::ZipPackage& package);
+
 } // namespace pairsheet::format_xlsx

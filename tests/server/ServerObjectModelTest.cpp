@@ -146,6 +146,58 @@ TEST_F(ServerObjectModel, formatFollowsTheContentNotTheName) {
     fs::remove_all(folder);
 }
 
+// Each file is opened under the name given, as the user might have named it; the container's
+// content decides how it is read. Worksheet 1 is the first real worksheet.
+struct ContainerCase {
+    const char* label;
+    const char* input;
+    const char* openAs;
+    const char* firstSheetName; // nullptr when the file is refused
+    const char* a1OrMessage;    // the first sheet's A1, or the refusal after the file's name
+};
+
+class ServerContainers : public ServerObjectModel,
+                         public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(ServerContainers, openWhatTheirContentSays) {
+    const ContainerCase& c = GetParam();
+    const fs::path folder =
+        fs::temp_directory_path() / ("server-containers-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / c.openAs;
+    fs::copy_file(kData + "/" + c.input, file, fs::copy_options::overwrite_existing);
+    if (c.firstSheetName) {
+        open(file.string());
+        const AutoObject sheet = firstSheet(c.openAs);
+        EXPECT_EQ(sheet.get("Name"), Variant(c.firstSheetName));
+        EXPECT_EQ(sheet.getObject("Range", {"A1"}).get("Value"), Variant(c.a1OrMessage));
+    } else {
+        EXPECT_EQ(failureOf([&] { open(file.string()); }),
+                  "Die Datei \"" + std::string(c.openAs) + "\" " + c.a1OrMessage);
+    }
+    fs::remove_all(folder);
+}
+
+// The server leaves the final period to the error box.
+const char* const kProtected = "ist kennwortgeschützt und kann nicht geöffnet werden. Heben Sie "
+                               "den Kennwortschutz in der Tabellenkalkulation auf und speichern "
+                               "Sie die Datei erneut";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerContainers,
+    ::testing::Values(ContainerCase{"xlsxWorkbookPartRenamed",
+                                    "xlsx/workbook_part_renamed/input.xlsx", "Liste.xlsx", "Liste",
+                                    "Nr"},
+                      ContainerCase{"xlsxChartSheetFirst", "xlsx/chartsheet_first/input.xlsx",
+                                    "Diagramm.xlsx", "Daten", "Monat"},
+                      ContainerCase{"odsWithoutMimetype", "ods/odf-without-mimetype/input.ods",
+                                    "Daten.ods", "Daten", "Nr"},
+                      ContainerCase{"xlsxEncrypted", "xls/fail/encrypted-xlsx/input.xls",
+                                    "Geheim.xlsx", nullptr, kProtected},
+                      ContainerCase{"odsEncrypted", "ods/fail/password-protected/input.ods",
+                                    "Geheim.ods", nullptr, kProtected}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(ServerObjectModel, refusalsCarryGermanDescriptions) {
     EXPECT_EQ(failureOf([&] { open("/gibt/es/nicht.xls"); }),
               "Die Datei \"/gibt/es/nicht.xls\" wurde nicht gefunden");
