@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# 3,000 sheets that all point at one worksheet part of 2,000 rows: a file of some 40 KB that
+# 3,000 sheets that all point at one worksheet part of 2,000 rows: a file of some 32 KB that
 # holds six million cells if every sheet is read. Written by this script from the parts of a
 # minimal package. expected.txt is the part's cells as written below.
 import os

@@ -1,0 +1,61 @@
+// The XML reader on a part that is one start tag with an attribute of 1 to 30 MiB, fed in the
+// 64 KiB pieces a zip member arrives in: the time per MiB stays the same at every size. And the
+// .xlsx reader on 3,000 tabs that all name one part of 2,000 rows, of which only the first is read.
+#include "XlsxReader.h"
+#include "XmlStreamParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using pairsheet::format_package::XmlAttributes;
+using pairsheet::format_package::XmlName;
+using pairsheet::format_package::XmlStreamHandler;
+using pairsheet::format_package::XmlStreamParser;
+
+class AttributeLength : public XmlStreamHandler {
+public:
+    std::size_t length = 0;
+    void startElement(const XmlName&, const XmlAttributes& attributes) override {
+        if (const std::string_view* value = attributes.find("v"))
+            length = value->size();
+    }
+    void endElement(const XmlName&) override {}
+    void characters(std::string_view) override {}
+};
+
+void parseOneHugeStartTag(benchmark::State& state) {
+    const std::size_t mebibytes = static_cast<std::size_t>(state.range(0));
+    const std::string document = "<a><b v=\"" + std::string(mebibytes << 20, 'x') + "\"/></a>";
+    const std::string_view whole(document);
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (auto _ : state) {
+        AttributeLength handler;
+        XmlStreamParser parser(handler, "bench.xlsx", "xl/worksheets/sheet1.xml");
+        for (std::size_t at = 0; at < whole.size(); at += kPiece)
+            parser.feed(whole.substr(at, kPiece));
+        parser.finish();
+        benchmark::DoNotOptimize(handler.length);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+}
+
+void readManySheetsOnOnePart(benchmark::State& state) {
+    const std::filesystem::path file =
+        std::filesystem::path(PAIRSHEET_TEST_DATA_DIR) / "xlsx/many_sheets_one_part/input.xlsx";
+    for (auto _ : state) {
+        const auto book = pairsheet::format_xlsx::readXlsx(file);
+        state.counters["sheets"] = static_cast<double>(book.sheets.size());
+        state.counters["rows"] = book.sheets.front().lastRow();
+    }
+}
+
+BENCHMARK(parseOneHugeStartTag)->Arg(1)->Arg(4)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(readManySheetsOnOnePart)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
