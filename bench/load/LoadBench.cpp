@@ -1,6 +1,8 @@
 // Loading a table of 100,000 rows and 12 columns (.xlsx) and of 65,536 rows, the most an .xls
 // sheet holds (.xls), as the "Laden" button does: through the pairsheet-server process, and for
-// comparison with the server in-process, which leaves out the pipe between the two.
+// comparison with the server in-process, which leaves out the pipe between the two. A sparse
+// .xlsx (1,000,000 x 30 used range, 201 values) shows what the empty cells of a large used
+// range cost.
 // Reports the time per load, the server's processor time per load, and the peak memory of the
 // program and of the server process.
 #include "CellTextSource.h"
@@ -54,9 +56,33 @@ private:
     mutable std::string buffer_;
 };
 
+// A sheet whose used range is large but almost empty: a few values in the first rows and one
+// far-off cell that sets the last used cell.
+class SparseTable : public pairsheet::workbook::CellTextSource {
+public:
+    std::uint32_t rowCount() const override { return kSparseRows; }
+    std::uint32_t columnCount() const override { return kSparseColumns; }
+    std::string_view text(std::uint32_t r, std::uint32_t c) const override {
+        if ((r < 100 && c < 2) || (r == kSparseRows - 1 && c == kSparseColumns - 1)) {
+            buffer_ = "Wert " + std::to_string(r) + "-" + std::to_string(c);
+            return buffer_;
+        }
+        return {};
+    }
+
+    static constexpr std::uint32_t kSparseRows = 1000000;
+    static constexpr std::uint32_t kSparseColumns = 30;
+
+private:
+    mutable std::string buffer_;
+};
+
+fs::path benchFile(const std::string& name) {
+    return fs::temp_directory_path() / ("load-bench-" + std::to_string(getpid()) + name);
+}
+
 fs::path input(const std::string& extension, std::uint32_t rows) {
-    const fs::path file =
-        fs::temp_directory_path() / ("load-bench-" + std::to_string(getpid()) + extension);
+    const fs::path file = benchFile(extension);
     if (!fs::exists(file)) {
         const GeneratedTable table(rows, 12);
         if (extension == ".xls")
@@ -67,15 +93,20 @@ fs::path input(const std::string& extension, std::uint32_t rows) {
     return file;
 }
 
-void load(benchmark::State& state, const std::string& extension, std::uint32_t rows,
-          bool inProcess) {
+fs::path sparseInput() {
+    const fs::path file = benchFile("-sparse.xlsx");
+    if (!fs::exists(file))
+        pairsheet::format_xlsx::writeXlsx(SparseTable(), "Tabelle1", file);
+    return file;
+}
+
+void load(benchmark::State& state, const fs::path& file, bool inProcess) {
     const pairsheet::automation::AutomationRuntime runtime;
     if (inProcess)
         pairsheet::automation::registerServer(
             "Excel.Application", [] { return pairsheet::server::makeSpreadsheetApplication(); });
     else
         pairsheet::registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
-    const fs::path file = input(extension, rows);
     int loadedRows = 0;
     const double serverCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state)
@@ -93,20 +124,24 @@ void load(benchmark::State& state, const std::string& extension, std::uint32_t r
 }
 
 void loadXlsxThroughServer(benchmark::State& state) {
-    load(state, ".xlsx", 100000, false);
+    load(state, input(".xlsx", 100000), false);
 }
 void loadXlsThroughServer(benchmark::State& state) {
-    load(state, ".xls", 65536, false);
+    load(state, input(".xls", 65536), false);
+}
+void loadSparseXlsxThroughServer(benchmark::State& state) {
+    load(state, sparseInput(), false);
 }
 void loadXlsxInProcess(benchmark::State& state) {
-    load(state, ".xlsx", 100000, true);
+    load(state, input(".xlsx", 100000), true);
 }
 void loadXlsInProcess(benchmark::State& state) {
-    load(state, ".xls", 65536, true);
+    load(state, input(".xls", 65536), true);
 }
 
 BENCHMARK(loadXlsxThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(loadXlsThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(loadSparseXlsxThroughServer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(loadXlsxInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(loadXlsInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -116,8 +151,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* extension : {".xls", ".xlsx"})
-        fs::remove(fs::temp_directory_path() /
-                   ("load-bench-" + std::to_string(getpid()) + extension));
+    for (const char* name : {".xls", ".xlsx", "-sparse.xlsx"})
+        fs::remove(benchFile(name));
     return 0;
 }
