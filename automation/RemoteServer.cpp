@@ -292,7 +292,9 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
 
     wire::Reply reply;
     try {
-        reply = wire::decodeReply(buffer_, [this](std::uint32_t h) { return objectOf(h); });
+        // The reply's blocks of texts take over the frame's buffer instead of copying it.
+        reply =
+            wire::decodeReply(std::move(buffer_), [this](std::uint32_t h) { return objectOf(h); });
     } catch (const wire::WireFormatError&) {
         fail("Der Tabellenserver hat eine ungültige Antwort gesendet");
     } catch (const std::bad_alloc&) {
@@ -541,7 +543,7 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
         wire::Reply reply;
         bool quit = false;
         try {
-            wire::Request request = wire::decodeRequest(payload, objectOf);
+            wire::Request request = wire::decodeRequest(std::move(payload), objectOf);
             payload.clear();
             payload.shrink_to_fit();
             for (std::uint32_t handle : request.releasedHandles)

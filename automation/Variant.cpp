@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace pairsheet::automation {
@@ -137,14 +138,60 @@ VariantArray::VariantArray(std::uint32_t rows, std::uint32_t columns)
     : rows_(rows), columns_(columns),
       values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {}
 
-const Variant& VariantArray::at(std::uint32_t row, std::uint32_t column) const {
+VariantArray::VariantArray(std::shared_ptr<const TextCells> texts)
+    : rows_(texts->rows()), columns_(texts->columns()), texts_(std::move(texts)) {}
+
+std::size_t VariantArray::index(std::uint32_t row, std::uint32_t column) const {
     if (row < 1 || row > rows_ || column < 1 || column > columns_)
         throw AutomationError(kInvalidArgument, "Ungültiges Argument");
-    return values_[static_cast<std::size_t>(row - 1) * columns_ + (column - 1)];
+    return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
+}
+
+Variant VariantArray::at(std::uint32_t row, std::uint32_t column) const {
+    const std::size_t i = index(row, column);
+    if (!texts_)
+        return values_[i];
+    if (const auto text = texts_->text(row, column))
+        return std::string(*text);
+    return {};
 }
 
 Variant& VariantArray::at(std::uint32_t row, std::uint32_t column) {
-    return const_cast<Variant&>(std::as_const(*this).at(row, column));
+    const std::size_t i = index(row, column);
+    makeVariants();
+    return values_[i];
+}
+
+std::optional<std::string_view> VariantArray::text(std::uint32_t row, std::uint32_t column) const {
+    index(row, column);
+    if (!texts_)
+        throw std::logic_error("a block of variants has no texts to lend");
+    return texts_->text(row, column);
+}
+
+std::span<const Variant> VariantArray::values() const {
+    if (texts_)
+        throw std::logic_error("a block of texts has no variants to list");
+    return values_;
+}
+
+std::span<Variant> VariantArray::values() {
+    makeVariants();
+    return values_;
+}
+
+void VariantArray::makeVariants() {
+    if (!texts_)
+        return;
+    values_.resize(static_cast<std::size_t>(rows_) * columns_);
+    auto out = values_.begin();
+    for (std::uint32_t r = 1; r <= rows_; ++r)
+        for (std::uint32_t c = 1; c <= columns_; ++c)
+            if (const auto text = texts_->text(r, c))
+                *out++ = std::string(*text);
+            else
+                *out++ = Variant();
+    texts_.reset();
 }
 
 } // namespace pairsheet::automation

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "LargeBlockAllocator.h"
+#include "TextCells.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -89,23 +92,43 @@ private:
 // "Currency", "Date", "Boolean", "String", "Error", "Dispatch", "Array".
 const char* variantTypeName(VariantType type);
 
-// A two-dimensional array of variants indexed [row, column], both from 1.
+// A two-dimensional array of variants indexed [row, column], both from 1. A block whose elements
+// are all texts or empty may instead be kept as TextCells, in the form its owner already has
+// (a grid, the compact form it travelled in); its elements become variants only when asked for.
 class VariantArray {
 public:
+    // A block of rows x columns Empty variants.
     VariantArray(std::uint32_t rows, std::uint32_t columns);
+    // A block of texts and empty elements that stays in the form of cells.
+    explicit VariantArray(std::shared_ptr<const TextCells> texts);
+
     std::uint32_t rows() const { return rows_; }
     std::uint32_t columns() const { return columns_; }
-    // Throws AutomationError("Ungültiges Argument") outside the bounds.
-    const Variant& at(std::uint32_t row, std::uint32_t column) const;
+    // The cells of a block of texts; nullptr for a block of variants.
+    const TextCells* texts() const { return texts_.get(); }
+
+    // Both throw AutomationError("Ungültiges Argument") outside the bounds. The second is for
+    // changing elements: on a block of texts it first turns the whole block into variants, so
+    // read through a const block.
+    Variant at(std::uint32_t row, std::uint32_t column) const;
     Variant& at(std::uint32_t row, std::uint32_t column);
-    // All elements row by row: [1,1], [1,2], ... [1,columns], [2,1], ...
-    std::span<const Variant> values() const { return values_; }
-    std::span<Variant> values() { return values_; }
+    // For a block of texts, the element's text without a copy: the text, or no value for an
+    // Empty element. Throws AutomationError("Ungültiges Argument") outside the bounds, and
+    // std::logic_error for a block of variants.
+    std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const;
+    // All elements row by row: [1,1], [1,2], ... [1,columns], [2,1], ... For a block of texts,
+    // the const form throws std::logic_error and the other turns the block into variants.
+    std::span<const Variant> values() const;
+    std::span<Variant> values();
 
 private:
+    std::size_t index(std::uint32_t row, std::uint32_t column) const;
+    void makeVariants();
+
     std::uint32_t rows_;
     std::uint32_t columns_;
     std::vector<Variant, LargeBlockAllocator<Variant>> values_;
+    std::shared_ptr<const TextCells> texts_;
 };
 
 } // namespace pairsheet::automation

@@ -1,5 +1,7 @@
 #include "WireCodec.h"
 
+#include "TextBlock.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -7,6 +9,15 @@
 namespace pairsheet::automation::wire {
 
 namespace {
+
+// The type byte of a block of texts in the compact form; generic variants use VariantType's order.
+constexpr std::uint8_t kTextBlockType = static_cast<std::uint8_t>(VariantType::Array) + 1;
+
+// A block of texts that did not arrive over the wire is spelled entry by entry; one that did
+// already has its entries.
+const TextBlock* asTextBlock(const TextCells& texts) {
+    return dynamic_cast<const TextBlock*>(&texts);
+}
 
 [[noreturn]] void throwTooLarge() {
     throw AutomationError(kInvalidArgument,
@@ -67,8 +78,22 @@ private:
             throw AutomationError(kTypeMismatch,
                                   "Ein Datenfeld kann keine weiteren Datenfelder enthalten");
         bytes(1 + 4 + 4);
+        if (const TextCells* texts = block->texts())
+            return textBlock(*texts);
         for (const Variant& element : block->values())
             variant(element, true);
+        checkSize();
+    }
+    void textBlock(const TextCells& texts) {
+        if (const TextBlock* block = asTextBlock(texts)) {
+            bytes(block->entries().size());
+        } else {
+            TextBlock::forEachEntry(texts, [this](std::uint32_t, std::string_view text) {
+                if (text.size() > TextBlock::kMaxTextBytes)
+                    throwTooLarge();
+                size_ += 4 + text.size();
+            });
+        }
         checkSize();
     }
     void checkSize() const {
@@ -87,8 +112,7 @@ class Writer {
 public:
     Writer(const ByteSink& sink, std::size_t chunkBytes, std::uint32_t payloadLength,
            std::vector<std::uint32_t> handles)
-        : sink_(sink),
-          chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
+        : sink_(sink), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
           frameBytes_(kFrameHeaderBytes + std::size_t{payloadLength}),
           handles_(std::move(handles)) {
         buffer_.reserve(std::min(chunkBytes_, frameBytes_));
@@ -108,6 +132,9 @@ public:
     }
 
     void variant(const Variant& value) {
+        if (const auto* block = value.get<std::shared_ptr<VariantArray>>();
+            block != nullptr && *block != nullptr && (*block)->texts() != nullptr)
+            return textBlock(**block);
         u8(static_cast<std::uint8_t>(value.type()));
         switch (value.type()) {
         case VariantType::Empty:
@@ -139,6 +166,21 @@ public:
             return;
         }
         }
+    }
+
+    void textBlock(const VariantArray& block) {
+        u8(kTextBlockType);
+        u32(block.rows());
+        u32(block.columns());
+        if (const TextBlock* compact = asTextBlock(*block.texts())) {
+            const std::string_view entries = compact->entries();
+            return put(entries.data(), entries.size());
+        }
+        TextBlock::forEachEntry(*block.texts(),
+                                [this](std::uint32_t header, std::string_view text) {
+                                    u32(header);
+                                    put(text.data(), text.size());
+                                });
     }
 
     // Sends the rest. The header promised the peer a length; a frame that came out otherwise
@@ -189,6 +231,9 @@ class Reader {
 public:
     Reader(std::string_view payload, const ObjectOf& objectOf)
         : data_(payload), objectOf_(objectOf) {}
+    // Blocks of texts keep the payload's bytes instead of copying them.
+    Reader(std::shared_ptr<const std::string> payload, const ObjectOf& objectOf)
+        : data_(*payload), objectOf_(objectOf), owner_(std::move(payload)) {}
 
     template <typename T> T scalar() {
         need(sizeof(T));
@@ -216,6 +261,11 @@ public:
 
     Variant variant(bool insideArray = false) {
         const std::uint8_t type = u8();
+        if (type == kTextBlockType) {
+            if (insideArray)
+                throw WireFormatError("array inside an array");
+            return textBlock();
+        }
         switch (static_cast<VariantType>(type)) {
         case VariantType::Empty:
             return {};
@@ -271,6 +321,22 @@ private:
         return block;
     }
 
+    Variant textBlock() {
+        const std::uint32_t rows = u32();
+        const std::uint32_t columns = u32();
+        if (!owner_) {
+            owner_ = std::make_shared<const std::string>(data_);
+            data_ = *owner_;
+        }
+        try {
+            auto block = std::make_shared<const TextBlock>(owner_, pos_, rows, columns);
+            pos_ = block->entriesEnd();
+            return std::make_shared<VariantArray>(std::move(block));
+        } catch (const std::invalid_argument& malformed) {
+            throw WireFormatError(malformed.what());
+        }
+    }
+
     std::size_t remaining() const { return data_.size() - pos_; }
     void need(std::size_t bytes) const {
         if (bytes > remaining())
@@ -279,8 +345,45 @@ private:
 
     std::string_view data_;
     const ObjectOf& objectOf_;
+    std::shared_ptr<const std::string> owner_;
     std::size_t pos_ = 0;
 };
+
+Request decodeRequestWith(Reader& reader) {
+    Request request;
+    const std::uint32_t released = reader.count(4);
+    request.releasedHandles.reserve(released);
+    for (std::uint32_t i = 0; i < released; ++i)
+        request.releasedHandles.push_back(reader.u32());
+    request.target = reader.u32();
+    request.member = reader.string();
+    const std::uint8_t kind = reader.u8();
+    if (kind > static_cast<std::uint8_t>(InvokeKind::Method))
+        throw WireFormatError("unknown call kind");
+    request.kind = static_cast<InvokeKind>(kind);
+    const std::uint32_t argc = reader.count(1);
+    request.args.reserve(argc);
+    for (std::uint32_t i = 0; i < argc; ++i)
+        request.args.push_back(reader.variant());
+    reader.expectEnd();
+    return request;
+}
+
+Reply decodeReplyWith(Reader& reader) {
+    Reply reply;
+    const std::uint8_t status = reader.u8();
+    if (status > 1)
+        throw WireFormatError("unknown reply status");
+    reply.failed = status == 1;
+    if (reply.failed) {
+        reply.errorCode = reader.u32();
+        reply.errorDescription = reader.string();
+    } else {
+        reply.value = reader.variant();
+    }
+    reader.expectEnd();
+    return reply;
+}
 
 } // namespace
 
@@ -360,40 +463,22 @@ std::uint32_t frameLength(std::string_view header) {
 
 Request decodeRequest(std::string_view payload, const ObjectOf& objectOf) {
     Reader reader(payload, objectOf);
-    Request request;
-    const std::uint32_t released = reader.count(4);
-    request.releasedHandles.reserve(released);
-    for (std::uint32_t i = 0; i < released; ++i)
-        request.releasedHandles.push_back(reader.u32());
-    request.target = reader.u32();
-    request.member = reader.string();
-    const std::uint8_t kind = reader.u8();
-    if (kind > static_cast<std::uint8_t>(InvokeKind::Method))
-        throw WireFormatError("unknown call kind");
-    request.kind = static_cast<InvokeKind>(kind);
-    const std::uint32_t argc = reader.count(1);
-    request.args.reserve(argc);
-    for (std::uint32_t i = 0; i < argc; ++i)
-        request.args.push_back(reader.variant());
-    reader.expectEnd();
-    return request;
+    return decodeRequestWith(reader);
+}
+
+Request decodeRequest(std::string&& payload, const ObjectOf& objectOf) {
+    Reader reader(std::make_shared<const std::string>(std::move(payload)), objectOf);
+    return decodeRequestWith(reader);
 }
 
 Reply decodeReply(std::string_view payload, const ObjectOf& objectOf) {
     Reader reader(payload, objectOf);
-    Reply reply;
-    const std::uint8_t status = reader.u8();
-    if (status > 1)
-        throw WireFormatError("unknown reply status");
-    reply.failed = status == 1;
-    if (reply.failed) {
-        reply.errorCode = reader.u32();
-        reply.errorDescription = reader.string();
-    } else {
-        reply.value = reader.variant();
-    }
-    reader.expectEnd();
-    return reply;
+    return decodeReplyWith(reader);
+}
+
+Reply decodeReply(std::string&& payload, const ObjectOf& objectOf) {
+    Reader reader(std::make_shared<const std::string>(std::move(payload)), objectOf);
+    return decodeReplyWith(reader);
 }
 
 } // namespace pairsheet::automation::wire

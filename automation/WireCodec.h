@@ -20,7 +20,9 @@
 //   string:  u32 byte count, then the UTF-8 bytes
 //   variant: u8 type (VariantType's order), then Int16 2 bytes, Int32 4, Double/Currency/Date 8,
 //            Boolean 1 (0 or 1), String a string, Error u32, Object a u32 handle,
-//            Array u32 rows, u32 columns, then rows x columns variants row by row (no arrays)
+//            Array u32 rows, u32 columns, then rows x columns variants row by row (no arrays);
+//            type 11 is an array whose elements are all texts or empty, in the compact form of
+//            TextBlock: u32 rows, u32 columns, then its entries
 // Objects travel as handles into a table kept by the server; the decoder never trusts a length
 // or count beyond the bytes actually received.
 namespace pairsheet::automation::wire {
@@ -87,8 +89,11 @@ void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& hand
 std::uint32_t frameLength(std::string_view header);
 
 // Decode one payload (without its header). Throw WireFormatError on anything malformed,
-// including trailing bytes.
+// including trailing bytes. Given the payload to keep, its blocks of texts hold on to its bytes
+// instead of copying them: a block of millions of texts exists once, not as frame and copy.
 Request decodeRequest(std::string_view payload, const ObjectOf& objectOf);
+Request decodeRequest(std::string&& payload, const ObjectOf& objectOf);
 Reply decodeReply(std::string_view payload, const ObjectOf& objectOf);
+Reply decodeReply(std::string&& payload, const ObjectOf& objectOf);
 
 } // namespace pairsheet::automation::wire

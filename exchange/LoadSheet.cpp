@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace pairsheet {
 
@@ -18,13 +20,19 @@ namespace {
 // xlCellTypeLastCell: the cell at the last used row and the last used column.
 constexpr std::int32_t kLastCell = 11;
 
-// The element [row, column] of the value block. A block that is no array (the single value of a
-// one-cell range) has no elements: reading one is an invalid argument.
-const Variant& element(const Variant& values, std::uint32_t row, std::uint32_t column) {
+// The text of element [row, column] of the value block. A block that is no array (the single
+// value of a one-cell range) has no elements: reading one is an invalid argument. A block of
+// texts lends its texts, so each goes into the grid without another copy.
+std::string_view elementText(const Variant& values, std::uint32_t row, std::uint32_t column,
+                             const automation::LocaleSettings& locale, std::string& converted) {
     const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
     if (array == nullptr || *array == nullptr)
         throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
-    return (*array)->at(row, column);
+    const automation::VariantArray& block = **array;
+    if (block.texts() != nullptr)
+        return block.text(row, column).value_or(std::string_view());
+    converted = automation::variantToText(block.at(row, column), locale);
+    return converted;
 }
 
 } // namespace
@@ -55,14 +63,13 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
         Variant values = app.getObject("Range", {"A1", lastCell.object()}).get("Value");
 
         const auto locale = automation::LocaleSettings::fromEnvironment();
+        std::string converted;
         std::int32_t i = 1;
         do {
             for (std::int32_t j = 1; j <= lastColumn; ++j)
-                grid.setCell(
-                    j - 1, i - 1,
-                    automation::variantToText(element(values, static_cast<std::uint32_t>(i),
-                                                      static_cast<std::uint32_t>(j)),
-                                              locale));
+                grid.setCell(j - 1, i - 1,
+                             elementText(values, static_cast<std::uint32_t>(i),
+                                         static_cast<std::uint32_t>(j), locale, converted));
             grid.setRowCount(i + 2);
             ++i;
         } while (i <= lastRow);

@@ -7,6 +7,8 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace pairsheet {
 
@@ -17,6 +19,25 @@ namespace {
 
 // xlWBATWorksheet: a new workbook with a single worksheet, passed as a 16-bit integer.
 constexpr std::int16_t kNewWorksheetWorkbook = -4167;
+
+// The grid as the value block: element [r+1, c+1] is the text of cell (c, r), an empty cell the
+// empty text. The block lends the grid's texts instead of copying them, so a result of millions
+// of cells costs no second copy on its way to the server; the grid must stay unchanged while
+// the block lives.
+class GridTexts : public automation::TextCells {
+public:
+    explicit GridTexts(const TableGrid& grid) : grid_(grid) {}
+    std::uint32_t rows() const override { return static_cast<std::uint32_t>(grid_.rowCount()); }
+    std::uint32_t columns() const override {
+        return static_cast<std::uint32_t>(grid_.columnCount());
+    }
+    std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const override {
+        return grid_.cell(static_cast<int>(column) - 1, static_cast<int>(row) - 1);
+    }
+
+private:
+    const TableGrid& grid_;
+};
 
 } // namespace
 
@@ -30,10 +51,7 @@ bool SaveGridToWorkbook(const TableGrid& grid, const std::string& sheetName,
     workbook::checkResultFits(
         workbook::saveFormatFor(fileName), std::filesystem::path(fileName).filename().string(),
         static_cast<std::uint64_t>(rows), static_cast<std::uint64_t>(columns));
-    auto block = std::make_shared<automation::VariantArray>(rows, columns);
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            block->at(r + 1, c + 1) = std::string(grid.cell(c, r));
+    auto block = std::make_shared<automation::VariantArray>(std::make_shared<GridTexts>(grid));
 
     bool result = false;
     AutoObject app(automation::createObject("Excel.Application"));

@@ -13,7 +13,6 @@ namespace pairsheet::server {
 using automation::AutomationError;
 using automation::InvokeKind;
 using automation::Variant;
-using automation::VariantArray;
 
 namespace {
 
@@ -410,12 +409,7 @@ Variant RangeObject::value() const {
         return sheet_->value(area_.firstRow, area_.firstColumn);
     if (std::uint64_t{area_.rows()} * area_.columns() > kMaxValueCells)
         throwRefusal("Der Bereich ist zu groß, um seine Werte auf einmal zu lesen");
-    auto block = std::make_shared<VariantArray>(area_.rows(), area_.columns());
-    auto out = block->values().begin();
-    for (std::uint32_t r = area_.firstRow; r <= area_.lastRow; ++r)
-        for (std::uint32_t c = area_.firstColumn; c <= area_.lastColumn; ++c)
-            *out++ = sheet_->value(r, c);
-    return block;
+    return sheet_->values(area_);
 }
 
 void RangeObject::setValue(const Variant& value) {

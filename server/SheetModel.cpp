@@ -2,9 +2,11 @@
 
 #include "CellError.h"
 #include "DispatchSupport.h"
+#include "TextBlock.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace pairsheet::server {
 
@@ -75,23 +77,92 @@ std::uint32_t SheetModel::lastColumn() const {
     return last;
 }
 
-const Variant* SheetModel::blockValue(std::uint32_t row, std::uint32_t column) const {
+std::optional<SheetModel::Written> SheetModel::written(std::uint32_t row,
+                                                       std::uint32_t column) const {
     for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
         const CellArea& a = it->area;
         if (row < a.firstRow || row > a.lastRow || column < a.firstColumn || column > a.lastColumn)
             continue;
         if (it->repeated)
-            return &it->values->at(1, 1);
-        return &it->values->at(row - a.firstRow + 1, column - a.firstColumn + 1);
+            return Written{it->values.get(), 1, 1};
+        return Written{it->values.get(), row - a.firstRow + 1, column - a.firstColumn + 1};
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+bool SheetModel::cellText(std::uint32_t row, std::uint32_t column,
+                          std::optional<std::string_view>& text) const {
+    if (const auto w = written(row, column)) {
+        if (const automation::TextCells* texts = w->block->texts()) {
+            text = texts->text(w->row, w->column);
+            return true;
+        }
+        const Variant& v =
+            w->block->values()[std::size_t{w->row - 1} * w->block->columns() + (w->column - 1)];
+        if (const auto* s = v.get<std::string>()) {
+            text = *s;
+            return true;
+        }
+        text.reset();
+        return v.type() == automation::VariantType::Empty;
+    }
+    const CellValue* cell = sheet_.cell(row, column);
+    if (cell != nullptr && cell->kind == CellKind::Text) {
+        text = cell->text;
+        return true;
+    }
+    text.reset();
+    return cell == nullptr;
 }
 
 Variant SheetModel::value(std::uint32_t row, std::uint32_t column) const {
-    if (const Variant* written = blockValue(row, column))
-        return *written;
+    if (const auto w = written(row, column))
+        return w->block->at(w->row, w->column);
     const CellValue* cell = sheet_.cell(row, column);
     return cell ? toVariant(*cell, locale_) : Variant{};
+}
+
+namespace {
+
+// An area of a sheet whose cells all hold texts or nothing, seen as a block of texts.
+class AreaTexts : public automation::TextCells {
+public:
+    using CellText = std::function<std::optional<std::string_view>(std::uint32_t, std::uint32_t)>;
+    AreaTexts(const CellArea& area, CellText cellText)
+        : area_(area), cellText_(std::move(cellText)) {}
+    std::uint32_t rows() const override { return area_.rows(); }
+    std::uint32_t columns() const override { return area_.columns(); }
+    std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const override {
+        return cellText_(area_.firstRow + row - 1, area_.firstColumn + column - 1);
+    }
+
+private:
+    CellArea area_;
+    CellText cellText_;
+};
+
+} // namespace
+
+std::shared_ptr<VariantArray> SheetModel::values(const CellArea& area) const {
+    std::optional<std::string_view> text;
+    bool onlyTexts = true;
+    for (std::uint32_t r = area.firstRow; onlyTexts && r <= area.lastRow; ++r)
+        for (std::uint32_t c = area.firstColumn; onlyTexts && c <= area.lastColumn; ++c)
+            onlyTexts = cellText(r, c, text);
+    if (onlyTexts) {
+        const AreaTexts texts(area, [this](std::uint32_t r, std::uint32_t c) {
+            std::optional<std::string_view> t;
+            cellText(r, c, t);
+            return t;
+        });
+        return std::make_shared<VariantArray>(automation::TextBlock::copyOf(texts));
+    }
+    auto block = std::make_shared<VariantArray>(area.rows(), area.columns());
+    auto out = block->values().begin();
+    for (std::uint32_t r = area.firstRow; r <= area.lastRow; ++r)
+        for (std::uint32_t c = area.firstColumn; c <= area.lastColumn; ++c)
+            *out++ = value(r, c);
+    return block;
 }
 
 void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantArray> values) {
@@ -103,11 +174,12 @@ void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantA
         std::min<std::uint64_t>(area.lastRow, std::uint64_t{area.firstRow} + values->rows() - 1));
     covered.lastColumn = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         area.lastColumn, std::uint64_t{area.firstColumn} + values->columns() - 1));
-    for (const Variant& v : values->values()) {
-        const auto type = v.type();
-        if (type == automation::VariantType::Object || type == automation::VariantType::Array)
-            throw automation::AutomationError(automation::kTypeMismatch, "Typen unverträglich");
-    }
+    if (values->texts() == nullptr)
+        for (const Variant& v : values->values()) {
+            const auto type = v.type();
+            if (type == automation::VariantType::Object || type == automation::VariantType::Array)
+                throw automation::AutomationError(automation::kTypeMismatch, "Typen unverträglich");
+        }
     blocks_.push_back({covered, std::move(values), false});
 }
 
@@ -116,7 +188,7 @@ void SheetModel::writeValue(const CellArea& area, const Variant& value) {
     if (type == automation::VariantType::Object || type == automation::VariantType::Array)
         throw automation::AutomationError(automation::kTypeMismatch, "Typen unverträglich");
     const bool single = area.rows() == 1 && area.columns() == 1;
-    if (single && blockValue(area.firstRow, area.firstColumn) == nullptr) {
+    if (single && !written(area.firstRow, area.firstColumn)) {
         CellValue cell;
         if (const auto* d = value.get<double>())
             cell = CellValue::makeNumber(*d);
@@ -155,23 +227,13 @@ std::uint32_t SheetModel::Texts::columnCount() const {
 }
 
 std::string_view SheetModel::Texts::text(std::uint32_t row, std::uint32_t column) const {
-    const Variant* v = sheet_.blockValue(row + 1, column + 1);
-    Variant fromFile;
-    if (v == nullptr) {
-        fromFile = sheet_.value(row + 1, column + 1);
-        v = &fromFile;
-    }
-    if (const auto* text = v->get<std::string>()) {
-        if (v != &fromFile)
-            return *text;
-        scratch_ = *text;
-        return scratch_;
-    }
-    if (v->type() == automation::VariantType::Empty)
-        return {};
-    if (const auto* error = v->get<automation::ErrorValue>())
+    std::optional<std::string_view> text;
+    if (sheet_.cellText(row + 1, column + 1, text))
+        return text.value_or(std::string_view());
+    const Variant v = sheet_.value(row + 1, column + 1);
+    if (const auto* error = v.get<automation::ErrorValue>())
         return errorName(error->code);
-    scratch_ = automation::variantToText(*v, locale_);
+    scratch_ = automation::variantToText(v, locale_);
     return scratch_;
 }
 

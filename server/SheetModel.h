@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pairsheet::server {
@@ -35,6 +37,10 @@ public:
     // currency type's range is a Double; the leap day 29 February 1900 is the String of that date
     // in the locale.
     automation::Variant value(std::uint32_t row, std::uint32_t column) const;
+
+    // The values of the area, [1,1] at its top-left corner: a block of texts when every cell
+    // holds a text or nothing, else a block of variants.
+    std::shared_ptr<automation::VariantArray> values(const CellArea& area) const;
 
     // Lays the array over the area, [1,1] at its top-left corner; only the part that both
     // cover is written.
@@ -67,8 +73,17 @@ private:
         std::shared_ptr<const automation::VariantArray> values;
         bool repeated; // one value for every cell of the area
     };
-    // The newest block covering the cell, or nullptr; with it the element the cell reads.
-    const automation::Variant* blockValue(std::uint32_t row, std::uint32_t column) const;
+    // The element of the newest block covering a cell.
+    struct Written {
+        const automation::VariantArray* block;
+        std::uint32_t row;
+        std::uint32_t column;
+    };
+    std::optional<Written> written(std::uint32_t row, std::uint32_t column) const;
+    // The cell as an element of a block of texts: true with its text, or with no value for an
+    // empty cell; false when it holds anything else.
+    bool cellText(std::uint32_t row, std::uint32_t column,
+                  std::optional<std::string_view>& text) const;
 
     workbook::Sheet sheet_;
     automation::LocaleSettings locale_;

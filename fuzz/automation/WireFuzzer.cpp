@@ -1,12 +1,15 @@
 // The first byte chooses what the rest is read as: even a request payload, odd a reply payload.
 // Whatever decodes must encode back to the very same bytes: the format has one spelling for
 // every value, so any difference is a decoder that accepted more than it understood. Streamed
-// in small pieces, the frame must come out the same again.
+// in small pieces, the frame must come out the same again. A block of texts must also come out
+// the same when spelled element by element, and read the same backwards as forwards.
 #include "WireCodec.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace pairsheet::automation;
 using namespace pairsheet::automation::wire;
@@ -29,6 +32,53 @@ std::shared_ptr<DispatchObject> objectOf(std::uint32_t handle) {
 
 std::uint32_t handleOf(const std::shared_ptr<DispatchObject>& object) {
     return static_cast<const HandleObject&>(*object).handle;
+}
+
+// A block of texts read element by element, so it is encoded entry by entry instead of
+// from the entries it arrived with.
+class ElementByElement : public TextCells {
+public:
+    explicit ElementByElement(const TextCells& cells) : cells_(cells) {}
+    std::uint32_t rows() const override { return cells_.rows(); }
+    std::uint32_t columns() const override { return cells_.columns(); }
+    std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const override {
+        return cells_.text(row, column);
+    }
+
+private:
+    const TextCells& cells_;
+};
+
+// Blocks of a few elements only: a run of a billion empty cells takes four bytes.
+constexpr std::uint64_t kMaxCheckedElements = 1 << 16;
+
+void checkBlockOfTexts(const Variant& value, std::string_view encoded) {
+    const auto* array = value.get<std::shared_ptr<VariantArray>>();
+    if (array == nullptr || (*array)->texts() == nullptr)
+        return;
+    const TextCells& cells = *(*array)->texts();
+    if (std::uint64_t{cells.rows()} * cells.columns() > kMaxCheckedElements)
+        return;
+    std::string spelled;
+    appendReplyFrame(
+        spelled,
+        Reply{false,
+              std::make_shared<VariantArray>(std::make_shared<ElementByElement>(cells)),
+              0,
+              {}},
+        handleOf);
+    if (spelled != encoded)
+        std::abort();
+
+    std::vector<std::optional<std::string_view>> forwards;
+    for (std::uint32_t r = 1; r <= cells.rows(); ++r)
+        for (std::uint32_t c = 1; c <= cells.columns(); ++c)
+            forwards.push_back(cells.text(r, c));
+    auto expected = forwards.rbegin();
+    for (std::uint32_t r = cells.rows(); r >= 1; --r)
+        for (std::uint32_t c = cells.columns(); c >= 1; --c)
+            if (cells.text(r, c) != *expected++)
+                std::abort();
 }
 
 } // namespace
@@ -59,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Reply reply = decodeReply(payload, objectOf);
             appendReplyFrame(encoded, reply, handleOf);
             streamReplyFrame(sink, chunkBytes, reply, handleOf);
+            checkBlockOfTexts(reply.value, encoded);
         } else {
             const Request request = decodeRequest(payload, objectOf);
             appendRequestFrame(encoded, request, handleOf);

@@ -111,6 +111,12 @@ private:
     // The byte count of all texts in a block: a big block in, a small answer back.
     static double textBytes(const VariantArray& block) {
         double bytes = 0;
+        if (block.texts() != nullptr) {
+            for (std::uint32_t r = 1; r <= block.rows(); ++r)
+                for (std::uint32_t c = 1; c <= block.columns(); ++c)
+                    bytes += static_cast<double>(block.text(r, c).value_or("").size());
+            return bytes;
+        }
         for (const Variant& cell : block.values())
             if (const std::string* text = cell.get<std::string>())
                 bytes += static_cast<double>(text->size());

@@ -1,6 +1,8 @@
 #include "RemoteServer.h"
 #include "Dispatch.h"
 
+#include "GeneratedTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,8 +11,8 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <string>
 #include <limits>
+#include <string>
 #include <sys/types.h>
 
 using namespace pairsheet::automation;
@@ -301,6 +303,38 @@ TEST(RemoteServerTest, largeTextBlockTravelsWhole) {
     EXPECT_TRUE(std::equal(back->values().begin(), back->values().end(), block->values().begin()));
 }
 
+// A block of texts goes out lending the program's texts and comes back in its compact form,
+// with the empty texts and Empty elements where they were.
+TEST(RemoteServerTest, largeBlockOfTextsTravelsCompactly) {
+    constexpr std::uint32_t rows = 200'000;
+    constexpr std::uint32_t columns = 12;
+    const auto element = [](std::uint32_t row, std::uint32_t column) -> std::optional<std::string> {
+        if (column == 12)
+            return row % 7 == 0 ? std::nullopt : std::optional<std::string>("");
+        return "Zelle " + std::to_string(row) + "-" + std::to_string(column) + " äöü";
+    };
+    const auto block = std::make_shared<VariantArray>(
+        std::make_shared<pairsheet::test::GeneratedTexts>(rows, columns, element));
+
+    AutoObject server = startServer();
+    const Variant echoed = server.call("Echo", {block});
+    const auto& back = echoed.toArray();
+    ASSERT_NE(back->texts(), nullptr);
+    ASSERT_EQ(back->rows(), rows);
+    ASSERT_EQ(back->columns(), columns);
+    for (std::uint32_t r = 1; r <= rows; ++r)
+        for (std::uint32_t c = 1; c <= columns; ++c) {
+            const auto expected = element(r, c);
+            const auto got = back->text(r, c);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << r << "," << c;
+            if (got) {
+                ASSERT_EQ(*got, *expected) << r << "," << c;
+            }
+        }
+    EXPECT_EQ(server.call("TextBytes", {block}).toDouble(),
+              server.call("TextBytes", {back}).toDouble());
+}
+
 // A block whose frame is a hundred megabytes goes into the pipe in pieces as it is encoded:
 // the program holds the block, but never a second copy of it as one frame.
 TEST(RemoteServerTest, largeBlockIsSentWithoutAWholeFrameInMemory) {
@@ -333,7 +367,8 @@ TEST(RemoteServerTest, serverThatStopsReadingMidRequestTimesOut) {
         ADD_FAILURE() << "the call returned";
     } catch (const AutomationError& error) {
         EXPECT_EQ(error.code(), kServerDied);
-        EXPECT_EQ(std::string(error.what()), "Der Tabellenserver hat nicht rechtzeitig geantwortet");
+        EXPECT_EQ(std::string(error.what()),
+                  "Der Tabellenserver hat nicht rechtzeitig geantwortet");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_FALSE(processExists(pid));

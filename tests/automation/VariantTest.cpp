@@ -1,10 +1,15 @@
 #include "Variant.h"
 #include "Dispatch.h"
 
+#include "GeneratedTexts.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <stdexcept>
+#include <vector>
 
 using namespace pairsheet::automation;
 
@@ -125,4 +130,26 @@ TEST(VariantArrayTest, outsideTheBoundsIsAnInvalidArgument) {
     }
     const VariantArray empty(0, 0);
     EXPECT_EQ(messageOf([&] { empty.at(1, 1); }, kInvalidArgument), "Ungültiges Argument");
+}
+
+// A block of texts hands out its elements as variants and lends its texts; changing an element
+// turns it into a block of variants with the same elements.
+TEST(VariantArrayTest, blockOfTextsReadsAsVariants) {
+    VariantArray block(std::make_shared<pairsheet::test::GeneratedTexts>(
+        pairsheet::test::listedTexts(2, 2, {"Köln", "", std::nullopt, "7"})));
+    const VariantArray& texts = block;
+    ASSERT_NE(texts.texts(), nullptr);
+    EXPECT_EQ(texts.at(1, 1), Variant("Köln"));
+    EXPECT_EQ(texts.at(1, 2), Variant(""));
+    EXPECT_EQ(texts.at(2, 1), Variant());
+    EXPECT_EQ(texts.text(2, 2), "7");
+    EXPECT_EQ(texts.text(2, 1), std::nullopt);
+    EXPECT_EQ(messageOf([&] { texts.text(3, 1); }, kInvalidArgument), "Ungültiges Argument");
+    EXPECT_THROW(texts.values(), std::logic_error);
+
+    block.at(2, 2) = 7.0;
+    EXPECT_EQ(block.texts(), nullptr);
+    const std::vector<Variant> expected{"Köln", "", Variant(), 7.0};
+    EXPECT_TRUE(std::ranges::equal(texts.values(), expected));
+    EXPECT_THROW(texts.text(1, 1), std::logic_error);
 }

@@ -1,11 +1,16 @@
 #include "WireCodec.h"
 
+#include "GeneratedTexts.h"
+#include "TextBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 using namespace pairsheet::automation;
 using namespace pairsheet::automation::wire;
+using pairsheet::test::GeneratedTexts;
+using pairsheet::test::listedTexts;
 
 namespace {
 
@@ -105,7 +110,7 @@ TEST(WireCodecTest, malformedPayloadsAreRejected) {
     const Case replies[] = {
         {"empty", ""},
         {"unknownStatus", u8(2) + u8(0)},
-        {"unknownType", u8(0) + u8(11)},
+        {"unknownType", u8(0) + u8(12)},
         {"truncatedDouble", u8(0) + u8(3) + std::string(7, '\0')},
         {"trailingByte", okValue + u8(0)},
         {"badBoolean", u8(0) + u8(6) + u8(2)},
@@ -116,6 +121,11 @@ TEST(WireCodecTest, malformedPayloadsAreRejected) {
         {"arrayInsideArray", u8(0) + u8(10) + u32(1) + u32(1) + u8(10) + u32(0) + u32(0)},
         {"unknownHandle", u8(0) + u8(9) + u32(101)},
         {"errorWithoutDescription", u8(1) + u32(0x80004005)},
+        {"textBlockShortOfElements", u8(0) + u8(11) + u32(2) + u32(1) + u32(1) + "a"},
+        {"textBlockTextCut", u8(0) + u8(11) + u32(1) + u32(1) + u32(3) + "ab"},
+        {"textBlockRunSpelledTwice",
+         u8(0) + u8(11) + u32(1) + u32(2) + u32(0x80000001) + u32(0x80000001)},
+        {"textBlockInsideArray", u8(0) + u8(10) + u32(1) + u32(1) + u8(11) + u32(0) + u32(0)},
     };
     for (const Case& c : replies)
         EXPECT_THROW(decodeReply(c.payload, objectOf), WireFormatError) << c.name;
@@ -162,7 +172,7 @@ TEST(WireCodecTest, streamedFrameEqualsTheWholeFrame) {
     }
     const std::uint32_t released[] = {5, 6, 7};
     const std::vector<Variant> args{std::string(20'000, 'L'), block, ErrorValue{0x800A07FA},
-                                    std::int16_t{-3}, true, Date{46371.5}};
+                                    std::int16_t{-3},         true,  Date{46371.5}};
 
     int whole = 0;
     const HandleOf countingWhole = [&](const std::shared_ptr<DispatchObject>& object) {
@@ -174,8 +184,8 @@ TEST(WireCodecTest, streamedFrameEqualsTheWholeFrame) {
     ASSERT_EQ(whole, 3000);
     ASSERT_GT(frame.size(), 100'000u);
 
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096},
-                                    kStreamChunkBytes}) {
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{7}, std::size_t{4096}, kStreamChunkBytes}) {
         std::string streamed;
         std::size_t pieces = 0;
         int calls = 0;
@@ -199,8 +209,8 @@ TEST(WireCodecTest, streamedFrameEqualsTheWholeFrame) {
     }
 
     const Request got = decodeRequest(payloadOf(frame), objectOf);
-    EXPECT_EQ(got.releasedHandles, std::vector<std::uint32_t>(std::begin(released),
-                                                              std::end(released)));
+    EXPECT_EQ(got.releasedHandles,
+              std::vector<std::uint32_t>(std::begin(released), std::end(released)));
     ASSERT_EQ(got.args.size(), args.size());
     EXPECT_EQ(got.args[0], args[0]);
     const auto& back = got.args[1].toArray();
@@ -269,4 +279,49 @@ TEST(WireCodecTest, refusedValuesSendNothing) {
             << c.name;
         EXPECT_EQ(sent, 0u) << c.name;
     }
+}
+
+// A block of texts travels as lengths and bytes with its empty elements as runs, comes back as a
+// block of texts with the same elements, and encodes again to the very same bytes.
+TEST(WireCodecTest, blockOfTextsTravelsInItsCompactForm) {
+    const Variant block = std::make_shared<VariantArray>(std::make_shared<GeneratedTexts>(
+        listedTexts(2, 3, {"Übereinstimmungen", "", "", std::nullopt, "1,5", std::nullopt})));
+    std::string frame;
+    appendReplyFrame(frame, Reply{false, block, 0, {}}, handleOf);
+    const std::string expected = u8(0) + u8(11) + u32(2) + u32(3) + u32(18) + "Übereinstimmungen" +
+                                 u32(0xC0000002) + u32(0x80000001) + u32(3) + "1,5" +
+                                 u32(0x80000001);
+    ASSERT_TRUE(payloadOf(frame) == expected);
+
+    const Reply got = decodeReply(payloadOf(frame), objectOf);
+    const VariantArray& back = *got.value.toArray();
+    ASSERT_NE(back.texts(), nullptr);
+    EXPECT_EQ(back.at(1, 1), Variant("Übereinstimmungen"));
+    EXPECT_EQ(back.at(1, 2), Variant(""));
+    EXPECT_EQ(back.at(2, 1), Variant());
+    EXPECT_EQ(back.text(2, 2), "1,5");
+
+    std::string again;
+    appendReplyFrame(again, got, handleOf);
+    EXPECT_TRUE(again == frame);
+    std::string streamed;
+    streamReplyFrame([&](std::string_view piece) { streamed.append(piece); }, 5, got, handleOf);
+    EXPECT_TRUE(streamed == frame);
+}
+
+// A sheet whose used range is large but almost empty costs on the wire what its values cost.
+TEST(WireCodecTest, emptyElementsCostOnlyTheirRuns) {
+    const Variant block = std::make_shared<VariantArray>(std::make_shared<GeneratedTexts>(
+        1'000'000, 30, [](std::uint32_t row, std::uint32_t column) {
+            return row == 1'000'000 && column == 30 ? std::optional<std::string>("Ende")
+                                                    : std::nullopt;
+        }));
+    std::string frame;
+    appendReplyFrame(frame, Reply{false, block, 0, {}}, handleOf);
+    EXPECT_EQ(frame.size(), 4u + 1 + 1 + 8 + 4 + 4 + 4);
+
+    const Reply got = decodeReply(payloadOf(frame), objectOf);
+    const auto& back = got.value.toArray();
+    EXPECT_EQ(back->text(1'000'000, 30), "Ende");
+    EXPECT_EQ(back->text(500'000, 7), std::nullopt);
 }

@@ -44,6 +44,7 @@ TEST_F(SaveWorkbook, writesTheBlockOfTextsInOneCallAndSaves) {
     EXPECT_EQ(server.script().log, expected);
 
     const auto& block = server.script().written.toArray();
+    EXPECT_NE(block->texts(), nullptr) << "Texte sollen ohne eine Variante je Zelle reisen";
     for (std::uint32_t r = 1; r <= 3; ++r)
         for (std::uint32_t c = 1; c <= 3; ++c)
             EXPECT_EQ(block->at(r, c), Variant(std::string(grid.cell(c - 1, r - 1))))

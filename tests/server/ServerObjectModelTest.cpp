@@ -68,6 +68,8 @@ TEST_F(ServerObjectModel, lastCellAndValueBlockOfTheUsedRange) {
     EXPECT_EQ(block->at(1, 2), Variant("Artikel 1"));
     EXPECT_EQ(block->at(1, 3), Variant());
     EXPECT_EQ(block->at(25, 4), Variant("Ende"));
+    // Numbers among the values: the block travels as variants.
+    EXPECT_EQ(block->texts(), nullptr);
 }
 
 TEST_F(ServerObjectModel, valueKindsAsTheServerHandsThemOut) {
@@ -244,9 +246,19 @@ TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
     EXPECT_TRUE(std::ranges::equal(read->values(), block->values()));
     EXPECT_EQ(sheet.getObject("Cells").item(1, 1).get("Value"), Variant());
 
+    // Only texts and empty cells in the area: the values come as a block of texts, with the
+    // cells nobody wrote as Empty elements.
+    const auto withEmpty = sheet.getObject("Range", {"A1", "D3"}).get("Value").toArray();
+    ASSERT_NE(withEmpty->texts(), nullptr);
+    EXPECT_EQ(withEmpty->text(1, 1), std::nullopt);
+    EXPECT_EQ(withEmpty->text(2, 2), "a");
+    EXPECT_EQ(withEmpty->text(2, 3), "");
+    EXPECT_EQ(withEmpty->text(3, 3), "Ü");
+
     // A single cell written after the block wins over it.
     sheet.getObject("Cells").item(2, 2).put("Value", 7.0);
     EXPECT_EQ(sheet.getObject("Range", {"B2"}).get("Value"), Variant(7.0));
+    EXPECT_EQ(sheet.getObject("Range", {"A1", "D3"}).get("Value").toArray()->texts(), nullptr);
 
     EXPECT_EQ(
         failureOf([&] { sheet.put("Name", "a/b"); }),

@@ -1,0 +1,120 @@
+// The compact form of a block of texts: its entries byte for byte, reading elements in any
+// order, and refusing entries that are malformed or not in their one spelling.
+#include "TextBlock.h"
+
+#include "GeneratedTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+using namespace pairsheet::automation;
+using pairsheet::test::GeneratedTexts;
+using pairsheet::test::listedTexts;
+
+namespace {
+
+std::string u32(std::uint32_t value) {
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+std::shared_ptr<const std::string> bytesOf(std::string bytes) {
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
+constexpr std::uint32_t kEmptyRun = TextBlock::kRunFlag;
+constexpr std::uint32_t kEmptyTextRun = TextBlock::kRunFlag | TextBlock::kEmptyTextRunFlag;
+
+// Texts, empty texts and Empty elements in stretches of every length, runs across row ends.
+std::optional<std::string> mixedElement(std::uint32_t row, std::uint32_t column) {
+    const std::uint32_t n = (row - 1) * 37 + column;
+    if (n % 11 < 4)
+        return std::nullopt;
+    if (n % 11 < 6)
+        return std::string();
+    return "Zelle " + std::to_string(n) + (n % 3 == 0 ? " äöü" : "");
+}
+
+} // namespace
+
+TEST(TextBlockTest, entriesSpellTextsAndRunsOfEmptyElements) {
+    const GeneratedTexts cells =
+        listedTexts(2, 4, {"ab", std::nullopt, std::nullopt, "", "", "", "Ü", std::nullopt});
+    const auto block = TextBlock::copyOf(cells);
+    EXPECT_EQ(block->entries(), u32(2) + "ab" + u32(kEmptyRun | 2) + u32(kEmptyTextRun | 3) +
+                                    u32(2) + "Ü" + u32(kEmptyRun | 1));
+    EXPECT_EQ(block->text(1, 1), "ab");
+    EXPECT_EQ(block->text(1, 3), std::nullopt);
+    EXPECT_EQ(block->text(2, 1), "");
+    EXPECT_EQ(block->text(2, 3), "Ü");
+    EXPECT_EQ(block->text(2, 4), std::nullopt);
+}
+
+TEST(TextBlockTest, elementsReadTheSameInEveryOrder) {
+    constexpr std::uint32_t rows = 90;
+    constexpr std::uint32_t columns = 37;
+    const GeneratedTexts cells(rows, columns, mixedElement);
+    const auto block = TextBlock::copyOf(cells);
+    auto expectSame = [&](std::uint32_t row, std::uint32_t column) {
+        const auto expected = mixedElement(row, column);
+        const auto got = block->text(row, column);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << row << "," << column;
+        if (got) {
+            ASSERT_EQ(*got, *expected) << row << "," << column;
+        }
+    };
+    for (std::uint32_t r = 1; r <= rows; ++r)
+        for (std::uint32_t c = 1; c <= columns; ++c)
+            expectSame(r, c);
+    for (std::uint32_t r = rows; r >= 1; --r)
+        for (std::uint32_t c = columns; c >= 1; --c)
+            expectSame(r, c);
+    for (std::uint32_t i = 0; i < rows * columns; ++i) {
+        const std::uint32_t cell = (i * 7919) % (rows * columns);
+        expectSame(cell / columns + 1, cell % columns + 1);
+    }
+}
+
+TEST(TextBlockTest, runsBeyondWhatOneHeaderCountsGoOnInTheNext) {
+    const std::uint32_t columns = TextBlock::kMaxRunCells + 2;
+    const TextBlock block(
+        bytesOf(u32(kEmptyRun | TextBlock::kMaxRunCells) + u32(kEmptyRun | 1) + u32(1) + "x"), 0, 1,
+        columns);
+    EXPECT_EQ(block.text(1, 1), std::nullopt);
+    EXPECT_EQ(block.text(1, columns - 1), std::nullopt);
+    EXPECT_EQ(block.text(1, columns), "x");
+    EXPECT_EQ(block.entriesEnd(), 4u * 3 + 1);
+}
+
+TEST(TextBlockTest, receivedEntriesStayInTheirBuffer) {
+    const auto bytes = bytesOf("Kopf" + u32(3) + "abc" + u32(kEmptyRun | 1) + "Rest");
+    const TextBlock block(bytes, 4, 1, 2);
+    EXPECT_EQ(block.entriesEnd(), bytes->size() - 4);
+    EXPECT_EQ(block.text(1, 1)->data(), bytes->data() + 8);
+}
+
+TEST(TextBlockTest, malformedEntriesAreRefused) {
+    struct Case {
+        const char* name;
+        std::uint32_t rows, columns;
+        std::string entries;
+    };
+    const Case cases[] = {
+        {"noEntries", 1, 1, ""},
+        {"headerCut", 1, 1, "\x01\x00"},
+        {"textBeyondTheBytes", 1, 1, u32(4) + "abc"},
+        {"textWithoutBytes", 1, 1, u32(0)},
+        {"runOfNothing", 1, 1, u32(kEmptyRun)},
+        {"runBeyondTheBlock", 1, 2, u32(kEmptyRun | 3)},
+        {"runSpelledTwice", 1, 3, u32(kEmptyRun | 1) + u32(kEmptyRun | 2)},
+        {"emptyTextRunSpelledTwice", 1, 2, u32(kEmptyTextRun | 1) + u32(kEmptyTextRun | 1)},
+        {"tooFewElements", 2, 2, u32(1) + "a" + u32(kEmptyRun | 2)},
+    };
+    for (const Case& c : cases)
+        EXPECT_THROW(TextBlock(bytesOf(c.entries), 0, c.rows, c.columns), std::invalid_argument)
+            << c.name;
+    EXPECT_NO_THROW(TextBlock(bytesOf(u32(kEmptyTextRun | 1) + u32(kEmptyRun | 1)), 0, 1, 2));
+}
