@@ -85,7 +85,9 @@ template <typename Visit> void TextBlock::forEachEntry(const TextCells& cells, V
             runCells -= count;
         }
     };
-    for (std::uint32_t row = 1; row <= cells.rows(); ++row)
+    // A block without columns has no elements, however many rows it claims.
+    const std::uint32_t rows = cells.columns() == 0 ? 0 : cells.rows();
+    for (std::uint32_t row = 1; row <= rows; ++row)
         for (std::uint32_t column = 1; column <= cells.columns(); ++column) {
             const std::optional<std::string_view> text = cells.text(row, column);
             if (text && !text->empty()) {

@@ -185,7 +185,7 @@ void VariantArray::makeVariants() {
         return;
     values_.resize(static_cast<std::size_t>(rows_) * columns_);
     auto out = values_.begin();
-    for (std::uint32_t r = 1; r <= rows_; ++r)
+    for (std::uint32_t r = 1; out != values_.end(); ++r)
         for (std::uint32_t c = 1; c <= columns_; ++c)
             if (const auto text = texts_->text(r, c))
                 *out++ = std::string(*text);

@@ -50,14 +50,15 @@ private:
 };
 
 // Blocks of a few elements only: a run of a billion empty cells takes four bytes.
-constexpr std::uint64_t kMaxCheckedElements = 1 << 16;
+constexpr std::uint64_t kMaxCheckedElements = 1 << 10;
 
 void checkBlockOfTexts(const Variant& value, std::string_view encoded) {
     const auto* array = value.get<std::shared_ptr<VariantArray>>();
     if (array == nullptr || (*array)->texts() == nullptr)
         return;
     const TextCells& cells = *(*array)->texts();
-    if (std::uint64_t{cells.rows()} * cells.columns() > kMaxCheckedElements)
+    const std::uint64_t elements = std::uint64_t{cells.rows()} * cells.columns();
+    if (elements == 0 || elements > kMaxCheckedElements)
         return;
     std::string spelled;
     appendReplyFrame(

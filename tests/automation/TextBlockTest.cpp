@@ -118,3 +118,12 @@ TEST(TextBlockTest, malformedEntriesAreRefused) {
             << c.name;
     EXPECT_NO_THROW(TextBlock(bytesOf(u32(kEmptyTextRun | 1) + u32(kEmptyRun | 1)), 0, 1, 2));
 }
+
+TEST(TextBlockTest, blockWithoutColumnsHasNoEntriesHoweverManyRows) {
+    const GeneratedTexts cells(0xFFFFFFFF, 0, [](std::uint32_t, std::uint32_t) {
+        return std::optional<std::string>("nie gelesen");
+    });
+    const auto block = TextBlock::copyOf(cells);
+    EXPECT_EQ(block->rows(), 0xFFFFFFFFu);
+    EXPECT_TRUE(block->entries().empty());
+}
