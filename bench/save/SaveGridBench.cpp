@@ -1,7 +1,8 @@
 // "Speichern" end to end: SaveGridToWorkbook of a result grid through the pairsheet-server
 // process, 1,000,000 x 12 as .csv and .xlsx and 65,000 x 12 as .xls. This adds to the writers'
 // own benchmarks the value block, its trip over the pipe and the atomic replacement.
-// Reports the time per save, the server's processor time and the peak memory of both processes.
+// Reports the time per save, the server's processor time and the peak memory of both processes,
+// beside the grid's own memory and the bytes of its texts.
 #include "Dispatch.h"
 #include "LoadTable.h"
 #include "SaveWorkbook.h"
@@ -19,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pairsheet::TableGrid;
 using pairsheet::bench::cpuSeconds;
 using pairsheet::bench::peakRssMegabytes;
-using pairsheet::TableGrid;
 
 // A result grid as a match leaves it: ids, places and amounts as texts, some umlauts.
 TableGrid resultGrid(int rows) {
@@ -48,7 +49,8 @@ TableGrid resultGrid(int rows) {
 
 void save(benchmark::State& state, const std::string& extension, int rows) {
     const TableGrid grid = resultGrid(rows);
-    const fs::path file = fs::temp_directory_path() / ("save-bench-" + std::to_string(getpid()) + extension);
+    const fs::path file =
+        fs::temp_directory_path() / ("save-bench-" + std::to_string(getpid()) + extension);
     pairsheet::automation::AutomationRuntime runtime;
     pairsheet::registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
     const double serverBefore = cpuSeconds(RUSAGE_CHILDREN);
@@ -59,6 +61,13 @@ void save(benchmark::State& state, const std::string& extension, int rows) {
     state.counters["program_peak_MB"] = peakRssMegabytes(RUSAGE_SELF);
     state.counters["server_peak_MB"] = peakRssMegabytes(RUSAGE_CHILDREN);
     state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    // What the peaks are measured against: the grid itself and the bytes of its texts.
+    std::size_t textBytes = 0;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            textBytes += grid.cell(c, r).size();
+    state.counters["grid_MB"] = static_cast<double>(grid.memoryBytes()) / (1 << 20);
+    state.counters["text_MB"] = static_cast<double>(textBytes) / (1 << 20);
     fs::remove(file);
 }
 
