@@ -23,6 +23,10 @@ bool isValidUtf8(std::string_view text);
 // Appends the UTF-8 form of a code point; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// Appends the UTF-8 form of a UTF-16 sequence; an unpaired surrogate becomes U+FFFD, because a
+// single damaged character should not cost the user the whole table.
+void appendUtf16AsUtf8(std::u16string_view utf16, std::string& out);
+
 // The length in UTF-16 code units of a valid UTF-8 text: one per character, two for characters
 // beyond the Basic Multilingual Plane. The formats' 32,767-character cell limit counts these.
 std::size_t utf16Length(std::string_view text);

@@ -1,6 +1,6 @@
 #include "BiffSegments.h"
 
-#include "Utf16.h"
+#include "Utf8.h"
 
 #include <algorithm>
 
@@ -118,7 +118,7 @@ std::size_t BiffSegments::readUnicodeString(bool sixteenBitCount, std::string& o
     readChars(count, (flags & 0x01) != 0, scratch_);
     skip(4 * runs);
     skip(phonetic);
-    appendUtf16AsUtf8(scratch_, out);
+    workbook::appendUtf16AsUtf8(scratch_, out);
     return count;
 }
 
