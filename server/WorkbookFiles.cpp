@@ -7,6 +7,7 @@
 #include "OdsReader.h"
 #include "OdsWriter.h"
 #include "SaveFormat.h"
+#include "SystemErrorReason.h"
 #include "WorkbookError.h"
 #include "XlsReader.h"
 #include "XlsWriter.h"
@@ -15,7 +16,6 @@
 #include "ZipPackage.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,44 +30,18 @@ namespace {
 
 enum class FileKind { Xls, Xlsx, Ods, Csv };
 
-std::string reasonFor(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "Keine Berechtigung, in diesen Ordner zu schreiben";
-    case EROFS:
-        return "Der Datenträger ist schreibgeschützt";
-    case ENOSPC:
-    case EDQUOT:
-        return "Auf dem Datenträger ist nicht genug Platz";
-    case EFBIG:
-        return "Die Datei würde größer, als das System erlaubt";
-    case ENAMETOOLONG:
-        return "Der Dateiname ist zu lang";
-    case ENOENT:
-        return "Der Ordner ist nicht vorhanden";
-    case ENOTDIR:
-        return "Ein Teil des Pfades ist kein Ordner";
-    case EISDIR:
-        return "Unter diesem Namen gibt es bereits einen Ordner";
-    default:
-        return std::string("Systemfehler (") + std::strerror(error) + ")";
-    }
-}
-
 [[noreturn]] void failSave(const std::string& fileName, const std::string& reason) {
     throwRefusal("Die Datei \"" + fileName + "\" konnte nicht gespeichert werden: " + reason);
 }
 
 [[noreturn]] void failSave(const std::string& fileName, int error) {
-    failSave(fileName, reasonFor(error));
+    failSave(fileName, workbook::systemErrorReason(error, workbook::FileAccess::Write));
 }
 
 FileKind sniff(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        throwRefusal("Die Datei \"" + fileName +
-                     "\" kann nicht geöffnet werden: " + reasonFor(errno));
+        throwRefusal(workbook::readFailure(fileName, errno).what());
     char head[8] = {};
     in.read(head, sizeof head);
     const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));

@@ -1,6 +1,7 @@
 #include "CsvReader.h"
 
 #include "MessageText.h"
+#include "SystemErrorReason.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
 
@@ -185,21 +186,6 @@ Workbook parse(std::string_view bytes, const std::string& displayName) {
     }
 }
 
-std::string openFailure(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "Sie ist nicht vorhanden.";
-    case EACCES:
-    case EPERM:
-        return "Der Zugriff wurde verweigert.";
-    case EISDIR:
-        return "Es ist ein Ordner.";
-    default:
-        return "Sie ist nicht lesbar.";
-    }
-}
-
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -218,15 +204,12 @@ private:
 std::string readWholeFile(const std::filesystem::path& file, const std::string& name) {
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " +
-                            openFailure(errno));
+        throw workbook::readFailure(name, errno);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " +
-                            openFailure(errno));
+        throw workbook::readFailure(name, errno);
     if (S_ISDIR(info.st_mode))
-        throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " +
-                            openFailure(EISDIR));
+        throw workbook::readFailure(name, EISDIR);
     std::string bytes;
     try {
         bytes.reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
@@ -238,8 +221,7 @@ std::string readWholeFile(const std::filesystem::path& file, const std::string& 
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                throw WorkbookError("Die Datei \"" + name + "\" kann nicht gelesen werden. " +
-                                    openFailure(errno));
+                throw workbook::readFailure(name, errno);
             }
             bytes.append(buffer, static_cast<std::size_t>(got));
         }

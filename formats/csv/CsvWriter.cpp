@@ -1,7 +1,7 @@
 #include "CsvWriter.h"
 
+#include "SystemErrorReason.h"
 #include "WorkbookError.h"
-#include "WriteFailure.h"
 
 #include <cerrno>
 #include <new>
@@ -46,8 +46,7 @@ public:
             const int error = errno;
             std::error_code ignored;
             throw workbook::writeFailure(
-                fileName_, workbook::writeFailureReason(
-                               std::filesystem::is_directory(file, ignored) ? EISDIR : error));
+                fileName_, std::filesystem::is_directory(file, ignored) ? EISDIR : error);
         }
         struct stat info {};
         // Only a regular file is ours to remove on failure; a device such as /dev/null is left
@@ -113,9 +112,7 @@ private:
         std::filesystem::remove(file_, ignored);
     }
 
-    [[noreturn]] void fail(int error) {
-        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
-    }
+    [[noreturn]] void fail(int error) { throw workbook::writeFailure(fileName_, error); }
 
     std::filesystem::path file_;
     std::string fileName_;

@@ -7,7 +7,6 @@
 #include "Sheet.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
-#include "WriteFailure.h"
 
 #include <gsf/gsf-outfile-zip.h>
 #include <gsf/gsf-outfile.h>

@@ -1,6 +1,6 @@
 #include "GsfFileOutput.h"
 
-#include "WriteFailure.h"
+#include "SystemErrorReason.h"
 
 #include <gsf/gsf.h>
 #include <sys/stat.h>
@@ -18,9 +18,8 @@ GsfFileOutput::GsfFileOutput(const std::filesystem::path& file, const std::strin
         const int error = errno;
         finished_ = true;
         std::error_code ignored;
-        throw workbook::writeFailure(
-            fileName_, workbook::writeFailureReason(
-                           std::filesystem::is_directory(file, ignored) ? EISDIR : error));
+        throw workbook::writeFailure(fileName_,
+                                     std::filesystem::is_directory(file, ignored) ? EISDIR : error);
     }
     struct stat info {};
     ownsFile_ = ::fstat(fileno(handle_), &info) == 0 && S_ISREG(info.st_mode);
@@ -70,7 +69,7 @@ void GsfFileOutput::abandon() {
 
 void GsfFileOutput::fail(int error) {
     abandon();
-    throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
+    throw workbook::writeFailure(fileName_, error);
 }
 
 } // namespace pairsheet::format_package

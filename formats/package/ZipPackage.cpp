@@ -1,6 +1,7 @@
 #include "ZipPackage.h"
 
 #include "MessageText.h"
+#include "SystemErrorReason.h"
 #include "WorkbookError.h"
 
 #include <zip.h>
@@ -94,13 +95,10 @@ struct ZipPackage::Impl {
             fail("ist beschädigt: zwei Teile tragen denselben Namen, es ist nicht eindeutig, "
                  "welcher gilt.");
         }
-        if (code == ZIP_ER_NOENT || (code == ZIP_ER_READ && systemCode == ENOENT))
-            fail("kann nicht geöffnet werden. Sie ist nicht vorhanden.");
-        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
-            if (systemCode == EACCES || systemCode == EPERM)
-                fail("kann nicht geöffnet werden. Der Zugriff wurde verweigert.");
-            fail("kann nicht geöffnet werden. Sie ist nicht lesbar.");
-        }
+        if (code == ZIP_ER_NOENT)
+            throw workbook::readFailure(displayName, ENOENT);
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+            throw workbook::readFailure(displayName, systemCode != 0 ? systemCode : EIO);
         if (code == ZIP_ER_MEMORY)
             throw std::bad_alloc();
         fail("ist kein gültiges Arbeitsmappenpaket.");
@@ -212,7 +210,7 @@ ZipPackage ZipPackage::openFile(const std::filesystem::path& file, ZipLimits lim
     impl->limits = limits;
     std::error_code ignored; // a file that cannot be inspected fails to open below
     if (std::filesystem::is_directory(file, ignored))
-        impl->fail("kann nicht geöffnet werden. Es ist ein Ordner.");
+        throw workbook::readFailure(impl->displayName, EISDIR);
     if (std::filesystem::is_regular_file(file, ignored) &&
         std::filesystem::file_size(file, ignored) == 0)
         impl->fail("ist leer.");

@@ -3,6 +3,7 @@
 #include "BiffSegments.h"
 #include "CellError.h"
 #include "CodepageDecoder.h"
+#include "GsfFileInput.h"
 #include "GsfSupport.h"
 #include "MessageText.h"
 #include "NumberFormatTable.h"
@@ -714,23 +715,7 @@ Workbook readXls(const std::filesystem::path& file) {
     initGsf();
     const std::string name = file.filename().string();
     return guarded(name, [&] {
-        GError* rawError = nullptr;
-        GsfPtr<GsfInput> input(gsf_input_stdio_new(file.c_str(), &rawError));
-        GErrorPtr error(rawError);
-        if (!input) {
-            std::string reason = "Sie ist nicht lesbar.";
-            if (error && error->domain == G_FILE_ERROR) {
-                if (error->code == G_FILE_ERROR_NOENT)
-                    reason = "Sie ist nicht vorhanden.";
-                else if (error->code == G_FILE_ERROR_ACCES || error->code == G_FILE_ERROR_PERM)
-                    reason = "Der Zugriff wurde verweigert.";
-                else if (error->code == G_FILE_ERROR_ISDIR)
-                    reason = "Es ist ein Ordner.";
-            } else if (std::filesystem::is_directory(file)) {
-                reason = "Es ist ein Ordner.";
-            }
-            throw WorkbookError("Die Datei \"" + name + "\" kann nicht geöffnet werden. " + reason);
-        }
+        const GsfPtr<GsfInput> input = format_package::openFileInput(file, name);
         return readFromInput(input.get(), name);
     });
 }

@@ -7,7 +7,6 @@
 #include "SstWriter.h"
 #include "Utf16.h"
 #include "WorkbookError.h"
-#include "WriteFailure.h"
 
 #include <gsf/gsf.h>
 

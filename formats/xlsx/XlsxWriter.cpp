@@ -1,9 +1,9 @@
 #include "XlsxWriter.h"
 
 #include "SaveFormat.h"
+#include "SystemErrorReason.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
-#include "WriteFailure.h"
 #include "XlsxText.h"
 #include "ZipPackage.h"
 
@@ -71,7 +71,7 @@ public:
         // before any work is done.
         const int handle = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (handle < 0)
-            throw workbook::writeFailure(fileName_, workbook::writeFailureReason(errno));
+            throw workbook::writeFailure(fileName_, errno);
         ::close(handle);
     }
     ~OutputFile() {
@@ -83,9 +83,7 @@ public:
 
     void complete() { complete_ = true; }
 
-    [[noreturn]] void fail(int error) const {
-        throw workbook::writeFailure(fileName_, workbook::writeFailureReason(error));
-    }
+    [[noreturn]] void fail(int error) const { throw workbook::writeFailure(fileName_, error); }
 
     [[noreturn]] void failIncomplete() const {
         throw WorkbookError(

@@ -1,7 +1,12 @@
 // The server's object model, called in-process on workbooks made by other programs.
 #include "ChildFaults.h"
+#include "CsvReader.h"
 #include "Dispatch.h"
+#include "OdsReader.h"
 #include "SpreadsheetApplication.h"
+#include "TempFolder.h"
+#include "XlsReader.h"
+#include "XlsxReader.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +222,42 @@ TEST_F(ServerObjectModel, refusalsCarryGermanDescriptions) {
 
     app.call("Quit");
     EXPECT_EQ(failureOf([&] { app.getObject("Workbooks"); }), "Der Tabellenserver wurde beendet");
+}
+
+// Every reader and the server say that an input could not be read, not written.
+TEST_F(ServerObjectModel, unreadableInputIsAReadFailure) {
+    const pairsheet::test::TempFolder folder("server-unreadable");
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_exec);
+    const fs::path table = fs::path(kData) / "server" / "table";
+    using Read = std::function<void(const fs::path&)>;
+    const std::pair<const char*, Read> readers[] = {
+        {"input.xls", [](const fs::path& f) { pairsheet::format_xls::readXls(f); }},
+        {"input.xlsx", [](const fs::path& f) { pairsheet::format_xlsx::readXlsx(f); }},
+        {"input.ods", [](const fs::path& f) { pairsheet::format_ods::readOds(f); }},
+        {"input.csv", [](const fs::path& f) { pairsheet::format_csv::readCsv(f); }},
+    };
+    for (const auto& [name, read] : readers) {
+        const fs::path file = folder.path() / name;
+        fs::copy_file(table / name, file);
+        fs::permissions(file, fs::perms::owner_read);
+        const auto output = pairsheet::test::textFromChild([&, read = read] {
+            if (!pairsheet::test::withoutRoot())
+                return std::string("(Benutzerwechsel fehlgeschlagen)");
+            std::string messages;
+            try {
+                read(file);
+            } catch (const std::exception& error) {
+                messages = error.what();
+            }
+            return messages + "\n" + failureOf([&] { open(file.string()); });
+        });
+        EXPECT_EQ(output.text, std::string("Die Datei \"") + name +
+                                   "\" kann nicht geöffnet werden. Keine Berechtigung, die Datei "
+                                   "zu lesen.\nDie Datei \"" +
+                                   file.string() +
+                                   "\" kann nicht geöffnet werden. Keine Berechtigung, die "
+                                   "Datei zu lesen");
+    }
 }
 
 TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {

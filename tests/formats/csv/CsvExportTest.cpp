@@ -128,8 +128,8 @@ TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
     const fs::path file = dir_ / "Ergebnis.csv";
     const int code = refusalInChild(
         withoutRoot, [&] { writeCsv(RowsSource({{"a"}}), file); },
-        "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Zugriff wurde verweigert; "
-        "der Ordner oder die Datei ist schreibgeschützt.");
+        "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Keine Berechtigung, in "
+        "diesen Ordner zu schreiben.");
     EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
 }

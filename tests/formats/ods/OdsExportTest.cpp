@@ -180,8 +180,8 @@ TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
     const fs::path file = dir_ / "Ergebnis.ods";
     const int code = refusalInChild(
         withoutRoot, [&] { writeOds(UniformSource(1, 1, "x"), "Blatt", file); },
-        "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Der Zugriff wurde verweigert; "
-        "der Ordner oder die Datei ist schreibgeschützt.");
+        "Die Datei \"Ergebnis.ods\" kann nicht gespeichert werden. Keine Berechtigung, in "
+        "diesen Ordner zu schreiben.");
     EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
 }

@@ -288,8 +288,8 @@ TEST_F(XlsExport, readOnlyFolderIsReportedAndNothingWritten) {
         FAIL() << "no error";
     } catch (const WorkbookError& error) {
         EXPECT_STREQ(error.what(),
-                     "Die Datei \"Result.xls\" kann nicht gespeichert werden. Der Zugriff wurde "
-                     "verweigert; der Ordner oder die Datei ist schreibgeschützt.");
+                     "Die Datei \"Result.xls\" kann nicht gespeichert werden. Keine Berechtigung, "
+                     "in diesen Ordner zu schreiben.");
     }
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(folder));
