@@ -54,8 +54,7 @@ FileKind sniff(const std::string& fileName) {
         return FileKind::Xlsx;
     if (format_ods::isOdsPackage(package))
         return FileKind::Ods;
-    throwRefusal("Die Datei \"" + fileName +
-                 "\" ist ein Zip-Archiv, aber weder eine Excel- noch eine OpenDocument-Tabelle");
+    throwRefusal(format_csv::notATable(fs::path(fileName).filename().string()).what());
 }
 
 // Replaces every occurrence of the temporary file's name in a writer's message by the name the

@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 
+#include "CsvText.h"
 #include "MessageText.h"
 #include "SystemErrorReason.h"
 #include "Utf8.h"
@@ -16,10 +17,8 @@
 
 namespace pairsheet::format_csv {
 
-using workbook::appendUtf8;
 using workbook::cellName;
 using workbook::CellValue;
-using workbook::isValidUtf8;
 using workbook::Sheet;
 using workbook::utf16Length;
 using workbook::Workbook;
@@ -29,25 +28,6 @@ namespace {
 
 // Lines looked at to pick the separator; enough for a header and some data, cheap on huge files.
 constexpr int kSeparatorSampleLines = 20;
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned bytes there keep the
-// control characters of the same number, as browsers decode them.
-std::string windows1252ToUtf8(std::string_view text) {
-    static constexpr std::array<std::uint16_t, 32> kHigh = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80 && c <= 0x9F)
-            appendUtf8(out, kHigh[c - 0x80]);
-        else
-            appendUtf8(out, c);
-    }
-    return out;
-}
 
 char detectSeparator(std::string_view text) {
     std::size_t semicolons = 0;
@@ -165,15 +145,10 @@ private:
 
 Workbook parse(std::string_view bytes, const std::string& displayName) {
     try {
-        static constexpr std::string_view kBom = "\xEF\xBB\xBF";
-        std::string_view text = bytes;
-        if (text.substr(0, kBom.size()) == kBom)
-            text.remove_prefix(kBom.size());
-        std::string converted;
-        if (!isValidUtf8(text)) {
-            converted = windows1252ToUtf8(text);
-            text = converted;
-        }
+        std::string decoded;
+        const std::string_view text = decodeCsvText(bytes, decoded);
+        if (isBinaryContent(bytes, text))
+            throw notATable(displayName);
         Workbook book;
         book.sheets.emplace_back();
         Sheet& sheet = book.sheets.back();
@@ -233,6 +208,11 @@ std::string readWholeFile(const std::filesystem::path& file, const std::string& 
 }
 
 } // namespace
+
+WorkbookError notATable(const std::string& displayName) {
+    return WorkbookError("Die Datei \"" + displayName +
+                         "\" ist keine Tabelle (Excel, OpenDocument oder CSV).");
+}
 
 Workbook readCsv(const std::filesystem::path& file) {
     const std::string name = file.filename().string();

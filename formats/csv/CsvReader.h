@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sheet.h"
+#include "WorkbookError.h"
 
 #include <filesystem>
 #include <string>
@@ -10,18 +11,22 @@ namespace pairsheet::format_csv {
 
 // Reads a text file of separated values into a workbook with one sheet named after the file stem.
 // The separator is whichever of ";", "," and tab occurs most often outside quotes on the first
-// lines
-// (";" wins ties, then ","). The text is UTF-8 (a leading BOM is dropped) when the whole input is
-// valid UTF-8, otherwise Windows-1252, and arrives in the sheet as UTF-8. Fields may be quoted with
-// '"' (a doubled quote stands for one; separators and line breaks inside quotes belong to the
-// field); lines end in CRLF, LF or CR, and a line break at the very end adds no row. Every
-// non-empty field becomes a Text cell exactly as written, without any guessing of numbers or dates.
-// Empty fields hold no value but count toward the used range, which spans all lines and the widest
-// line. The format has no limit of rows or columns, so neither has the sheet: a file longer than
-// the 1,048,576 rows of a workbook is read whole. Throws WorkbookError (German, naming the file)
-// when the file cannot be opened, does not fit into memory, or holds a field of more than 32,767
-// characters.
+// lines (";" wins ties, then ","). The text is UTF-16 when a byte-order mark or the pattern of its
+// NUL bytes says so, otherwise UTF-8 with every byte outside a well-formed sequence read as
+// Windows-1252 (decodeCsvText), and arrives in the sheet as UTF-8. Fields may be quoted with '"'
+// (a doubled quote stands for one; separators and line breaks inside quotes belong to the field);
+// lines end in CRLF, LF or CR, and a line break at the very end adds no row. Every non-empty field
+// becomes a Text cell exactly as written, without any guessing of numbers or dates. Empty fields
+// hold no value but count toward the used range, which spans all lines and the widest line. The
+// format has no limit of rows or columns, so neither has the sheet: a file longer than the
+// 1,048,576 rows of a workbook is read whole. Throws WorkbookError (German, naming the file) when
+// the file cannot be opened, does not fit into memory, is not text (notATable), or holds a field of
+// more than 32,767 characters.
 workbook::Workbook readCsv(const std::filesystem::path& file);
+
+// The refusal of a file that is neither a workbook nor text: "Die Datei "x" ist keine Tabelle
+// (Excel, OpenDocument oder CSV)."
+workbook::WorkbookError notATable(const std::string& displayName);
 
 // The same for a file already in memory; displayName names it in error messages and its stem names
 // the sheet.

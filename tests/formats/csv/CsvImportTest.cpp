@@ -54,10 +54,32 @@ TEST(CsvImport, sheetIsNamedAfterTheFileStem) {
     EXPECT_EQ(readCsvBytes("a", "Kunden 2024.csv").sheets.at(0).name, "Kunden 2024");
 }
 
-TEST(CsvImport, oneInvalidUtf8ByteMakesTheWholeFileWindows1252) {
-    // "Ã¤" is valid UTF-8 for "ä" on its own; the stray 0xE4 later makes the file Windows-1252.
-    EXPECT_EQ(dumpOf("\xC3\xA4;x\n\xE4;\x80\n"),
-              "2x2\nt:\xC3\x83\xC2\xA4|t:x\nt:\xC3\xA4|t:\xE2\x82\xAC\n");
+TEST(CsvImport, encodingsAndTheirEdges) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        const char* dump;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        // "Ã¤" is valid UTF-8 for "ä"; the stray 0xE4 and 0x80 are read as Windows-1252 alone.
+        {"stray bytes beside valid UTF-8", "\xC3\xA4;x\n\xE4;\x80\n",
+         "2x2\nt:\xC3\xA4|t:x\nt:\xC3\xA4|t:\xE2\x82\xAC\n"},
+        {"a cut-off sequence at the end", "a;\xC3", "1x2\nt:a|t:\xC3\x83\n"},
+        {"a BOM and a stray byte", "\xEF\xBB\xBF\xFC;\xC3\xBC", "1x2\nt:\xC3\xBC|t:\xC3\xBC\n"},
+        {"UTF-16 with only its BOM", "\xFF\xFE", "0x0\n"},
+        {"UTF-16 cut off in a character",
+         "\xFF\xFE"
+         "a\x00;\x00"
+         "b"sv,
+         "1x2\nt:a|t:\xEF\xBF\xBD\n"},
+        {"UTF-16 with a lone surrogate", "\xFE\xFF\xD8\x00\x00;\x00x"sv,
+         "1x2\nt:\xEF\xBF\xBD|t:x\n"},
+        {"one character of UTF-16 without BOM", "x\x00"sv, "1x1\nt:x\n"},
+        {"one control character in a table", "a;b\x01\nc;d\n", "2x2\nt:a|t:b\x01\nt:c|t:d\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dumpOf(c.bytes), c.dump) << c.name;
 }
 
 TEST(CsvImport, edgeCasesOfLinesAndFields) {
