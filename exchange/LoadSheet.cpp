@@ -20,13 +20,20 @@ namespace {
 // xlCellTypeLastCell: the cell at the last used row and the last used column.
 constexpr std::int32_t kLastCell = 11;
 
-// The text of element [row, column] of the value block. A block that is no array (the single
-// value of a one-cell range) has no elements: reading one is an invalid argument. A block of
-// texts lends its texts, so each goes into the grid without another copy.
+// The text of element [row, column] of the value block. A one-cell range delivers its single
+// value rather than an array, as spreadsheet automation servers do; it stands for a block of one
+// element, and reading outside it is an invalid argument. A block of texts lends its texts, so
+// each goes into the grid without another copy.
 std::string_view elementText(const Variant& values, std::uint32_t row, std::uint32_t column,
                              const automation::LocaleSettings& locale, std::string& converted) {
     const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
-    if (array == nullptr || *array == nullptr)
+    if (array == nullptr) {
+        if (row != 1 || column != 1)
+            throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
+        converted = automation::variantToText(values, locale);
+        return converted;
+    }
+    if (*array == nullptr)
         throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
     const automation::VariantArray& block = **array;
     if (block.texts() != nullptr)

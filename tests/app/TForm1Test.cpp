@@ -498,6 +498,28 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void ladenLoadsASheetOfOneCellOrNone_data() {
+        QTest::addColumn<QString>("cell"); // empty: the sheet holds no cell at all
+        QTest::addColumn<QString>("table");
+        QTest::newRow("one text") << "allein"
+                                  << "Spalte 1\nallein\n";
+        QTest::newRow("empty sheet") << ""
+                                     << "Spalte 1\n\n";
+    }
+    void ladenLoadsASheetOfOneCellOrNone() {
+        QFETCH(QString, cell);
+        QFETCH(QString, table);
+        // The server answers a one-cell range with the cell's single value, not an array.
+        server->script().values =
+            cell.isEmpty() ? automation::Variant() : automation::Variant(cell.toStdString());
+        ui.openAnswers = {"/daten/eins.xls"};
+        button("BitBtn1")->click();
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(dumpGrid(grid("StringGrid1")), table.toStdString());
+        QCOMPARE(label("Label1")->text(), QString("1 Zeilen, 1 Spalten"));
+        QCOMPARE(focusName(), QString("Edit1"));
+    }
+
     void cancelledOrFailedLoadKeepsTheTable() {
         server->setSheet({{"a", "b"}, {"c", "d"}});
         ui.openAnswers = {"/daten/erste.xls", std::nullopt, "/daten/kaputt.xls"};

@@ -252,6 +252,29 @@ TEST(PairsheetMatchTest, UnreadableWorkbooksFailNamingTheFile) {
     }
 }
 
+// A sheet of one cell, or of none, is a table of one row and one column; a file that is no table
+// is refused with its name.
+TEST(PairsheetMatchTest, SmallestTablesLoadAndNonTablesFail) {
+    const fs::path load = fs::path(PAIRSHEET_TEST_DATA_DIR) / "load";
+    // One data row that matches nothing: a single text, or the empty key, which never matches.
+    for (const std::string input : {"one-text-cell/input.xlsx", "empty-sheet/input.ods"}) {
+        const Outcome run = runTool({(load / input).string(), "1", fixture("table2.csv"), "1"});
+        EXPECT_EQ(run.status, 0) << input << ": " << run.err;
+        EXPECT_EQ(run.out,
+                  "0 \xC3\x9C"
+                  "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 4 Zeilen Rest in Tabelle 2\n")
+            << input;
+    }
+
+    const Outcome image =
+        runTool({fixture("table1.csv"), "1",
+                 (load / "fail" / "png-named-xlsx" / "input.xlsx").string(), "1"});
+    EXPECT_EQ(image.status, 1);
+    EXPECT_EQ(image.out, "");
+    EXPECT_EQ(image.err,
+              "Die Datei \"input.xlsx\" ist keine Tabelle (Excel, OpenDocument oder CSV)\n");
+}
+
 TEST(PairsheetMatchTest, AFailedSaveReportsItAndLeavesTheOlderResultIntact) {
     TempFolder folder;
     const fs::path result = folder.path() / "Ergebnis.xlsx";

@@ -145,13 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                     s.script().failDescription = "Die Datei \"liste.xls\" wurde nicht gefunden. . ";
                 },
                 "Die Datei \"liste.xls\" wurde nicht gefunden", "Nr|Text\n1|alt\n", true},
-        Failure{"oneCellDeliversNoArray",
+        Failure{"singleValueForALargerRange",
                 [](test::RecordingServer& s) {
-                    s.script().lastRow = 1;
+                    s.script().lastRow = 2;
                     s.script().lastColumn = 1;
                     s.script().values = "allein";
                 },
-                "Ungültiges Argument", "Nr\n", true},
+                "Ungültiges Argument", "allein\n1\n\n", true},
         Failure{"errorValueCannotBecomeText",
                 [](test::RecordingServer& s) {
                     s.setSheet({{"a", "b"}, {"c", automation::ErrorValue{0x800A07FA}}});
@@ -160,14 +160,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "a|b\nc|alt\n|\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LoadSheet, oneCellFailureLeavesTheGridWithoutFixedRow) {
-    server.script().values = "allein";
-    TableGrid grid = makeGrid({{"Nr", "Text"}, {"1", "alt"}});
-    grid.setFixedRows(1);
-    EXPECT_THROW(LoadSheetIntoGrid(grid, "eins.xls"), automation::AutomationError);
-    EXPECT_EQ(grid.rowCount(), 1);
-    EXPECT_EQ(grid.columnCount(), 1);
-    EXPECT_EQ(grid.fixedRows(), 0);
+struct SmallSheet {
+    const char* name;
+    Variant value; // what Range(...).Value delivers for the one-cell range A1:A1
+    const char* table;
+};
+
+class LoadSmallSheet : public LoadSheet, public ::testing::WithParamInterface<SmallSheet> {};
+
+TEST_P(LoadSmallSheet, givesOneDataRowAndOneColumn) {
+    server.script().values = GetParam().value;
+    const TableGrid table = loadTable("eins.xls");
+    EXPECT_EQ(dumpGrid(table), GetParam().table);
+    EXPECT_EQ(table.fixedRows(), 1);
+    EXPECT_EQ(tableStatusText(table), "1 Zeilen, 1 Spalten");
+    EXPECT_EQ(server.script().log.back(), "call Application.Quit()");
 }
+
+INSTANTIATE_TEST_SUITE_P(OneCellRange, LoadSmallSheet,
+                         ::testing::Values(SmallSheet{"oneText", "allein", "Spalte 1\nallein\n"},
+                                           SmallSheet{"oneNumber", 1.5, "Spalte 1\n1,5\n"},
+                                           SmallSheet{"emptySheet", Variant(), "Spalte 1\n\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -155,12 +155,12 @@ TEST_F(ServerProcess, refusalsTravelBackInGerman) {
     EXPECT_TRUE(serverProcesses().empty());
 }
 
-TEST_F(ServerProcess, oneCellSheetFailsWithInvalidArgument) {
+TEST_F(ServerProcess, oneCellSheetLoadsAsOneRowAndOneColumn) {
     const fs::path oneCell =
         fs::path(PAIRSHEET_TEST_DATA_DIR) / "xls" / "xlwt-one-cell" / "input.xls";
-    TableGrid table = loadTable((kTable / "input.xlsx").string());
-    EXPECT_EQ(failureOf([&] { table = loadTable(oneCell.string()); }), "Ungültiges Argument");
-    EXPECT_EQ(test::dumpGrid(table), expectedTable());
+    const TableGrid table = loadTable(oneCell.string());
+    EXPECT_EQ(test::dumpGrid(table), "Spalte 1\nallein\n");
+    EXPECT_EQ(tableStatusText(table), "1 Zeilen, 1 Spalten");
 }
 
 TEST_F(ServerProcess, serverThatDiesFailsTheLoadAndLeavesTheTable) {

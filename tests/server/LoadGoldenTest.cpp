@@ -1,0 +1,76 @@
+// Golden cases of a whole load through the pairsheet-server process: every folder under
+// tests/data/load holds the same sheet in several formats and the table each must load as; every
+// folder under tests/data/load/fail holds a file that is no table and the message its load gives.
+#include "Dispatch.h"
+#include "GoldenCases.h"
+#include "GridDump.h"
+#include "LoadTable.h"
+#include "ReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pairsheet;
+
+const fs::path kDataDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "load";
+
+// "case/input.ext" for every input file of every case folder below root.
+std::vector<std::string> inputFiles(const fs::path& root) {
+    std::vector<std::string> files;
+    for (const auto& folder : fs::directory_iterator(root))
+        if (folder.is_directory())
+            for (const auto& file : fs::directory_iterator(folder.path()))
+                if (file.path().stem() == "input")
+                    files.push_back(folder.path().filename().string() + "/" +
+                                    file.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string inputName(const testing::TestParamInfo<std::string>& info) {
+    return test::caseName(info);
+}
+
+class GoldenLoad : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { registerSpreadsheetServer(PAIRSHEET_BIN_DIR); }
+    void TearDown() override { automation::unregisterServer("Excel.Application"); }
+
+    automation::AutomationRuntime runtime;
+};
+
+class LoadedTable : public GoldenLoad {};
+
+TEST_P(LoadedTable, matchesStatusAndRows) {
+    const fs::path input = kDataDir / GetParam();
+    const TableGrid table = loadTable(input.string());
+    EXPECT_EQ(tableStatusText(table) + "\n" + test::dumpGrid(table),
+              test::readFile(input.parent_path() / "expected.txt"));
+    EXPECT_EQ(table.fixedRows(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadedTable, testing::ValuesIn(inputFiles(kDataDir)), inputName);
+
+class RefusedLoad : public GoldenLoad {};
+
+TEST_P(RefusedLoad, failsWithTheMessage) {
+    const fs::path input = kDataDir / "fail" / GetParam();
+    try {
+        loadTable(input.string());
+        ADD_FAILURE() << "no error";
+    } catch (const automation::AutomationError& error) {
+        EXPECT_EQ(error.what(), test::expectedError(input.parent_path()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedLoad, testing::ValuesIn(inputFiles(kDataDir / "fail")),
+                         inputName);
+
+} // namespace
