@@ -33,6 +33,8 @@ inline constexpr std::uint32_t kInvalidArgument = 0x80070057; // "Ungültiges Ar
 inline constexpr std::uint32_t kInvalidClassString = 0x800401F3;
 inline constexpr std::uint32_t kNotInitialized = 0x800401F0;
 inline constexpr std::uint32_t kServerDied = 0x800706BE;        // the server process failed
+inline constexpr std::uint32_t kServerOutOfMemory = 0x8007000E; // the server's memory ran out
+inline constexpr std::uint32_t kServerTimedOut = 0x800705B4;    // the server ran out of time
 inline constexpr std::uint32_t kServerExecFailure = 0x80080005; // the server could not be started
 
 enum class InvokeKind { PropertyGet, PropertyPut, Method };

@@ -185,7 +185,7 @@ public:
 private:
     std::uint32_t handleOf(const std::shared_ptr<DispatchObject>& object) const;
     std::shared_ptr<DispatchObject> objectOf(std::uint32_t handle);
-    [[noreturn]] void fail(const std::string& message);
+    [[noreturn]] void fail(std::uint32_t code, const std::string& message);
     [[noreturn]] void failAfterPipeClosed();
     void finishQuit();
     // Waits for the process to end, until the deadline if there is one; returns the wait status.
@@ -273,7 +273,7 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
         // encoder fault that left the server waiting for the rest of a frame: it cannot serve
         // again.
         if (started)
-            fail("Der Tabellenserver hat die Verbindung getrennt");
+            fail(kServerDied, "Der Tabellenserver hat die Verbindung getrennt");
         std::lock_guard lock(releasedMutex_);
         released_.insert(released_.end(), released.begin(), released.end());
         throw;
@@ -282,11 +282,11 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
         try {
             io = readFrame(replyFd_, buffer_, deadline);
         } catch (const wire::WireFormatError&) {
-            fail("Der Tabellenserver hat eine ungültige Antwort gesendet");
+            fail(kServerDied, "Der Tabellenserver hat eine ungültige Antwort gesendet");
         }
     }
     if (io == Io::TimedOut)
-        fail("Der Tabellenserver hat nicht rechtzeitig geantwortet");
+        fail(kServerTimedOut, "Der Tabellenserver hat nicht rechtzeitig geantwortet");
     if (io == Io::Closed)
         failAfterPipeClosed();
 
@@ -296,9 +296,10 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
         reply =
             wire::decodeReply(std::move(buffer_), [this](std::uint32_t h) { return objectOf(h); });
     } catch (const wire::WireFormatError&) {
-        fail("Der Tabellenserver hat eine ungültige Antwort gesendet");
+        fail(kServerDied, "Der Tabellenserver hat eine ungültige Antwort gesendet");
     } catch (const std::bad_alloc&) {
-        fail("Der Arbeitsspeicher reicht für die Antwort des Tabellenservers nicht aus");
+        fail(kServerOutOfMemory,
+             "Der Arbeitsspeicher reicht für die Antwort des Tabellenservers nicht aus");
     }
     buffer_.clear();
     buffer_.shrink_to_fit();
@@ -309,12 +310,12 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
     return std::move(reply.value);
 }
 
-void ServerConnection::fail(const std::string& message) {
+void ServerConnection::fail(std::uint32_t code, const std::string& message) {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         reap(std::nullopt);
     }
-    ended_.emplace(kServerDied, message);
+    ended_.emplace(code, message);
     throw *ended_;
 }
 
@@ -322,19 +323,22 @@ void ServerConnection::failAfterPipeClosed() {
     // The pipe closes as the process ends; give it a moment to be gone before asking why.
     const std::optional<int> status = reap(Clock::now() + std::chrono::seconds(2));
     std::string message = "Der Tabellenserver wurde unerwartet beendet";
+    std::uint32_t code = kServerDied;
     if (!status) {
         message = "Der Tabellenserver hat die Verbindung getrennt";
     } else if (WIFEXITED(*status) && WEXITSTATUS(*status) == kServerOutOfMemoryExit) {
         message = "Der Tabellenserver hat sein Speicherlimit überschritten";
+        code = kServerOutOfMemory;
     } else if (WIFEXITED(*status)) {
         message += " (Exitcode " + std::to_string(WEXITSTATUS(*status)) + ")";
     } else if (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXCPU) {
         message = "Der Tabellenserver hat sein Rechenzeitlimit überschritten";
+        code = kServerTimedOut;
     } else if (WIFSIGNALED(*status)) {
         message =
             "Der Tabellenserver ist abgestürzt (Signal " + std::to_string(WTERMSIG(*status)) + ")";
     }
-    fail(message);
+    fail(code, message);
 }
 
 void ServerConnection::finishQuit() {

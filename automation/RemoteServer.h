@@ -29,8 +29,10 @@ inline constexpr const char* kServerArgument = "--automation-server";
 //     has ended throw the error that ended it; `Quit` on such a server does nothing.
 //   - A server that crashes, runs out of its memory or processor time, exits, sends garbage or
 //     takes longer than wallSeconds for a call (it is then killed) fails the pending call with
-//     AutomationError(kServerDied, a German message such as "Der Tabellenserver ist abgestürzt
-//     (Signal 11)"); the caller never crashes or hangs.
+//     an AutomationError and a German message such as "Der Tabellenserver ist abgestürzt
+//     (Signal 11)"; its code tells the causes apart: kServerOutOfMemory (also when the program's
+//     own memory cannot hold the answer), kServerTimedOut (processor or wall time), kServerDied
+//     (anything else). The caller never crashes or hangs.
 //   - When the last proxy goes, a server still running is killed and reaped.
 // Creating throws AutomationError(kServerExecFailure) when the executable cannot be started.
 ServerFactory processServerFactory(std::filesystem::path serverExecutable,

@@ -10,7 +10,9 @@ namespace pairsheet {
 // What a "Laden" button does with a chosen file: LoadSheetIntoGrid into a fresh grid, then the
 // header row "Spalte 1", "Spalte 2", ... inserted at row 0 as the one fixed row, and the two
 // spare rows at the end removed. The caller's table is replaced only when this returns, so a
-// failed load leaves the table on screen as it was.
+// failed load leaves the table on screen as it was. Every error names the file: the server's
+// refusals as they come, anything else as "Die Datei "x" konnte nicht geladen werden: ...", and a
+// server (or program) out of memory or time as "Die Datei "x" ist zu groß ..." with advice.
 TableGrid loadTable(const std::string& fileName);
 
 // "25 Zeilen, 4 Spalten": the data rows (row count - 1) and the column count of a loaded table.

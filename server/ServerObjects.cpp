@@ -20,8 +20,6 @@ namespace {
 constexpr std::int32_t kNewWorksheetWorkbook = -4167;
 // xlCellTypeLastCell.
 constexpr std::int32_t kLastCell = 11;
-// Reading a larger block at once would take gigabytes; the sheet's used range is far below it.
-constexpr std::uint64_t kMaxValueCells = std::uint64_t{1} << 25;
 
 // A new object of this server as a value a call returns.
 template <typename T, typename... Args> Variant make(Args&&... args) {
@@ -407,8 +405,15 @@ Variant RangeObject::invoke(std::string_view member, InvokeKind kind,
 Variant RangeObject::value() const {
     if (area_.rows() == 1 && area_.columns() == 1)
         return sheet_->value(area_.firstRow, area_.firstColumn);
-    if (std::uint64_t{area_.rows()} * area_.columns() > kMaxValueCells)
-        throwRefusal("Der Bereich ist zu groß, um seine Werte auf einmal zu lesen");
+    const std::uint64_t cells = std::uint64_t{area_.rows()} * area_.columns();
+    if (cells > app_->maxValueCells)
+        throwRefusal(
+            "Die Datei \"" + book_->name + "\" ist zu groß, um ihre Werte auf einmal zu lesen: " +
+            workbook::groupedNumber(area_.rows()) + " Zeilen mal " +
+            workbook::groupedNumber(area_.columns()) + " Spalten sind " +
+            workbook::groupedNumber(cells) + " Zellen, auf diesem Rechner sind es höchstens " +
+            workbook::groupedNumber(app_->maxValueCells) +
+            " (ein Viertel des Arbeitsspeichers). Teilen Sie die Tabelle auf mehrere Dateien auf.");
     return sheet_->values(area_);
 }
 

@@ -29,6 +29,7 @@ struct ApplicationModel {
     std::vector<std::shared_ptr<WorkbookModel>> workbooks;
     std::shared_ptr<WorkbookModel> activeWorkbook;
     automation::LocaleSettings locale;
+    std::uint64_t maxValueCells = 0; // the largest Range.Value delivered at once
 
     // Throws once Quit has ended the server.
     void checkRunning() const;

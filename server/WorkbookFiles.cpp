@@ -92,6 +92,19 @@ void refuseUnsuitableTarget(const std::string& fileName, const ReplacementTarget
     }
 }
 
+// The server ends itself when an allocation fails where no exception may pass; while a reader
+// works, a failed allocation throws instead, so the reader can say which file was too large.
+class ThrowingAllocation {
+public:
+    ThrowingAllocation() : previous_(std::set_new_handler(nullptr)) {}
+    ~ThrowingAllocation() { std::set_new_handler(previous_); }
+    ThrowingAllocation(const ThrowingAllocation&) = delete;
+    ThrowingAllocation& operator=(const ThrowingAllocation&) = delete;
+
+private:
+    std::new_handler previous_;
+};
+
 using Writer = std::function<void(const fs::path&)>;
 
 Writer writerFor(const workbook::CellTextSource& cells, const std::string& sheetName,
@@ -124,6 +137,7 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
     if (status.type() == fs::file_type::directory)
         throwRefusal("\"" + fileName + "\" ist ein Ordner und keine Arbeitsmappe");
     try {
+        const ThrowingAllocation throwing;
         workbook::Workbook book;
         switch (sniff(fileName)) {
         case FileKind::Xls:

@@ -91,6 +91,7 @@ struct DeathCase {
     std::vector<Variant> args;
     ProcessLimits limits;
     std::string message;
+    std::uint32_t code = kServerDied;
 };
 
 void PrintTo(const DeathCase& c, std::ostream* os) {
@@ -239,7 +240,7 @@ TEST_P(RemoteServerDeathTest, pendingCallFailsWithTheCause) {
         server.object()->invoke(c.member, InvokeKind::Method, c.args);
         ADD_FAILURE() << "the call returned";
     } catch (const AutomationError& error) {
-        EXPECT_EQ(error.code(), kServerDied);
+        EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
@@ -266,17 +267,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "Allocate",
                   {},
                   {std::uint64_t{256} << 20, 120, 300},
-                  "Der Tabellenserver hat sein Speicherlimit überschritten"},
+                  "Der Tabellenserver hat sein Speicherlimit überschritten",
+                  kServerOutOfMemory},
         DeathCase{"cpuLimit",
                   "Spin",
                   {},
                   {std::uint64_t{4} << 30, 1, 300},
-                  "Der Tabellenserver hat sein Rechenzeitlimit überschritten"},
+                  "Der Tabellenserver hat sein Rechenzeitlimit überschritten",
+                  kServerTimedOut},
         DeathCase{"wallTimeout",
                   "Sleep",
                   {30.0},
                   {std::uint64_t{4} << 30, 120, 0.5},
-                  "Der Tabellenserver hat nicht rechtzeitig geantwortet"},
+                  "Der Tabellenserver hat nicht rechtzeitig geantwortet",
+                  kServerTimedOut},
         DeathCase{"garbageReply",
                   "Garbage",
                   {},
@@ -366,7 +370,7 @@ TEST(RemoteServerTest, serverThatStopsReadingMidRequestTimesOut) {
         server.call("Echo", {block});
         ADD_FAILURE() << "the call returned";
     } catch (const AutomationError& error) {
-        EXPECT_EQ(error.code(), kServerDied);
+        EXPECT_EQ(error.code(), kServerTimedOut);
         EXPECT_EQ(std::string(error.what()),
                   "Der Tabellenserver hat nicht rechtzeitig geantwortet");
     }
@@ -382,7 +386,7 @@ TEST(RemoteServerTest, serverThatDiesMidRequestNamesTheCause) {
         server.call("TextBytes", {block});
         ADD_FAILURE() << "the call returned";
     } catch (const AutomationError& error) {
-        EXPECT_EQ(error.code(), kServerDied);
+        EXPECT_EQ(error.code(), kServerOutOfMemory);
         EXPECT_EQ(std::string(error.what()),
                   "Der Tabellenserver hat sein Speicherlimit überschritten");
     }

@@ -101,9 +101,21 @@ struct Failure {
     const char* message;
     const char* gridAfter; // the grid LoadSheetIntoGrid leaves behind
     bool serverCreated;
+    const char* tableMessage; // what loadTable says: every message names the file
 };
 
 class LoadFailure : public LoadSheet, public ::testing::WithParamInterface<Failure> {};
+
+// A server process that ends while it opens the file, for the cause the code names.
+std::function<void(test::RecordingServer&)> serverEndsWhileOpening(std::uint32_t code,
+                                                                   const char* message) {
+    return [code, message](test::RecordingServer& s) {
+        s.setSheet({{"x"}});
+        s.script().failOn = "call Workbooks.Open";
+        s.script().failDescription = message;
+        s.script().failCode = code;
+    };
+}
 
 TEST_P(LoadFailure, showsTheMessageQuitsTheServerAndLeavesTheTable) {
     const Failure& f = GetParam();
@@ -120,7 +132,7 @@ TEST_P(LoadFailure, showsTheMessageQuitsTheServerAndLeavesTheTable) {
 
     // What the window keeps: loadTable fails before the table is replaced.
     TableGrid table = before;
-    EXPECT_EQ(failureOf([&] { table = loadTable("/daten/liste.xls"); }), f.message);
+    EXPECT_EQ(failureOf([&] { table = loadTable("/daten/liste.xls"); }), f.tableMessage);
     EXPECT_EQ(dumpGrid(table), dumpGrid(before));
 }
 
@@ -129,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"noServerRegistered",
                 [](test::RecordingServer&) { automation::unregisterServer("Excel.Application"); },
-                "Ungültige Klassenzeichenfolge", "Nr|Text\n1|alt\n", false},
+                "Ungültige Klassenzeichenfolge", "Nr|Text\n1|alt\n", false,
+                "Die Datei \"liste.xls\" konnte nicht geladen werden: Ungültige "
+                "Klassenzeichenfolge"},
         Failure{"creationFailsWithoutText",
                 [](test::RecordingServer&) {
                     automation::registerServer(
@@ -137,27 +151,56 @@ INSTANTIATE_TEST_SUITE_P(
                             throw automation::AutomationError(0x80040154, "");
                         });
                 },
-                "OLE-Fehler 80040154", "Nr|Text\n1|alt\n", false},
+                "OLE-Fehler 80040154", "Nr|Text\n1|alt\n", false,
+                "Die Datei \"liste.xls\" konnte nicht geladen werden: OLE-Fehler 80040154"},
         Failure{"serverRefusesTheFile",
                 [](test::RecordingServer& s) {
                     s.setSheet({{"x"}});
                     s.script().failOn = "call Workbooks.Open";
                     s.script().failDescription = "Die Datei \"liste.xls\" wurde nicht gefunden. . ";
                 },
-                "Die Datei \"liste.xls\" wurde nicht gefunden", "Nr|Text\n1|alt\n", true},
+                "Die Datei \"liste.xls\" wurde nicht gefunden", "Nr|Text\n1|alt\n", true,
+                "Die Datei \"liste.xls\" wurde nicht gefunden"},
         Failure{"singleValueForALargerRange",
                 [](test::RecordingServer& s) {
                     s.script().lastRow = 2;
                     s.script().lastColumn = 1;
                     s.script().values = "allein";
                 },
-                "Ungültiges Argument", "allein\n1\n\n", true},
+                "Ungültiges Argument", "allein\n1\n\n", true,
+                "Die Datei \"liste.xls\" konnte nicht geladen werden: Ungültiges Argument"},
         Failure{"errorValueCannotBecomeText",
                 [](test::RecordingServer& s) {
                     s.setSheet({{"a", "b"}, {"c", automation::ErrorValue{0x800A07FA}}});
                 },
                 "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden",
-                "a|b\nc|alt\n|\n", true}),
+                "a|b\nc|alt\n|\n", true,
+                "Die Datei \"liste.xls\" konnte nicht geladen werden: Variante des Typs (Error) "
+                "konnte nicht in Typ (String) konvertiert werden"},
+        Failure{"serverOutOfMemory",
+                serverEndsWhileOpening(automation::kServerOutOfMemory,
+                                       "Der Tabellenserver hat sein "
+                                       "Speicherlimit überschritten"),
+                "Der Tabellenserver hat sein Speicherlimit überschritten", "Nr|Text\n1|alt\n", true,
+                "Die Datei \"liste.xls\" ist zu groß für den Arbeitsspeicher (Der Tabellenserver "
+                "hat sein Speicherlimit überschritten). Teilen Sie die Tabelle auf mehrere Dateien "
+                "auf oder löschen Sie Zeilen und Spalten, die nicht gebraucht werden"},
+        Failure{
+            "serverOutOfTime",
+            serverEndsWhileOpening(automation::kServerTimedOut, "Der Tabellenserver hat sein "
+                                                                "Rechenzeitlimit überschritten"),
+            "Der Tabellenserver hat sein Rechenzeitlimit überschritten", "Nr|Text\n1|alt\n", true,
+            "Die Datei \"liste.xls\" ist zu groß, um in der erlaubten Zeit geladen zu werden "
+            "(Der Tabellenserver hat sein Rechenzeitlimit überschritten). Teilen Sie die "
+            "Tabelle auf mehrere Dateien auf oder löschen Sie Zeilen und Spalten, die nicht "
+            "gebraucht werden"},
+        Failure{"serverCrashed",
+                serverEndsWhileOpening(automation::kServerDied, "Der Tabellenserver ist abgestürzt "
+                                                                "(Signal 11)"),
+                "Der Tabellenserver ist abgestürzt (Signal 11)", "Nr|Text\n1|alt\n", true,
+                "Die Datei \"liste.xls\" konnte nicht geladen werden: Der Tabellenserver ist "
+                "abgestürzt (Signal 11). Vermutlich ist sie beschädigt; öffnen Sie sie in Ihrer "
+                "Tabellenkalkulation und speichern Sie sie erneut"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SmallSheet {

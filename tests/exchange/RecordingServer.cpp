@@ -28,7 +28,7 @@ public:
         line += ")";
         script_->log.push_back(line);
         if (!script_->failOn.empty() && line.starts_with(script_->failOn))
-            throw AutomationError(automation::kException, script_->failDescription);
+            throw AutomationError(script_->failCode, script_->failDescription);
         return answer(member, kind, args);
     }
 

@@ -18,9 +18,10 @@ struct RecordingScript {
     int lastRow = 1;
     int lastColumn = 1;
     automation::Variant values;
-    // The first call whose log line starts with this fails with the description.
+    // The first call whose log line starts with this fails with the code and description.
     std::string failOn;
     std::string failDescription;
+    std::uint32_t failCode = automation::kException;
     // What Range(...).Value := received.
     automation::Variant written;
 };

@@ -224,6 +224,24 @@ TEST_F(ServerObjectModel, refusalsCarryGermanDescriptions) {
     EXPECT_EQ(failureOf([&] { app.getObject("Workbooks"); }), "Der Tabellenserver wurde beendet");
 }
 
+TEST_F(ServerObjectModel, valueBlockBeyondTheMachinesLimitIsRefusedNamingTheFile) {
+    // xlwt-d25 holds 25 x 4 = 100 cells.
+    for (const std::uint64_t limit : {100u, 99u}) {
+        AutoObject server(pairsheet::server::makeSpreadsheetApplication(limit));
+        server.getObject("Workbooks").call("Open", {xlsInput("xlwt-d25")});
+        const auto read = [&] { server.getObject("Range", {"A1", "D25"}).get("Value"); };
+        if (limit == 100)
+            EXPECT_NO_THROW(read());
+        else
+            EXPECT_EQ(failureOf(read),
+                      "Die Datei \"input.xls\" ist zu groß, um ihre Werte auf einmal zu lesen: 25 "
+                      "Zeilen mal 4 Spalten sind 100 Zellen, auf diesem Rechner sind es höchstens "
+                      "99 (ein Viertel des Arbeitsspeichers). Teilen Sie die Tabelle auf mehrere "
+                      "Dateien auf");
+    }
+    EXPECT_GE(pairsheet::server::valueCellLimit(), std::uint64_t{1} << 20);
+}
+
 // Every reader and the server say that an input could not be read, not written.
 TEST_F(ServerObjectModel, unreadableInputIsAReadFailure) {
     const pairsheet::test::TempFolder folder("server-unreadable");

@@ -163,12 +163,28 @@ TEST_F(ServerProcess, oneCellSheetLoadsAsOneRowAndOneColumn) {
     EXPECT_EQ(tableStatusText(table), "1 Zeilen, 1 Spalten");
 }
 
+// The reader's own words reach the user when the server's memory runs out while it reads.
+TEST_F(ServerProcess, fileTooLargeForTheServersMemorySaysSo) {
+    const fs::path huge = folder / "riesig.csv";
+    // A sparse file: a gigabyte that takes no room on the disk.
+    std::ofstream(huge.string()).close();
+    fs::resize_file(huge, std::uintmax_t{1} << 30);
+    automation::registerServer(
+        "Excel.Application",
+        automation::processServerFactory(fs::path(PAIRSHEET_BIN_DIR) / "pairsheet-server",
+                                         {std::uint64_t{256} << 20, 120, 300}));
+    EXPECT_EQ(failureOf([&] { loadTable(huge.string()); }),
+              "Die Datei \"riesig.csv\" ist zu groß für den verfügbaren Arbeitsspeicher");
+    EXPECT_TRUE(serverProcesses().empty());
+}
+
 TEST_F(ServerProcess, serverThatDiesFailsTheLoadAndLeavesTheTable) {
     TableGrid table = loadTable((kTable / "input.ods").string());
     killServerBefore("Range", 1);
-    const std::string message =
-        failureOf([&] { table = loadTable((kTable / "input.xls").string()); });
-    EXPECT_NE(message.find("Tabellenserver"), std::string::npos) << message;
+    EXPECT_EQ(failureOf([&] { table = loadTable((kTable / "input.xls").string()); }),
+              "Die Datei \"input.xls\" konnte nicht geladen werden: Der Tabellenserver ist "
+              "abgestürzt (Signal 9). Vermutlich ist sie beschädigt; öffnen Sie sie in Ihrer "
+              "Tabellenkalkulation und speichern Sie sie erneut");
     EXPECT_EQ(test::dumpGrid(table), expectedTable());
     EXPECT_TRUE(serverProcesses().empty());
 }
