@@ -1,6 +1,7 @@
 #include "MatchRun.h"
 
 #include "ColumnNumber.h"
+#include "MatchText.h"
 #include "SubstringPairs.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pairsheet {
@@ -70,6 +72,32 @@ std::uint64_t arenaBytesOfRow(const TableGrid& table, int row) {
     return bytes;
 }
 
+// The data cells of one column as the match compares them: views of the grid's own texts, or
+// of their normalised copies held here when the options change texts.
+class ColumnTexts {
+public:
+    ColumnTexts(const TableGrid& table, int column, const MatchOptions& options) {
+        const auto rows = static_cast<std::size_t>(table.rowCount() - 1);
+        views_.resize(rows);
+        if (options.changesTexts())
+            normalized_.resize(rows);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::string_view text = table.cell(column, static_cast<int>(r) + 1);
+            if (options.changesTexts()) {
+                normalized_[r] = normalizedForMatch(text, options);
+                views_[r] = normalized_[r];
+            } else {
+                views_[r] = text;
+            }
+        }
+    }
+    std::span<const std::string_view> views() const { return views_; }
+
+private:
+    std::vector<std::string> normalized_;
+    std::vector<std::string_view> views_;
+};
+
 void copyRow(const TableGrid& from, int fromRow, TableGrid& to, int toRow, int toColumn) {
     for (int c = 0; c < from.columnCount(); ++c) {
         const std::string_view text = from.cell(c, fromRow);
@@ -97,7 +125,8 @@ std::uint64_t defaultMemoryBudget() {
 
 MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
                         const TableGrid& table2, std::string_view column2Text, TableGrid& result,
-                        TableGrid& marks1, TableGrid& marks2, std::uint64_t memoryBudgetBytes) {
+                        TableGrid& marks1, TableGrid& marks2, std::uint64_t memoryBudgetBytes,
+                        const MatchOptions& options) {
     const int columns1 = table1.columnCount();
     const int columns2 = table2.columnCount();
     std::optional<int> key1;
@@ -119,27 +148,25 @@ MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
     }
 
     // Data rows start at 1; key k and target t stand for table rows k + 1 and t + 1.
-    const int dataRows1 = table1.rowCount() - 1;
-    const int dataRows2 = table2.rowCount() - 1;
-    std::vector<std::string_view> keys(static_cast<std::size_t>(dataRows1));
-    for (int i = 0; i < dataRows1; ++i)
-        keys[static_cast<std::size_t>(i)] = table1.cell(*key1 - 1, i + 1);
-    std::vector<std::string_view> targets(static_cast<std::size_t>(dataRows2));
-    for (int j = 0; j < dataRows2; ++j)
-        targets[static_cast<std::size_t>(j)] = table2.cell(*key2 - 1, j + 1);
-
     const auto resultColumns =
         static_cast<std::uint64_t>(columns1) + static_cast<std::uint64_t>(columns2);
     const std::uint64_t bytesPerRow = resultColumns * kCellBytes + kRowEntryBytes;
-    const SubstringPairs pairs(keys, targets, memoryBudgetBytes / bytesPerRow);
+    const SubstringPairs pairs = [&] {
+        ColumnTexts keys(table1, *key1 - 1, options);
+        ColumnTexts targets(table2, *key2 - 1, options);
+        return SubstringPairs(keys.views(), targets.views(), memoryBudgetBytes / bytesPerRow,
+                              options);
+    }();
     if (!pairs.complete())
         throw MatchTooLargeError(pairs.pairCount());
+    const auto keyCount = static_cast<std::size_t>(table1.rowCount() - 1);
+    const auto targetCount = static_cast<std::size_t>(table2.rowCount() - 1);
 
     // Sizing the result before touching anything: rows, cells, long texts, and the pairs held.
-    std::vector<char> matched1(keys.size(), 0);
-    std::vector<char> matched2(targets.size(), 0);
+    std::vector<char> matched1(keyCount, 0);
+    std::vector<char> matched2(targetCount, 0);
     std::uint64_t textBytes = 0;
-    for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (std::size_t k = 0; k < keyCount; ++k) {
         const auto hits = pairs.targetsOf(k);
         if (hits.empty()) {
             textBytes += arenaBytesOfRow(table1, static_cast<int>(k) + 1);
@@ -150,13 +177,13 @@ MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
         for (const std::int32_t t : hits)
             matched2[static_cast<std::size_t>(t)] = 1;
     }
-    std::vector<std::uint64_t> targetTextBytes(targets.size());
-    for (std::size_t t = 0; t < targets.size(); ++t) {
+    std::vector<std::uint64_t> targetTextBytes(targetCount);
+    for (std::size_t t = 0; t < targetCount; ++t) {
         targetTextBytes[t] = arenaBytesOfRow(table2, static_cast<int>(t) + 1);
         if (!matched2[t])
             textBytes += targetTextBytes[t];
     }
-    for (std::size_t k = 0; k < keys.size(); ++k)
+    for (std::size_t k = 0; k < keyCount; ++k)
         for (const std::int32_t t : pairs.targetsOf(k))
             textBytes += targetTextBytes[static_cast<std::size_t>(t)];
 
@@ -180,7 +207,7 @@ MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
     result.setRowCount(static_cast<int>(rowCount));
 
     int row = 2;
-    for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (std::size_t k = 0; k < keyCount; ++k) {
         const int row1 = static_cast<int>(k) + 1;
         for (const std::int32_t t : pairs.targetsOf(k)) {
             copyRow(table1, row1, result, row, 0);
@@ -190,19 +217,19 @@ MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
         if (matched1[k])
             writeMark(marks1, row1, kMatchedMark);
     }
-    for (std::size_t t = 0; t < targets.size(); ++t)
+    for (std::size_t t = 0; t < targetCount; ++t)
         if (matched2[t])
             writeMark(marks2, static_cast<int>(t) + 1, kMatchedMark);
 
     result.setCell(0, row + 1, kRest1Title);
     row += 3;
-    for (std::size_t k = 0; k < keys.size(); ++k)
+    for (std::size_t k = 0; k < keyCount; ++k)
         if (!matched1[k])
             copyRow(table1, static_cast<int>(k) + 1, result, row++, 0);
 
     result.setCell(0, row + 1, kRest2Title);
     row += 3;
-    for (std::size_t t = 0; t < targets.size(); ++t)
+    for (std::size_t t = 0; t < targetCount; ++t)
         if (!matched2[t])
             copyRow(table2, static_cast<int>(t) + 1, result, row++, 0);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MatchOptions.h"
 #include "TableGrid.h"
 
 #include <cstdint>
@@ -45,7 +46,8 @@ std::uint64_t defaultMemoryBudget();
 // byte substring (data rows from 1, empty keys never match), ascending i, then ascending j,
 // holding the table-1 row then the table-2 row; three rows around "Rest Tabelle 1" and the
 // unmatched table-1 rows; three rows around "Rest Tabelle 2" and the unmatched table-2 rows.
-// Matched rows get kMatchedMark in their mark grid.
+// Matched rows get kMatchedMark in their mark grid. The options decide which cells pair, compared
+// in their normalizedForMatch form (MatchText.h); the result holds the original texts.
 //
 // Throws MatchTooLargeError, with every grid unchanged, when the result grid would need more than
 // memoryBudgetBytes or more rows than a grid holds, and IndexTooLargeError (SubstringPairs.h)
@@ -54,7 +56,8 @@ std::uint64_t defaultMemoryBudget();
 MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
                         const TableGrid& table2, std::string_view column2Text, TableGrid& result,
                         TableGrid& marks1, TableGrid& marks2,
-                        std::uint64_t memoryBudgetBytes = defaultMemoryBudget());
+                        std::uint64_t memoryBudgetBytes = defaultMemoryBudget(),
+                        const MatchOptions& options = {});
 
 // "3 Übereinstimmungen, 1 Zeilen Rest in Tabelle 1, 2 Zeilen Rest in Tabelle 2"
 std::string resultStatusText(const MatchCounts& counts);

@@ -1,5 +1,7 @@
 #include "SubstringPairs.h"
 
+#include "MatchText.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -23,6 +25,9 @@ public:
     KeyAutomaton(const std::vector<std::string_view>& distinctKeys, std::size_t textBytes) {
         build(distinctKeys, textBytes + 1);
         linkSuffixes(distinctKeys.size());
+        entryLength_.reserve(distinctKeys.size());
+        for (const std::string_view key : distinctKeys)
+            entryLength_.push_back(static_cast<std::uint32_t>(key.size()));
     }
 
     // Reports every distinct entry occurring in text to report(entry), each once per stamp:
@@ -32,15 +37,7 @@ public:
               Report&& report) const {
         std::uint32_t state = 0;
         for (const char ch : text) {
-            const auto byte = static_cast<unsigned char>(ch);
-            for (;;) {
-                const std::uint32_t next = child(state, byte);
-                if (next != 0 || state == 0) {
-                    state = next;
-                    break;
-                }
-                state = nodes_[state].failure;
-            }
+            state = step(state, static_cast<unsigned char>(ch));
             // Every entry that ends here is on one chain of ever shorter suffixes. A chain member
             // already reported for this text had its whole rest reported with it, so the walk
             // stops there: each entry costs one step per text, even for keys like a, aa, aaa.
@@ -53,9 +50,53 @@ public:
         }
     }
 
+    // Reports every occurrence of an entry in text that the mode admits to
+    // report(entry, begin, end), with text[begin, end) the occurrence. An entry can be reported
+    // more than once per text.
+    template <typename Report>
+    void scanOccurrences(std::string_view text, MatchMode mode, Report&& report) const {
+        if (mode == MatchMode::Starts || mode == MatchMode::Equals) {
+            // Occurrences at 0 lie on the path from the root; no failure link is needed.
+            std::uint32_t state = 0;
+            for (std::size_t depth = 1; depth <= text.size(); ++depth) {
+                state = child(state, static_cast<unsigned char>(text[depth - 1]));
+                if (state == 0)
+                    return;
+                const std::int32_t entry = nodes_[state].firstEntry;
+                const bool endsHere = entry >= 0 && entryLength(entry) == depth;
+                if (endsHere && (mode == MatchMode::Starts || depth == text.size()))
+                    report(entry, std::size_t{0}, depth);
+            }
+            return;
+        }
+        std::uint32_t state = 0;
+        for (std::size_t end = 1; end <= text.size(); ++end) {
+            state = step(state, static_cast<unsigned char>(text[end - 1]));
+            if (mode == MatchMode::Ends && end != text.size())
+                continue;
+            for (std::int32_t entry = nodes_[state].firstEntry; entry >= 0;
+                 entry = nextEntry_[static_cast<std::size_t>(entry)])
+                report(entry, end - entryLength(entry), end);
+        }
+    }
+
 private:
     // Up to this many children are searched one by one; more by halving.
     static constexpr std::uint32_t kLinearSearchLimit = 8;
+
+    // The automaton's move from state on byte, following failure links.
+    std::uint32_t step(std::uint32_t state, unsigned char byte) const {
+        for (;;) {
+            const std::uint32_t next = child(state, byte);
+            if (next != 0 || state == 0)
+                return next;
+            state = nodes_[state].failure;
+        }
+    }
+
+    std::size_t entryLength(std::int32_t entry) const {
+        return entryLength_[static_cast<std::size_t>(entry)];
+    }
 
     std::uint32_t child(std::uint32_t node, unsigned char byte) const {
         if (node == 0)
@@ -145,6 +186,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<unsigned char> edgeByte_; // per node: the byte on the edge into it
     std::vector<std::int32_t> nextEntry_; // per entry: the next shorter entry that is a suffix
+    std::vector<std::uint32_t> entryLength_;
 };
 
 constexpr std::size_t kHeadBytes = 16;
@@ -184,7 +226,8 @@ IndexTooLargeError::IndexTooLargeError()
                          "4 GiB oder mehr; so viel Text kann der Abgleich nicht verarbeiten.") {}
 
 SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
-                               std::span<const std::string_view> targets, std::uint64_t pairLimit) {
+                               std::span<const std::string_view> targets, std::uint64_t pairLimit,
+                               const MatchOptions& options) {
     // Equal keys become one entry: sorted, then numbered by distinct text. The sort compares
     // the first sixteen bytes held in the sort record, so most comparisons read no key text.
     std::vector<SortKey> order;
@@ -244,12 +287,28 @@ SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
     std::vector<std::int32_t> hitEntries;
     std::vector<std::size_t> hitsEnd(targets.size(), 0);
     std::vector<std::int32_t> stamps(entryText.size(), -1);
+    const bool everyOccurrenceCounts = options.mode == MatchMode::Contains && !options.wholeWords;
     for (std::size_t t = 0; t < targets.size(); ++t) {
-        automaton.scan(targets[t], stamps, static_cast<std::int32_t>(t), [&](std::int32_t entry) {
+        const auto stamp = static_cast<std::int32_t>(t);
+        const auto hit = [&](std::int32_t entry) {
             pairCount_ += keysOfEntry[static_cast<std::size_t>(entry)];
             if (complete_)
                 hitEntries.push_back(entry);
-        });
+        };
+        if (everyOccurrenceCounts) {
+            automaton.scan(targets[t], stamps, stamp, hit);
+        } else {
+            automaton.scanOccurrences(
+                targets[t], options.mode,
+                [&](std::int32_t entry, std::size_t begin, std::size_t end) {
+                    auto& stampOfEntry = stamps[static_cast<std::size_t>(entry)];
+                    if (stampOfEntry == stamp ||
+                        (options.wholeWords && !standsAsWholeWord(targets[t], begin, end)))
+                        return;
+                    stampOfEntry = stamp;
+                    hit(entry);
+                });
+        }
         if (complete_ && pairCount_ > pairLimit) {
             complete_ = false;
             hitEntries = {};

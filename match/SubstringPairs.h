@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MatchOptions.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -17,15 +19,18 @@ public:
 };
 
 // Every pair (key k, target t) where keys[k] occurs in targets[t] as a contiguous byte substring:
-// case-sensitive, no trimming, and an empty key never occurs. Byte-wise matching is exact for
+// case-sensitive, no trimming, and an empty key never occurs. The options' mode and wholeWords
+// narrow the occurrences that count (at 0, at the end, the whole target; not inside a word);
+// the texts are compared as given, so callers normalise them first. Byte-wise matching is exact for
 // UTF-8 texts. The pairs of key k are targetsOf(k), ascending, so walking the keys in order gives
 // the pairs in ascending key, then ascending target order.
 //
 // Cost grows with the text sizes plus the number of (distinct key, target) hits, not with
 // keys.size() * targets.size(): one Aho-Corasick automaton over the distinct keys reads every
-// target once. Equal keys share their target list, so memory grows with the
-// distinct hits, not with the pairs. The views must stay valid during construction only. Both
-// lists hold fewer than 2^31 texts (grid rows).
+// target once (checking every occurrence of a key when wholeWords or the mode Ends asks for
+// positions, so then also with the occurrences). Equal keys share their target list, so memory
+// grows with the distinct hits, not with the pairs. The views must stay valid during construction
+// only. Both lists hold fewer than 2^31 texts (grid rows).
 class SubstringPairs {
 public:
     // Collects at most pairLimit pairs. Beyond that it stops storing and only counts, so a result
@@ -33,7 +38,8 @@ public:
     // Throws IndexTooLargeError when the distinct keys hold 4 GiB of text or more together.
     SubstringPairs(std::span<const std::string_view> keys,
                    std::span<const std::string_view> targets,
-                   std::uint64_t pairLimit = std::numeric_limits<std::uint64_t>::max());
+                   std::uint64_t pairLimit = std::numeric_limits<std::uint64_t>::max(),
+                   const MatchOptions& options = {});
 
     // The exact number of pairs, also when they were not all kept.
     std::uint64_t pairCount() const { return pairCount_; }

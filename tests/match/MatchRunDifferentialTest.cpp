@@ -1,9 +1,11 @@
 // runMatch against a literal double loop over every pair of data rows, on thousands of random
 // small tables built to provoke the index: a two-letter alphabet plus multibyte UTF-8 letters,
 // duplicate and empty keys, keys longer than their targets, and marks left from earlier runs.
+// With match options, the same loop compares the normalised texts occurrence by occurrence.
 #include "ColumnNumber.h"
 #include "GridDump.h"
 #include "MatchRun.h"
+#include "MatchText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +25,29 @@ void appendRow(TableGrid& result, const TableGrid& from, int row, int firstColum
         result.setCell(firstColumn + c, result.rowCount() - 1, from.cell(c, row));
 }
 
+// Whether key occurs in target where the options allow it, trying every position in turn.
+bool occursAnywhereAllowed(std::string_view key, std::string_view target,
+                           const MatchOptions& options) {
+    if (key.empty())
+        return false;
+    for (std::size_t at = target.find(key); at != std::string_view::npos;
+         at = target.find(key, at + 1)) {
+        const std::size_t end = at + key.size();
+        const bool placed = options.mode == MatchMode::Contains ||
+                            (options.mode == MatchMode::Starts && at == 0) ||
+                            (options.mode == MatchMode::Ends && end == target.size()) ||
+                            (options.mode == MatchMode::Equals && key.size() == target.size());
+        if (placed && (!options.wholeWords || standsAsWholeWord(target, at, end)))
+            return true;
+    }
+    return false;
+}
+
 // The run as the window does it, one substring test per pair of data rows and one appended row
 // per pair, with the marks cleared first.
 MatchCounts naiveRun(const TableGrid& table1, int k1, const TableGrid& table2, int k2,
-                     TableGrid& result, TableGrid& marks1, TableGrid& marks2) {
+                     TableGrid& result, TableGrid& marks1, TableGrid& marks2,
+                     const MatchOptions& options = {}) {
     for (int r = result.rowCount() - 1; r >= 1; --r)
         result.clearRow(r);
     result.setRowCount(1);
@@ -41,10 +62,10 @@ MatchCounts naiveRun(const TableGrid& table1, int k1, const TableGrid& table2, i
 
     MatchCounts counts;
     for (int i = 1; i < table1.rowCount(); ++i) {
-        const std::string_view key = table1.cell(k1 - 1, i);
+        const std::string key = normalizedForMatch(table1.cell(k1 - 1, i), options);
         for (int j = 1; j < table2.rowCount(); ++j) {
-            const std::string_view target = table2.cell(k2 - 1, j);
-            if (key.empty() || target.find(key) == std::string_view::npos)
+            const std::string target = normalizedForMatch(table2.cell(k2 - 1, j), options);
+            if (!occursAnywhereAllowed(key, target, options))
                 continue;
             result.setRowCount(result.rowCount() + 1);
             appendRow(result, table1, i, 0);
@@ -77,21 +98,20 @@ MatchCounts naiveRun(const TableGrid& table1, int k1, const TableGrid& table2, i
 
 class RandomTables {
 public:
-    explicit RandomTables(unsigned seed) : random_(seed) {}
+    // letters: the pieces texts are made of, some more often than others by repetition.
+    RandomTables(unsigned seed, std::vector<std::string> letters)
+        : random_(seed), letters_(std::move(letters)) {}
 
     int between(int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random_);
     }
 
-    // Mostly "a" and "b", sometimes "ä" (2 bytes) or "€" (3 bytes), whose bytes must not be
-    // matched across letters.
     std::string text(int maxLetters) {
-        static const char* const letters[] = {"a", "b", "a",        "b",
-                                              "a", "b", "\xC3\xA4", "\xE2\x82\xAC"};
         std::string out;
         const int length = between(0, maxLetters);
         for (int n = 0; n < length; ++n)
-            out += letters[between(0, 7)];
+            out += letters_[static_cast<std::size_t>(
+                between(0, static_cast<int>(letters_.size()) - 1))];
         return out;
     }
 
@@ -117,13 +137,62 @@ public:
                 writeMark(grid, r, kMatchedMark);
     }
 
+    MatchOptions options() {
+        MatchOptions options;
+        options.ignoreCase = between(0, 1);
+        options.ignoreSpace = between(0, 1);
+        options.umlauts = between(0, 1);
+        options.wholeWords = between(0, 1);
+        options.mode = static_cast<MatchMode>(between(0, 3));
+        return options;
+    }
+
 private:
     std::mt19937 random_;
+    std::vector<std::string> letters_;
 };
 
-TEST(RunMatchDifferentialTest, EqualsTheDoubleLoopOnRandomTables) {
-    RandomTables random(20261215);
-    for (int round = 0; round < 4000; ++round) {
+// Mostly "a" and "b", sometimes "ä" (2 bytes) or "€" (3 bytes), whose bytes must not be matched
+// across letters.
+const std::vector<std::string> kLiteralLetters = {"a", "b", "a",        "b",
+                                                  "a", "b", "\xC3\xA4", "\xE2\x82\xAC"};
+
+// Letters that the options fold together or keep apart: cases, umlauts composed and decomposed
+// and written out, sharp s, kinds of space, a digit, punctuation, and a byte that is no UTF-8.
+const std::vector<std::string> kOptionLetters = {"a",
+                                                 "b",
+                                                 "A",
+                                                 "e",
+                                                 "u",
+                                                 "\xC3\xA4",
+                                                 "\xC3\x84",
+                                                 "\xC3\xBC",
+                                                 "u\xCC\x88",
+                                                 "\xC3\x9F",
+                                                 "\xE1\xBA\x9E",
+                                                 "S",
+                                                 "s",
+                                                 " ",
+                                                 " ",
+                                                 "\t",
+                                                 "\xC2\xA0",
+                                                 "1",
+                                                 "-",
+                                                 "\xFF"};
+
+std::string optionsName(const MatchOptions& options) {
+    return std::string(options.ignoreCase ? " ignoreCase" : "") +
+           (options.ignoreSpace ? " ignoreSpace" : "") + (options.umlauts ? " umlauts" : "") +
+           (options.wholeWords ? " wholeWords" : "") + " mode " +
+           std::to_string(static_cast<int>(options.mode));
+}
+
+// Rounds of random tables, each run and compared with the double loop under the options that
+// optionsOf picks for it.
+template <typename PickOptions>
+void expectDoubleLoopResults(RandomTables& random, int rounds, PickOptions&& optionsOf) {
+    for (int round = 0; round < rounds; ++round) {
+        const MatchOptions options = optionsOf(random);
         const TableGrid table1 = random.table(random.between(1, 3));
         const TableGrid table2 = random.table(random.between(0, 6));
         const int k1 = random.between(1, table1.columnCount());
@@ -138,13 +207,13 @@ TEST(RunMatchDifferentialTest, EqualsTheDoubleLoopOnRandomTables) {
         TableGrid expected = result, expectedMarks1 = marks1, expectedMarks2 = marks2;
 
         const MatchCounts want =
-            naiveRun(table1, k1, table2, k2, expected, expectedMarks1, expectedMarks2);
+            naiveRun(table1, k1, table2, k2, expected, expectedMarks1, expectedMarks2, options);
         const MatchRunResult got = runMatch(table1, std::to_string(k1), table2, std::to_string(k2),
-                                            result, marks1, marks2);
+                                            result, marks1, marks2, defaultMemoryBudget(), options);
 
-        SCOPED_TRACE("round " + std::to_string(round) + "\ntable 1, column " + std::to_string(k1) +
-                     ":\n" + dumpGrid(table1) + "table 2, column " + std::to_string(k2) + ":\n" +
-                     dumpGrid(table2));
+        SCOPED_TRACE("round " + std::to_string(round) + optionsName(options) +
+                     "\ntable 1, column " + std::to_string(k1) + ":\n" + dumpGrid(table1) +
+                     "table 2, column " + std::to_string(k2) + ":\n" + dumpGrid(table2));
         ASSERT_EQ(got.outcome, MatchOutcome::Done);
         ASSERT_EQ(dumpGrid(result), dumpGrid(expected));
         ASSERT_EQ(result.rowCount(), expected.rowCount());
@@ -155,6 +224,16 @@ TEST(RunMatchDifferentialTest, EqualsTheDoubleLoopOnRandomTables) {
         ASSERT_EQ(got.counts.rest1, want.rest1);
         ASSERT_EQ(got.counts.rest2, want.rest2);
     }
+}
+
+TEST(RunMatchDifferentialTest, EqualsTheDoubleLoopOnRandomTables) {
+    RandomTables random(20261215, kLiteralLetters);
+    expectDoubleLoopResults(random, 4000, [](RandomTables&) { return MatchOptions{}; });
+}
+
+TEST(RunMatchDifferentialTest, EqualsTheDoubleLoopOnNormalisedTextsUnderRandomOptions) {
+    RandomTables random(20261216, kOptionLetters);
+    expectDoubleLoopResults(random, 6000, [](RandomTables& r) { return r.options(); });
 }
 
 } // namespace

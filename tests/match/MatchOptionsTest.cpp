@@ -1,0 +1,207 @@
+// Which rows pair under each match option and their combinations, and the normalised form the
+// match compares.
+#include "GridDump.h"
+#include "MatchFixtures.h"
+#include "MatchRun.h"
+#include "MatchText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pairsheet {
+namespace {
+
+using test::dumpGrid;
+using test::loadedTable;
+
+MatchOptions with(std::initializer_list<bool MatchOptions::*> flags,
+                  MatchMode mode = MatchMode::Contains) {
+    MatchOptions options;
+    for (const auto flag : flags)
+        options.*flag = true;
+    options.mode = mode;
+    return options;
+}
+
+constexpr auto kCase = &MatchOptions::ignoreCase;
+constexpr auto kSpace = &MatchOptions::ignoreSpace;
+constexpr auto kUmlauts = &MatchOptions::umlauts;
+constexpr auto kWords = &MatchOptions::wholeWords;
+
+struct PairCase {
+    const char* name;
+    MatchOptions options;
+    std::string key;
+    std::string target;
+    bool pairs;
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MatchOptionsPairTest : public testing::TestWithParam<PairCase> {};
+
+// One key row against one target row: the pair is there or not, and the result always holds
+// the original texts.
+TEST_P(MatchOptionsPairTest, PairsOnlyWhereTheOptionsSay) {
+    const PairCase& c = GetParam();
+    const TableGrid table1 = loadedTable({{c.key}});
+    const TableGrid table2 = loadedTable({{c.target}});
+    TableGrid result, marks1, marks2;
+    const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2,
+                                        defaultMemoryBudget(), c.options);
+    ASSERT_EQ(run.outcome, MatchOutcome::Done);
+    EXPECT_EQ(run.counts.matches, c.pairs ? 1 : 0);
+    if (c.pairs) {
+        EXPECT_EQ(result.cell(0, 2), c.key);
+        EXPECT_EQ(result.cell(1, 2), c.target);
+    } else {
+        EXPECT_EQ(result.cell(0, 5), c.key);
+        EXPECT_EQ(result.cell(0, 9), c.target);
+    }
+}
+
+const std::string kUmlautU = "\xC3\xBC";           // ü
+const std::string kUDiaeresis = "u\xCC\x88";       // u + combining diaeresis
+const std::string kCapitalSharpS = "\xE1\xBA\x9E"; // ẞ
+const std::string kNoBreakSpace = "\xC2\xA0";
+const std::string kIdeographicSpace = "\xE3\x80\x80";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MatchOptionsPairTest,
+    testing::Values(
+        PairCase{"literalIsCaseSensitive", {}, "abc", "xABCx", false},
+        PairCase{"literalKeepsDecomposedApart", {}, kUmlautU, "M" + kUDiaeresis + "ller", false},
+        PairCase{"ignoreCaseAscii", with({kCase}), "abc", "xABCx", true},
+        PairCase{"ignoreCaseUmlaut", with({kCase}), "M\xC3\x84RZ", "im m\xC3\xA4rz", true},
+        PairCase{"ignoreCaseSharpSAsSS", with({kCase}), "STRASSE",
+                 "Stra\xC3\x9F"
+                 "e",
+                 true},
+        PairCase{"ignoreCaseCapitalSharpS", with({kCase}), "STRA" + kCapitalSharpS + "E",
+                 "stra\xC3\x9F"
+                 "e",
+                 true},
+        PairCase{"ignoreCaseComposesFirst", with({kCase}), "M\xC3\x9C", "m" + kUDiaeresis + "ller",
+                 true},
+        PairCase{"ignoreCaseKeepsLettersApart", with({kCase}), "\xC3\xA4", "a", false},
+        PairCase{"ignoreSpaceOuter", with({kSpace}), "  12\t", "Nr 12", true},
+        PairCase{"ignoreSpaceInnerRuns", with({kSpace}), "A  B", "xA" + kNoBreakSpace + "\tBx",
+                 true},
+        PairCase{"ignoreSpaceUnicodeSpaces", with({kSpace}), "A B", "A" + kIdeographicSpace + "B",
+                 true},
+        PairCase{"ignoreSpaceNeedsSomeSpace", with({kSpace}), "A B", "AB", false},
+        PairCase{"ignoreSpaceAllBlankKeyNeverMatches", with({kSpace}), " \t ", "a b", false},
+        PairCase{"ignoreSpaceComposes", with({kSpace}), kUmlautU, "M" + kUDiaeresis + "ller", true},
+        PairCase{"ignoreSpaceStaysCaseSensitive", with({kSpace}), "a b", "A B", false},
+        PairCase{"umlautsMueller", with({kUmlauts}), "M\xC3\xBCller", "Herr Mueller", true},
+        PairCase{"umlautsBothWays", with({kUmlauts}), "Mueller", "Herr M\xC3\xBCller", true},
+        PairCase{"umlautsSharpS", with({kUmlauts}), "Strasse",
+                 "Stra\xC3\x9F"
+                 "e 1",
+                 true},
+        PairCase{"umlautsCapitalInWord", with({kUmlauts}), "\xC3\x84pfel", "Aepfel", true},
+        PairCase{"umlautsCapitalInCapitals", with({kUmlauts}), "M\xC3\x9CLLER", "MUELLER", true},
+        PairCase{"umlautsDecomposed", with({kUmlauts}), "Mueller", "M" + kUDiaeresis + "ller",
+                 true},
+        PairCase{"umlautsStayCaseSensitive", with({kUmlauts}), "mueller", "M\xC3\xBCller", false},
+        PairCase{"umlautsOtherAccentsStay", with({kUmlauts}), "e", "\xC3\xA9", false},
+        PairCase{"wholeWordsRefusesInsideNumber", with({kWords}), "12", "112", false},
+        PairCase{"wholeWordsRefusesBeforeLetter", with({kWords}), "12", "12B", false},
+        PairCase{"wholeWordsBetweenPunctuation", with({kWords}), "12", "Nr.12-A", true},
+        PairCase{"wholeWordsLaterOccurrence", with({kWords}), "12", "112 12", true},
+        PairCase{"wholeWordsUmlautIsALetter", with({kWords}), "M", "\xC3\x84M", false},
+        PairCase{"wholeWordsNoBreakSpaceIsABoundary", with({kWords}), "12",
+                 "a" + kNoBreakSpace + "12", true},
+        PairCase{"wholeWordsCombiningMarkBelongsToWord", with({kWords}), "u",
+                 "M" + kUDiaeresis + "ller " + kUDiaeresis, false},
+        PairCase{"equalsWholeText", with({}, MatchMode::Equals), "12", "12", true},
+        PairCase{"equalsRefusesLonger", with({}, MatchMode::Equals), "12", "123", false},
+        PairCase{"startsAtZero", with({}, MatchMode::Starts), "12", "123", true},
+        PairCase{"startsRefusesLater", with({}, MatchMode::Starts), "12", "012", false},
+        PairCase{"endsAtEnd", with({}, MatchMode::Ends), "12", "A12", true},
+        PairCase{"endsRefusesEarlier", with({}, MatchMode::Ends), "12", "A12B", false},
+        PairCase{"endsLastOccurrenceCounts", with({}, MatchMode::Ends), "ab", "abab", true},
+        PairCase{"equalsWithCaseAndSpace", with({kCase, kSpace}, MatchMode::Equals),
+                 " m\xC3\xBC  x", "M\xC3\x9C X ", true},
+        PairCase{"equalsWithUmlautsAndCase", with({kCase, kUmlauts}, MatchMode::Equals),
+                 "M\xC3\x9CLLER", "mueller", true},
+        PairCase{"startsWithWholeWords", with({kWords}, MatchMode::Starts), "Nr", "Nr. 5", true},
+        PairCase{"startsWithWholeWordsRefused", with({kWords}, MatchMode::Starts), "Nr", "Nra",
+                 false},
+        PairCase{"endsWithWholeWords", with({kWords}, MatchMode::Ends), "12", "A-12", true},
+        PairCase{"endsWithWholeWordsRefused", with({kWords}, MatchMode::Ends), "12", "A112", false},
+        PairCase{"everythingTogether", with({kCase, kSpace, kUmlauts, kWords}),
+                 "  m\xC3\xBCller  gmbh", "Firma MUELLER" + kNoBreakSpace + "GmbH, Köln", true},
+        PairCase{"invalidBytesCompareAsThemselves", with({kCase, kSpace}), "A\xFF", "xa\xFF", true},
+        PairCase{"invalidBytesDoNotMatchLetters", with({kCase}), "\xFF", "\xC3\xBF", false}),
+    [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+struct NormalCase {
+    const char* name;
+    MatchOptions options;
+    std::string text;
+    std::string normalized;
+};
+
+void PrintTo(const NormalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NormalizedForMatchTest : public testing::TestWithParam<NormalCase> {};
+
+TEST_P(NormalizedForMatchTest, GivesTheComparedForm) {
+    const NormalCase& c = GetParam();
+    EXPECT_EQ(normalizedForMatch(c.text, c.options), c.normalized);
+}
+
+// The German rules on top of the library's folding and composition.
+INSTANTIATE_TEST_SUITE_P(
+    GermanRules, NormalizedForMatchTest,
+    testing::Values(
+        NormalCase{"noTextOptionKeepsBytes", with({kWords}), "u\xCC\x88 A", "u\xCC\x88 A"},
+        NormalCase{"lowerUmlauts", with({kUmlauts}), "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
+                   "aeoeuess"},
+        NormalCase{"capitalBeforeLower", with({kUmlauts}),
+                   "\xC3\x84rger \xC3\x96l \xC3\x9C"
+                   "ber",
+                   "Aerger Oel Ueber"},
+        NormalCase{"capitalInCapitals", with({kUmlauts}), "K\xC3\x84SE \xC3\x96L", "KAESE OEL"},
+        NormalCase{"capitalAloneAfterCapital", with({kUmlauts}), "B\xC3\x9C", "BUE"},
+        NormalCase{"capitalAlone", with({kUmlauts}), "\xC3\x9C", "Ue"},
+        NormalCase{"capitalSharpS", with({kUmlauts}),
+                   "STRA\xE1\xBA\x9E"
+                   "E",
+                   "STRASSE"},
+        NormalCase{"foldedUmlauts", with({kCase, kUmlauts}), "\xC3\x84RGER", "aerger"},
+        NormalCase{"foldedSharpS", with({kCase}),
+                   "\xE1\xBA\x9E\xC3\x9F"
+                   "SS",
+                   "ssssss"},
+        NormalCase{"composed", with({kSpace}), "u\xCC\x88", "\xC3\xBC"},
+        NormalCase{"spaces", with({kSpace}), " \t a \xC2\xA0\xE2\x80\x83 b\n", "a b"},
+        NormalCase{"invalidBytesKept", with({kCase, kSpace, kUmlauts}), "\xC3\x84\xFF \xC3",
+                   "ae\xFF \xC3"}),
+    [](const testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
+
+TEST(MatchOptionsTest, OptionsDecideThePairsNotTheLayout) {
+    const TableGrid table1 = loadedTable({{"M\xC3\xBCller", "1"}, {"schmidt", "2"}, {"x", "3"}});
+    const TableGrid table2 = loadedTable({{"Firma MUELLER"}, {"SCHMIDT & Co"}, {"y"}});
+    TableGrid result, marks1, marks2;
+    const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2,
+                                        defaultMemoryBudget(), with({kCase, kUmlauts}));
+    EXPECT_EQ(dumpGrid(result), "\xC3\x9C"
+                                "bereinstimmungen||\n||\n"
+                                "M\xC3\xBCller|1|Firma MUELLER\n"
+                                "schmidt|2|SCHMIDT & Co\n"
+                                "||\nRest Tabelle 1||\n||\nx|3|\n"
+                                "||\nRest Tabelle 2||\n||\ny||\n");
+    EXPECT_EQ(run.counts.matches, 2);
+    EXPECT_EQ(run.counts.rest1, 1);
+    EXPECT_EQ(run.counts.rest2, 1);
+}
+
+} // namespace
+} // namespace pairsheet
