@@ -1,4 +1,5 @@
 // pairsheet-match: the window's load, match and save without a window, for scripts and jobs.
+#include "CommandLine.h"
 #include "Dispatch.h"
 #include "LoadTable.h"
 #include "MatchRun.h"
@@ -8,8 +9,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +22,39 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "Aufruf: pairsheet-match TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n"
+    "        pairsheet-match [OPTIONEN] TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n"
     "\n"
     "Gleicht zwei Tabellen ab wie \"Starten\" im Fenster: jede Datenzeile von TABELLE1 wird mit\n"
-    "jeder Datenzeile von TABELLE2 gepaart, deren Zelle in SPALTE2 die Zelle in SPALTE1 enth\xC3\xA4lt.\n"
-    "Die Spalten werden ab 1 gez\xC3\xA4hlt. Ausgegeben werden die drei Anzahlen; mit ERGEBNIS wird\n"
+    "jeder Datenzeile von TABELLE2 gepaart, deren Zelle in SPALTE2 die Zelle in SPALTE1 "
+    "enth\xC3\xA4lt.\n"
+    "Die Spalten werden ab 1 gez\xC3\xA4hlt. Ausgegeben werden die drei Anzahlen; mit ERGEBNIS "
+    "wird\n"
     "das Ergebnis als Arbeitsmappe gespeichert (Format nach der Endung: .xls, .xlsx, .ods, .csv).\n"
+    "Ohne Optionen wird Byte f\xC3\xBCr Byte verglichen, mit Gro\xC3\x9F- und Kleinschreibung.\n"
+    "Die Optionen bestimmen nur, welche Zeilen sich paaren; das Ergebnis enth\xC3\xA4lt die Texte\n"
+    "unver\xC3\xA4ndert.\n"
     "\n"
-    "  --version  zeigt die Version\n";
+    "  --ignore-case    Gro\xC3\x9F- und Kleinschreibung egal (Unicode, auch \xC3\x84/\xC3\xA4, "
+    "\xC3\x9F/SS)\n"
+    "                   Beispiel: \"m\xC3\xA4rz\" paart mit \"M\xC3\x84RZ 2026\"\n"
+    "  --ignore-space   Leerraum am Anfang und Ende egal, Folgen von Leerraum (auch Tab und\n"
+    "                   gesch\xC3\xBCtztes Leerzeichen) gelten als ein Leerzeichen\n"
+    "                   Beispiel: \" A  12 \" paart mit \"Los A 12\"\n"
+    "  --umlauts        \xC3\xA4=ae, \xC3\xB6=oe, \xC3\xBC=ue, \xC3\x9F=ss (auch gro\xC3\x9F)\n"
+    "                   Beispiel: \"M\xC3\xBCller\" paart mit \"Mueller GmbH\"\n"
+    "  --whole-words    nur ganze W\xC3\xB6rter: vor und nach dem Wert kein Buchstabe und keine "
+    "Ziffer\n"
+    "                   Beispiel: \"12\" paart mit \"Nr. 12\", nicht mehr mit \"112\"\n"
+    "  --mode ART       contains (enth\xC3\xA4lt, Vorgabe), equals (gleich), starts (beginnt "
+    "mit),\n"
+    "                   ends (endet mit)\n"
+    "                   Beispiel: --mode starts: \"12\" paart mit \"123\", nicht mit \"012\"\n"
+    "  --version        zeigt die Version\n"
+    "\n"
+    "Bei --ignore-case, --ignore-space und --umlauts werden die Texte in Unicode-NFC verglichen,\n"
+    "so dass ein zerlegtes \"u\" mit Trema gleich \"\xC3\xBC\" ist. Optionen lassen sich "
+    "kombinieren:\n"
+    "  pairsheet-match --ignore-case --umlauts kunden.xlsx 2 buchungen.ods 4 Ergebnis.xlsx\n";
 
 // The folder of this executable, where pairsheet-server is installed beside it.
 std::filesystem::path programDirectory(const char* argv0) {
@@ -43,8 +70,9 @@ int fail(std::string_view message) {
     return kExitFailure;
 }
 
-int run(const std::vector<std::string>& args, const char* argv0) {
+int run(const pairsheet::CommandLine& line, const char* argv0) {
     using namespace pairsheet;
+    const std::vector<std::string>& args = line.operands;
     automation::AutomationRuntime runtime;
     registerSpreadsheetServer(programDirectory(argv0));
 
@@ -65,7 +93,8 @@ int run(const std::vector<std::string>& args, const char* argv0) {
     MatchRunResult run;
     {
         PhaseProgress progress(stderr, "Abgleich l\xC3\xA4uft");
-        run = runMatch(table1, args[1], table2, args[3], result, marks1, marks2);
+        run = runMatch(table1, args[1], table2, args[3], result, marks1, marks2,
+                       defaultMemoryBudget(), line.options);
     }
     if (run.outcome != MatchOutcome::Done)
         return fail(kColumnNotSelected);
@@ -89,12 +118,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool asksForHelp = !args.empty() && (args[0] == "--help" || args[0] == "-h");
-    if (asksForHelp || args.size() < 4 || args.size() > 5) {
+    if (asksForHelp) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
+    pairsheet::CommandLine line;
     try {
-        return run(args, argv[0]);
+        line = pairsheet::parseCommandLine(args);
+    } catch (const pairsheet::UsageError& error) {
+        std::fprintf(stderr, "%s\n%s\n", kUsage, error.what());
+        return kExitUsage;
+    }
+    try {
+        return run(line, argv[0]);
     } catch (const std::bad_alloc&) {
         return fail(pairsheet::errorBoxText("Nicht gen\xC3\xBCgend Arbeitsspeicher"));
     } catch (const std::exception& error) {

@@ -10,6 +10,10 @@
 // Pair finding alone (SubstringPairs, or the double loop with std::string_view::find) and the
 // whole runMatch including filling the result grid. The double loop on 100k x 100k would take
 // minutes; naiveSample measures 1,000 keys against all targets, to scale by 100.
+//
+// wholeRunWithOptions: the whole run under match options, to compare with the plain run: 1
+// --ignore-case, 2 --ignore-case --ignore-space --umlauts, 3 those and --whole-words, 4 those
+// and --mode equals.
 #include "MatchRun.h"
 #include "SubstringPairs.h"
 
@@ -182,8 +186,19 @@ void naiveSample(benchmark::State& state) {
         benchmark::DoNotOptimize(naivePairs(t, 1000));
 }
 
+pairsheet::MatchOptions optionSet(std::int64_t set) {
+    pairsheet::MatchOptions options;
+    options.ignoreCase = set >= 1;
+    options.ignoreSpace = options.umlauts = set >= 2;
+    options.wholeWords = set >= 3;
+    if (set >= 4)
+        options.mode = pairsheet::MatchMode::Equals;
+    return options;
+}
+
 void wholeRun(benchmark::State& state) {
     const Tables& t = tables(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)));
+    const pairsheet::MatchOptions options = optionSet(state.range(2));
     pairsheet::MatchCounts counts;
     std::size_t resultBytes = 0;
     for (auto _ : state) {
@@ -193,7 +208,8 @@ void wholeRun(benchmark::State& state) {
             state.ResumeTiming();
             try {
                 counts = pairsheet::runMatch(t.table1, std::to_string(kKeyColumn1), t.table2,
-                                             std::to_string(kKeyColumn2), result, marks1, marks2)
+                                             std::to_string(kKeyColumn2), result, marks1, marks2,
+                                             pairsheet::defaultMemoryBudget(), options)
                              .counts;
                 resultBytes = result.memoryBytes();
             } catch (const pairsheet::MatchTooLargeError& error) {
@@ -252,7 +268,21 @@ void sizes(benchmark::internal::Benchmark* b, bool large) {
 }
 
 BENCHMARK(findPairs)->Apply([](auto* b) { sizes(b, true); });
-BENCHMARK(wholeRun)->Apply([](auto* b) { sizes(b, true); }) -> Iterations(3);
+BENCHMARK(wholeRun)
+    ->Args({Realistic, 10'000, 0})
+    ->Args({Realistic, 100'000, 0})
+    ->Args({Hard, 10'000, 0})
+    ->Args({Hard, 100'000, 0})
+    ->ArgNames({"hard", "rows", "options"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(wholeRun)
+    ->Name("wholeRunWithOptions")
+    ->ArgsProduct({{Realistic}, {100'000}, {1, 2, 3, 4}})
+    ->ArgsProduct({{Hard}, {10'000}, {1, 2, 3, 4}})
+    ->ArgNames({"hard", "rows", "options"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(naiveFindPairs)->Apply([](auto* b) { sizes(b, false); }) -> Iterations(1);
 BENCHMARK(naiveSample)
     ->Args({Realistic, 100'000})

@@ -368,6 +368,118 @@ TEST(PairsheetMatchTest, WrongUsageShowsTheGermanUsageAndExitsWithTwo) {
     }
 }
 
+std::string statusLine(int matches, int rest1, int rest2) {
+    return std::to_string(matches) +
+           " \xC3\x9C"
+           "bereinstimmungen, " +
+           std::to_string(rest1) + " Zeilen Rest in Tabelle 1, " + std::to_string(rest2) +
+           " Zeilen Rest in Tabelle 2\n";
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> flags;
+    // Tables as CSV, the key and the target in column 1.
+    std::string keys;
+    std::string targets;
+    std::string status;
+};
+
+TEST(PairsheetMatchTest, MatchOptionsChangeWhichRowsPair) {
+    const std::string muellerKeys = "M\xC3\xBCller;1\n12;2\n";
+    const std::string muellerTargets = "Firma Mueller\n112\n";
+    const std::vector<OptionCase> cases = {
+        {"no option", {}, muellerKeys, muellerTargets, statusLine(1, 1, 1)},
+        {"umlauts", {"--umlauts"}, muellerKeys, muellerTargets, statusLine(2, 0, 0)},
+        {"whole words", {"--whole-words"}, muellerKeys, muellerTargets, statusLine(0, 2, 2)},
+        {"ignore case", {"--ignore-case"}, "abc\n\xC3\x9F\n", "xABCx\nSS\n", statusLine(2, 0, 0)},
+        {"ignore space",
+         {"--ignore-space"},
+         "\" A  12 \";1\n",
+         "Los A\t12;2\n",
+         statusLine(1, 0, 0)},
+        {"mode equals", {"--mode", "equals"}, "12;1\n", "12\n112\n", statusLine(1, 0, 1)},
+        {"mode starts", {"--mode=starts"}, "12;1\n", "123\n012\n", statusLine(1, 0, 1)},
+        {"mode ends", {"--mode", "ends"}, "12;1\n", "A12\n12A\n", statusLine(1, 0, 1)},
+        {"mode contains", {"--mode", "contains"}, "12;1\n", "A12\n12A\n", statusLine(2, 0, 0)},
+        {"combined",
+         {"--ignore-case", "--umlauts", "--whole-words", "--mode", "starts"},
+         "m\xC3\xBCller;1\n",
+         "MUELLER & Co\nMuellers\n",
+         statusLine(1, 0, 1)},
+        {"-- ends the options", {"--ignore-case", "--"}, "abc;1\n", "ABC;2\n", statusLine(1, 0, 0)},
+    };
+    TempFolder folder;
+    const fs::path keys = folder.path() / "Schluessel.csv";
+    const fs::path targets = folder.path() / "Texte.csv";
+    for (const auto& c : cases) {
+        std::ofstream(keys) << c.keys;
+        std::ofstream(targets) << c.targets;
+        std::vector<std::string> args = c.flags;
+        for (const std::string& operand :
+             {keys.string(), std::string("1"), targets.string(), std::string("1")})
+            args.push_back(operand);
+        const Outcome run = runTool(args);
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, c.status) << c.name;
+    }
+}
+
+TEST(PairsheetMatchTest, TheResultOfAnOptionRunHoldsTheOriginalTexts) {
+    TempFolder folder;
+    const fs::path keys = folder.path() / "Schluessel.csv";
+    const fs::path targets = folder.path() / "Texte.csv";
+    const fs::path result = folder.path() / "Ergebnis.xlsx";
+    std::ofstream(keys) << " M\xC3\x9CLLER ;1\n";
+    std::ofstream(targets) << "Firma mueller;2\n";
+    const Outcome run = runTool({keys.string(), "1", targets.string(), "1", result.string(),
+                                 "--ignore-case", "--ignore-space", "--umlauts"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, statusLine(1, 0, 0));
+    EXPECT_EQ(readBackWithPython(result),
+              "Morvalent Pairsheet\n\xC3\x9C"
+              "bereinstimmungen|||\n|||\n"
+              " M\xC3\x9CLLER |1|Firma mueller|2\n|||\nRest Tabelle 1|||\n|||\n"
+              "|||\nRest Tabelle 2|||\n");
+}
+
+TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
+    const std::string t1 = fixture("table1.csv");
+    const std::string t2 = fixture("table2.csv");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--ignore-cases", t1, "1", t2, "2"}, "Unbekannte Option: --ignore-cases\n"},
+        {{t1, "1", t2, "2", "--mode"}, "--mode ohne Vergleich (contains, equals, starts, ends)\n"},
+        {{"--mode", "gleich", t1, "1", t2, "2"},
+         "Unbekannter Vergleich f\xC3\xBCr --mode: \"gleich\" (m\xC3\xB6glich: contains, equals, "
+         "starts, ends)\n"},
+        {{"--mode=", t1, "1", t2, "2"},
+         "Unbekannter Vergleich f\xC3\xBCr --mode: \"\" (m\xC3\xB6glich: contains, equals, "
+         "starts, ends)\n"},
+        {{"--umlauts", t1, "1", t2},
+         "Erwartet werden TABELLE1 SPALTE1 TABELLE2 SPALTE2 und "
+         "wahlweise ERGEBNIS\n"},
+    };
+    for (const auto& [args, problem] : cases) {
+        const Outcome run = runTool(args);
+        EXPECT_EQ(run.status, 2) << problem;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Aufruf: pairsheet-match", 0), 0u) << run.err;
+        ASSERT_GE(run.err.size(), problem.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - problem.size()), problem) << run.err;
+    }
+}
+
+TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
+    const Outcome run = runTool({"--help"});
+    EXPECT_EQ(run.status, 2);
+    for (const std::string option :
+         {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode"}) {
+        const std::size_t at = run.err.find("  " + option);
+        ASSERT_NE(at, std::string::npos) << option;
+        EXPECT_NE(run.err.find("Beispiel:", at), std::string::npos) << option;
+    }
+}
+
 TEST(PairsheetMatchTest, VersionIsTheProgramsVersion) {
     const Outcome run = runTool({"--version"});
     EXPECT_EQ(run.status, 0);

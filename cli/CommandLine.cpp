@@ -1,0 +1,61 @@
+#include "CommandLine.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace pairsheet {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, MatchMode>, 4> kModes = {{
+    {"contains", MatchMode::Contains},
+    {"equals", MatchMode::Equals},
+    {"starts", MatchMode::Starts},
+    {"ends", MatchMode::Ends},
+}};
+
+MatchMode modeNamed(std::string_view name) {
+    for (const auto& [modeName, mode] : kModes)
+        if (name == modeName)
+            return mode;
+    throw UsageError("Unbekannter Vergleich f\xC3\xBCr --mode: \"" + std::string(name) +
+                     "\" (m\xC3\xB6glich: contains, equals, starts, ends)");
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.substr(0, 2) != "--") {
+            line.operands.push_back(args[i]);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--ignore-case") {
+            line.options.ignoreCase = true;
+        } else if (arg == "--ignore-space") {
+            line.options.ignoreSpace = true;
+        } else if (arg == "--umlauts") {
+            line.options.umlauts = true;
+        } else if (arg == "--whole-words") {
+            line.options.wholeWords = true;
+        } else if (arg.substr(0, 7) == "--mode=") {
+            line.options.mode = modeNamed(arg.substr(7));
+        } else if (arg == "--mode") {
+            if (++i == args.size())
+                throw UsageError("--mode ohne Vergleich (contains, equals, starts, ends)");
+            line.options.mode = modeNamed(args[i]);
+        } else {
+            throw UsageError("Unbekannte Option: " + std::string(arg));
+        }
+    }
+    if (line.operands.size() < 4 || line.operands.size() > 5)
+        throw UsageError(
+            "Erwartet werden TABELLE1 SPALTE1 TABELLE2 SPALTE2 und wahlweise ERGEBNIS");
+    return line;
+}
+
+} // namespace pairsheet
