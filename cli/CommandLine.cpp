@@ -25,6 +25,13 @@ MatchMode modeNamed(std::string_view name) {
 
 } // namespace
 
+std::string_view modeName(MatchMode mode) {
+    for (const auto& [name, modeOfName] : kModes)
+        if (mode == modeOfName)
+            return name;
+    throw std::logic_error("mode without a name");
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     bool optionsEnded = false;
@@ -34,6 +41,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.operands.push_back(args[i]);
         } else if (arg == "--") {
             optionsEnded = true;
+        } else if (arg == "--json") {
+            line.json = true;
         } else if (arg == "--ignore-case") {
             line.options.ignoreCase = true;
         } else if (arg == "--ignore-space") {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pairsheet {
@@ -18,7 +19,11 @@ public:
 struct CommandLine {
     std::vector<std::string> operands; // TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]
     MatchOptions options;
+    bool json = false; // one JSON object on standard output instead of the status line
 };
+
+// The name of a mode as --mode takes it: "contains", "equals", "starts", "ends".
+std::string_view modeName(MatchMode mode);
 
 // Reads the arguments after the program's name: the options (each anywhere, "--mode" with its
 // value as the next argument or after "="; "--" ends the options) and four or five operands.

@@ -4,6 +4,7 @@
 #include "LoadTable.h"
 #include "MatchRun.h"
 #include "PhaseProgress.h"
+#include "RunReport.h"
 #include "SaveWorkbook.h"
 #include "UserMessages.h"
 
@@ -49,6 +50,10 @@ constexpr const char* kUsage =
     "mit),\n"
     "                   ends (endet mit)\n"
     "                   Beispiel: --mode starts: \"12\" paart mit \"123\", nicht mit \"012\"\n"
+    "  --json           statt der Statuszeile ein JSON-Objekt auf der Standardausgabe: die drei\n"
+    "                   Anzahlen, Dateien, Spalten und Optionen (Fehler bleiben deutsch auf "
+    "stderr)\n"
+    "                   Beispiel: {\"matches\":3,\"rest1\":2,\"rest2\":1,...}\n"
     "  --version        zeigt die Version\n"
     "\n"
     "Bei --ignore-case, --ignore-space und --umlauts werden die Texte in Unicode-NFC verglichen,\n"
@@ -104,7 +109,8 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
         if (!SaveGridToWorkbook(result, std::string(kApplicationTitle), args[4]))
             return fail(errorBoxText("Das Ergebnis wurde nicht gespeichert"));
     }
-    const std::string status = resultStatusText(run.counts);
+    const std::string status =
+        line.json ? runReportJson(line, run.counts) : resultStatusText(run.counts);
     std::printf("%s\n", status.c_str());
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }

@@ -443,6 +443,37 @@ TEST(PairsheetMatchTest, TheResultOfAnOptionRunHoldsTheOriginalTexts) {
               "|||\nRest Tabelle 2|||\n");
 }
 
+TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStatusLine) {
+    TempFolder folder;
+    const fs::path result = folder.path() / "Ergebnis.csv";
+    const std::string t1 = fixture("table1.xlsx");
+    const std::string t2 = fixture("table2.ods");
+    const Outcome plain = runTool({"--json", t1, "1", t2, "2"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "{\"matches\":3,\"options\":{\"ignoreCase\":false,\"ignoreSpace\":false,"
+                         "\"mode\":\"contains\",\"umlauts\":false,\"wholeWords\":false},"
+                         "\"rest1\":2,\"rest2\":1,\"result\":null,\"table1\":{\"column\":1,"
+                         "\"file\":\"" +
+                             t1 + "\"},\"table2\":{\"column\":2,\"file\":\"" + t2 + "\"}}\n");
+
+    const Outcome withOptions = runTool({t1, "$1", t2, " 2", result.string(), "--json",
+                                         "--ignore-case", "--umlauts", "--mode", "ends"});
+    EXPECT_EQ(withOptions.status, 0) << withOptions.err;
+    EXPECT_EQ(withOptions.out,
+              "{\"matches\":2,\"options\":{\"ignoreCase\":true,\"ignoreSpace\":false,"
+              "\"mode\":\"ends\",\"umlauts\":true,\"wholeWords\":false},"
+              "\"rest1\":2,\"rest2\":2,\"result\":\"" +
+                  result.string() + "\",\"table1\":{\"column\":1,\"file\":\"" + t1 +
+                  "\"},\"table2\":{\"column\":2,\"file\":\"" + t2 + "\"}}\n");
+    EXPECT_TRUE(fs::exists(result));
+
+    // Failures stay German on standard error, with nothing for a script to misread.
+    const Outcome refused = runTool({"--json", t1, "3", t2, "2"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "Spalte nicht ausgew\xC3\xA4hlt\n");
+}
+
 TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
     const std::string t1 = fixture("table1.csv");
     const std::string t2 = fixture("table2.csv");
@@ -473,7 +504,7 @@ TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
     const Outcome run = runTool({"--help"});
     EXPECT_EQ(run.status, 2);
     for (const std::string option :
-         {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode"}) {
+         {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json"}) {
         const std::size_t at = run.err.find("  " + option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(run.err.find("Beispiel:", at), std::string::npos) << option;

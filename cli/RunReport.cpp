@@ -1,0 +1,43 @@
+#include "RunReport.h"
+
+#include "ColumnNumber.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace pairsheet {
+
+namespace {
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QJsonObject table(const std::string& file, const std::string& column) {
+    return {{"file", utf8(file)}, {"column", parseIntegerText(column)}};
+}
+
+} // namespace
+
+std::string runReportJson(const CommandLine& line, const MatchCounts& counts) {
+    const std::vector<std::string>& operands = line.operands;
+    const MatchOptions& options = line.options;
+    const QJsonObject report{
+        {"matches", static_cast<qint64>(counts.matches)},
+        {"rest1", static_cast<qint64>(counts.rest1)},
+        {"rest2", static_cast<qint64>(counts.rest2)},
+        {"table1", table(operands[0], operands[1])},
+        {"table2", table(operands[2], operands[3])},
+        {"result", operands.size() == 5 ? QJsonValue(utf8(operands[4])) : QJsonValue()},
+        {"options", QJsonObject{{"ignoreCase", options.ignoreCase},
+                                {"ignoreSpace", options.ignoreSpace},
+                                {"umlauts", options.umlauts},
+                                {"wholeWords", options.wholeWords},
+                                {"mode", utf8(modeName(options.mode))}}},
+    };
+    return QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString();
+}
+
+} // namespace pairsheet
