@@ -41,6 +41,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.operands.push_back(args[i]);
         } else if (arg == "--") {
             optionsEnded = true;
+        } else if (arg == "--header") {
+            line.header1 = line.header2 = true;
+        } else if (arg == "--header1") {
+            line.header1 = true;
+        } else if (arg == "--header2") {
+            line.header2 = true;
         } else if (arg == "--json") {
             line.json = true;
         } else if (arg == "--ignore-case") {

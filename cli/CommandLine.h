@@ -19,7 +19,9 @@ public:
 struct CommandLine {
     std::vector<std::string> operands; // TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]
     MatchOptions options;
-    bool json = false; // one JSON object on standard output instead of the status line
+    bool json = false;    // one JSON object on standard output instead of the status line
+    bool header1 = false; // the first sheet row of table 1 is its header
+    bool header2 = false;
 };
 
 // The name of a mode as --mode takes it: "contains", "equals", "starts", "ends".

@@ -1,6 +1,8 @@
 // pairsheet-match: the window's load, match and save without a window, for scripts and jobs.
+#include "ColumnNumber.h"
 #include "CommandLine.h"
 #include "Dispatch.h"
+#include "HeaderRow.h"
 #include "LoadTable.h"
 #include "MatchRun.h"
 #include "PhaseProgress.h"
@@ -50,6 +52,12 @@ constexpr const char* kUsage =
     "mit),\n"
     "                   ends (endet mit)\n"
     "                   Beispiel: --mode starts: \"12\" paart mit \"123\", nicht mit \"012\"\n"
+    "  --header         die erste Zeile beider Tabellen ist ihre Kopfzeile: sie wird nicht\n"
+    "                   abgeglichen, steht im Ergebnis unter den Abschnittstiteln, und SPALTE1\n"
+    "                   und SPALTE2 d\xC3\xBCrfen auch Spaltennamen sein\n"
+    "                   Beispiel: --header kunden.xlsx Kundennummer buchungen.ods Text\n"
+    "  --header1, --header2  dasselbe nur f\xC3\xBCr Tabelle 1 oder Tabelle 2\n"
+    "                   Beispiel: --header2 ids.csv 1 buchungen.ods Verwendungszweck\n"
     "  --json           statt der Statuszeile ein JSON-Objekt auf der Standardausgabe: die drei\n"
     "                   Anzahlen, Dateien, Spalten und Optionen (Fehler bleiben deutsch auf "
     "stderr)\n"
@@ -92,17 +100,31 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
         table2 = loadTable(args[2]);
     }
 
+    std::vector<std::string> headers1;
+    std::vector<std::string> headers2;
+    std::string column1 = args[1];
+    std::string column2 = args[3];
+    if (line.header1) {
+        headers1 = takeHeaderRow(table1);
+        column1 = columnTextOf(column1, headers1, 1);
+    }
+    if (line.header2) {
+        headers2 = takeHeaderRow(table2);
+        column2 = columnTextOf(column2, headers2, 2);
+    }
+
     TableGrid result;
     TableGrid marks1;
     TableGrid marks2;
     MatchRunResult run;
     {
         PhaseProgress progress(stderr, "Abgleich l\xC3\xA4uft");
-        run = runMatch(table1, args[1], table2, args[3], result, marks1, marks2,
+        run = runMatch(table1, column1, table2, column2, result, marks1, marks2,
                        defaultMemoryBudget(), line.options);
     }
     if (run.outcome != MatchOutcome::Done)
         return fail(kColumnNotSelected);
+    labelResultSections(result, run.counts, headers1, headers2);
 
     if (args.size() == 5) {
         PhaseProgress progress(stderr, "Ergebnis wird gespeichert");
@@ -110,7 +132,9 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
             return fail(errorBoxText("Das Ergebnis wurde nicht gespeichert"));
     }
     const std::string status =
-        line.json ? runReportJson(line, run.counts) : resultStatusText(run.counts);
+        line.json
+            ? runReportJson(line, run.counts, parseIntegerText(column1), parseIntegerText(column2))
+            : resultStatusText(run.counts);
     std::printf("%s\n", status.c_str());
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }

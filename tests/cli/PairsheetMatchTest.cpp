@@ -454,7 +454,8 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
                          "\"mode\":\"contains\",\"umlauts\":false,\"wholeWords\":false},"
                          "\"rest1\":2,\"rest2\":1,\"result\":null,\"table1\":{\"column\":1,"
                          "\"file\":\"" +
-                             t1 + "\"},\"table2\":{\"column\":2,\"file\":\"" + t2 + "\"}}\n");
+                             t1 + "\",\"header\":false},\"table2\":{\"column\":2,\"file\":\"" + t2 +
+                             "\",\"header\":false}}\n");
 
     const Outcome withOptions = runTool({t1, "$1", t2, " 2", result.string(), "--json",
                                          "--ignore-case", "--umlauts", "--mode", "ends"});
@@ -464,7 +465,8 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
               "\"mode\":\"ends\",\"umlauts\":true,\"wholeWords\":false},"
               "\"rest1\":2,\"rest2\":2,\"result\":\"" +
                   result.string() + "\",\"table1\":{\"column\":1,\"file\":\"" + t1 +
-                  "\"},\"table2\":{\"column\":2,\"file\":\"" + t2 + "\"}}\n");
+                  "\",\"header\":false},\"table2\":{\"column\":2,\"file\":\"" + t2 +
+                  "\",\"header\":false}}\n");
     EXPECT_TRUE(fs::exists(result));
 
     // Failures stay German on standard error, with nothing for a script to misread.
@@ -472,6 +474,59 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "Spalte nicht ausgew\xC3\xA4hlt\n");
+}
+
+TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumns) {
+    TempFolder folder;
+    const fs::path keys = folder.path() / "Kunden.csv";
+    const fs::path targets = folder.path() / "Buchungen.csv";
+    const fs::path result = folder.path() / "Ergebnis.ods";
+    // The header texts would match ("Nr" occurs in "Nr Text"); as headers they must not.
+    std::ofstream(keys) << "Nr;Name\n12;Schraube\n7;Mutter\n";
+    std::ofstream(targets) << "Datum;Nr Text\n1.1.;Los 12\n2.1.;Rest\n";
+    const Outcome run = runTool(
+        {"--header", keys.string(), "Nr", targets.string(), "Nr Text", result.string(), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"matches\":1,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"column\":2,\"file\":\"" + targets.string() + "\",\"header\":true"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(readBackWithPython(result), "Morvalent Pairsheet\n"
+                                          "\xC3\x9C"
+                                          "bereinstimmungen|||\n"
+                                          "Nr|Name|Datum|Nr Text\n"
+                                          "12|Schraube|1.1.|Los 12\n"
+                                          "|||\n"
+                                          "Rest Tabelle 1|||\n"
+                                          "Nr|Name||\n"
+                                          "7|Mutter||\n"
+                                          "|||\n"
+                                          "Rest Tabelle 2|||\n"
+                                          "Datum|Nr Text||\n"
+                                          "2.1.|Rest||\n");
+
+    // Only table 2 has a header: table 1's first row "Nr" is data, left over in its rest.
+    const Outcome second = runTool({"--header2", keys.string(), "1", targets.string(), "Nr Text"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, statusLine(1, 2, 1));
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> failures = {
+        {{"--header", keys.string(), "Nummer", targets.string(), "2"},
+         "Die Spalte \"Nummer\" gibt es in Tabelle 1 nicht; Spalten: \"Nr\", \"Name\"\n"},
+        {{"--header1", keys.string(), "1", targets.string(), "Text"},
+         "'Text' ist kein g\xC3\xBCltiger Integerwert.\n"},
+    };
+    for (const auto& [args, message] : failures) {
+        const Outcome failed = runTool(args);
+        EXPECT_EQ(failed.status, 1) << message;
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(failed.err, message);
+    }
+    std::ofstream(keys) << "Nr;Nr\n12;x\n";
+    const Outcome ambiguous = runTool({"--header", keys.string(), "Nr", targets.string(), "2"});
+    EXPECT_EQ(ambiguous.status, 1);
+    EXPECT_EQ(ambiguous.err,
+              "Die Spalte \"Nr\" gibt es in Tabelle 1 mehrmals; Spalten: \"Nr\", \"Nr\"\n");
 }
 
 TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
@@ -503,8 +558,8 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
 TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
     const Outcome run = runTool({"--help"});
     EXPECT_EQ(run.status, 2);
-    for (const std::string option :
-         {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json"}) {
+    for (const std::string option : {"--ignore-case", "--ignore-space", "--umlauts",
+                                     "--whole-words", "--mode", "--json", "--header"}) {
         const std::size_t at = run.err.find("  " + option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(run.err.find("Beispiel:", at), std::string::npos) << option;

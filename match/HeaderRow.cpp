@@ -1,0 +1,75 @@
+#include "HeaderRow.h"
+
+#include "ColumnNumber.h"
+
+#include <algorithm>
+
+namespace pairsheet {
+
+namespace {
+
+std::string namesList(const std::vector<std::string>& headers) {
+    std::string list;
+    for (const std::string& name : headers)
+        list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    return list;
+}
+
+void writeRow(TableGrid& result, int row, int firstColumn, const std::vector<std::string>& texts) {
+    for (std::size_t c = 0; c < texts.size(); ++c)
+        result.setCell(firstColumn + static_cast<int>(c), row, texts[c]);
+}
+
+} // namespace
+
+std::vector<std::string> takeHeaderRow(TableGrid& table) {
+    if (table.rowCount() < 2)
+        return {};
+    std::vector<std::string> headers;
+    for (int c = 0; c < table.columnCount(); ++c)
+        headers.emplace_back(table.cell(c, 1));
+    TableGrid rest;
+    rest.setColumnCount(table.columnCount());
+    rest.setRowCount(table.rowCount() - 1);
+    for (int c = 0; c < table.columnCount(); ++c)
+        rest.setCell(c, 0, table.cell(c, 0));
+    for (int r = 2; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (const std::string_view text = table.cell(c, r); !text.empty())
+                rest.setCell(c, r - 1, text);
+    rest.setFixedRows(table.fixedRows());
+    table = std::move(rest);
+    return headers;
+}
+
+std::string columnTextOf(std::string_view text, const std::vector<std::string>& headers,
+                         int tableNumber) {
+    const auto named = std::count(headers.begin(), headers.end(), text);
+    const std::string table = "Tabelle " + std::to_string(tableNumber);
+    if (named > 1)
+        throw ColumnNameError("Die Spalte \"" + std::string(text) + "\" gibt es in " + table +
+                              " mehrmals; Spalten: " + namesList(headers));
+    if (named == 1)
+        return std::to_string(std::find(headers.begin(), headers.end(), text) - headers.begin() +
+                              1);
+    try {
+        parseIntegerText(text);
+    } catch (const ConversionError&) {
+        throw ColumnNameError("Die Spalte \"" + std::string(text) + "\" gibt es in " + table +
+                              " nicht; Spalten: " + namesList(headers));
+    }
+    return std::string(text);
+}
+
+void labelResultSections(TableGrid& result, const MatchCounts& counts,
+                         const std::vector<std::string>& headers1,
+                         const std::vector<std::string>& headers2) {
+    const int rest1Row = 2 + static_cast<int>(counts.matches) + 2;
+    const int rest2Row = rest1Row + static_cast<int>(counts.rest1) + 3;
+    writeRow(result, 1, 0, headers1);
+    writeRow(result, 1, result.columnCount() - static_cast<int>(headers2.size()), headers2);
+    writeRow(result, rest1Row, 0, headers1);
+    writeRow(result, rest2Row, 0, headers2);
+}
+
+} // namespace pairsheet
