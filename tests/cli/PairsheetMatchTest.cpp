@@ -376,6 +376,18 @@ std::string statusLine(int matches, int rest1, int rest2) {
            " Zeilen Rest in Tabelle 2\n";
 }
 
+// Two small tables written as CSV in a folder of their own, for the runs that need their own data.
+struct CsvTables {
+    TempFolder folder;
+    fs::path keys = folder.path() / "Schluessel.csv";
+    fs::path targets = folder.path() / "Texte.csv";
+
+    void write(const std::string& keysCsv, const std::string& targetsCsv) const {
+        std::ofstream(keys) << keysCsv;
+        std::ofstream(targets) << targetsCsv;
+    }
+};
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> flags;
@@ -409,15 +421,12 @@ TEST(PairsheetMatchTest, MatchOptionsChangeWhichRowsPair) {
          statusLine(1, 0, 1)},
         {"-- ends the options", {"--ignore-case", "--"}, "abc;1\n", "ABC;2\n", statusLine(1, 0, 0)},
     };
-    TempFolder folder;
-    const fs::path keys = folder.path() / "Schluessel.csv";
-    const fs::path targets = folder.path() / "Texte.csv";
+    const CsvTables tables;
     for (const auto& c : cases) {
-        std::ofstream(keys) << c.keys;
-        std::ofstream(targets) << c.targets;
+        tables.write(c.keys, c.targets);
         std::vector<std::string> args = c.flags;
         for (const std::string& operand :
-             {keys.string(), std::string("1"), targets.string(), std::string("1")})
+             {tables.keys.string(), std::string("1"), tables.targets.string(), std::string("1")})
             args.push_back(operand);
         const Outcome run = runTool(args);
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
@@ -426,14 +435,11 @@ TEST(PairsheetMatchTest, MatchOptionsChangeWhichRowsPair) {
 }
 
 TEST(PairsheetMatchTest, TheResultOfAnOptionRunHoldsTheOriginalTexts) {
-    TempFolder folder;
-    const fs::path keys = folder.path() / "Schluessel.csv";
-    const fs::path targets = folder.path() / "Texte.csv";
-    const fs::path result = folder.path() / "Ergebnis.xlsx";
-    std::ofstream(keys) << " M\xC3\x9CLLER ;1\n";
-    std::ofstream(targets) << "Firma mueller;2\n";
-    const Outcome run = runTool({keys.string(), "1", targets.string(), "1", result.string(),
-                                 "--ignore-case", "--ignore-space", "--umlauts"});
+    const CsvTables tables;
+    const fs::path result = tables.folder.path() / "Ergebnis.xlsx";
+    tables.write(" M\xC3\x9CLLER ;1\n", "Firma mueller;2\n");
+    const Outcome run = runTool({tables.keys.string(), "1", tables.targets.string(), "1",
+                                 result.string(), "--ignore-case", "--ignore-space", "--umlauts"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, statusLine(1, 0, 0));
     EXPECT_EQ(readBackWithPython(result),
@@ -477,13 +483,12 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
 }
 
 TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumns) {
-    TempFolder folder;
-    const fs::path keys = folder.path() / "Kunden.csv";
-    const fs::path targets = folder.path() / "Buchungen.csv";
-    const fs::path result = folder.path() / "Ergebnis.ods";
+    const CsvTables tables;
+    const fs::path& keys = tables.keys;
+    const fs::path& targets = tables.targets;
+    const fs::path result = tables.folder.path() / "Ergebnis.ods";
     // The header texts would match ("Nr" occurs in "Nr Text"); as headers they must not.
-    std::ofstream(keys) << "Nr;Name\n12;Schraube\n7;Mutter\n";
-    std::ofstream(targets) << "Datum;Nr Text\n1.1.;Los 12\n2.1.;Rest\n";
+    tables.write("Nr;Name\n12;Schraube\n7;Mutter\n", "Datum;Nr Text\n1.1.;Los 12\n2.1.;Rest\n");
     const Outcome run = runTool(
         {"--header", keys.string(), "Nr", targets.string(), "Nr Text", result.string(), "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
