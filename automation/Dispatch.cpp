@@ -1,5 +1,7 @@
 #include "Dispatch.h"
 
+#include "Cancellation.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -47,6 +49,9 @@ Variant invokeOn(const std::shared_ptr<DispatchObject>& object, std::string_view
                  InvokeKind kind, std::span<const Variant> args) {
     if (object == nullptr)
         throw AutomationError(kInvalidArgument, "Kein Automatisierungsobjekt zugewiesen");
+    if (const auto cancellation = Cancellation::current();
+        cancellation && cancellation->isCancelled() && !isQuitCall(member, kind))
+        throw OperationCancelled();
     return object->invoke(member, kind, args);
 }
 
@@ -70,6 +75,9 @@ void unregisterServer(const std::string& progId) {
 std::shared_ptr<DispatchObject> createObject(const std::string& progId) {
     if (liveRuntimes.load() == 0)
         throw AutomationError(kNotInitialized, "Die Automatisierung wurde nicht initialisiert");
+    if (const auto cancellation = Cancellation::current();
+        cancellation && cancellation->isCancelled())
+        throw OperationCancelled();
     ServerFactory factory;
     {
         Registry& r = registry();

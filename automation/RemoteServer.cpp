@@ -1,5 +1,6 @@
 #include "RemoteServer.h"
 
+#include "Cancellation.h"
 #include "WireCodec.h"
 
 #include <algorithm>
@@ -31,16 +32,18 @@ using Deadline = std::optional<Clock::time_point>;
 
 enum class Io { Done, Closed, TimedOut };
 
+// Set by kStopCallSignal in a server process, cleared once a reply has been sent.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) {
+    stopRequested = 1;
+}
+
 // Thrown by a sink to stop encoding once the pipe has failed; the outcome is kept beside it.
 struct StreamAbandoned {};
 
 bool isQuit(std::uint32_t target, std::string_view member, InvokeKind kind) {
-    constexpr std::string_view quit = "quit";
-    return target == wire::kRootHandle && kind != InvokeKind::PropertyPut &&
-           member.size() == quit.size() &&
-           std::equal(member.begin(), member.end(), quit.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-           });
+    return target == wire::kRootHandle && isQuitCall(member, kind);
 }
 
 // Waits until fd is ready for events; false when the deadline passed first.
@@ -158,11 +161,15 @@ Io readFrame(int fd, std::string& payload, const Deadline& deadline) {
 class RemoteObject;
 
 // One server process and the two pipes to it, shared by every proxy of its objects.
-class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
+class ServerConnection : public std::enable_shared_from_this<ServerConnection>,
+                         public StoppableServer {
 public:
     ServerConnection(pid_t pid, int requestFd, int replyFd, const ProcessLimits& limits)
         : pid_(pid), requestFd_(requestFd), replyFd_(replyFd), limits_(limits) {}
-    ~ServerConnection() {
+    ~ServerConnection() override {
+        // First, so that endServers() cannot reach a connection on its way out.
+        if (cancellation_)
+            cancellation_->removeServer(cancellationKey_);
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             reap(std::nullopt);
@@ -175,6 +182,15 @@ public:
 
     Variant invoke(std::uint32_t target, std::string_view member, InvokeKind kind,
                    std::span<const Variant> args);
+
+    // Lets cancellation stop calls and end the process from another thread.
+    void stopOnRequestOf(std::shared_ptr<Cancellation> cancellation) {
+        cancellation_ = std::move(cancellation);
+        cancellationKey_ = cancellation_->addServer(*this);
+    }
+    void stopCall() override { signal(kStopCallSignal); }
+    // SIGTERM: a server removes the file it has not finished.
+    void end() override { signal(SIGTERM); }
 
     // Proxies hand back their handle when they go; it travels with the next call.
     void release(std::uint32_t handle) {
@@ -190,11 +206,17 @@ private:
     void finishQuit();
     // Waits for the process to end, until the deadline if there is one; returns the wait status.
     std::optional<int> reap(const Deadline& deadline);
+    // Sends a signal to a process not yet reaped. Safe from any thread.
+    void signal(int number);
 
     pid_t pid_;
     int requestFd_;
     int replyFd_;
     ProcessLimits limits_;
+    // Guards pid_ against being signalled from another thread after the process was reaped.
+    std::mutex pidMutex_;
+    std::shared_ptr<Cancellation> cancellation_;
+    std::uint64_t cancellationKey_ = 0;
     std::optional<AutomationError> ended_;
     std::mutex callMutex_; // one call at a time on the pipes
     std::mutex releasedMutex_;
@@ -353,23 +375,38 @@ std::optional<int> ServerConnection::reap(const Deadline& deadline) {
     if (pid_ <= 0)
         return std::nullopt;
     for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid_, &status, deadline ? WNOHANG : 0);
-        if (done == pid_) {
+        // The wait leaves an ended process unreaped, so its pid cannot be handed to another
+        // process before signal() has seen that it is gone.
+        siginfo_t info{};
+        const int waited = ::waitid(P_PID, static_cast<id_t>(pid_), &info,
+                                    WEXITED | WNOWAIT | (deadline ? WNOHANG : 0));
+        if (waited == 0 && info.si_pid == pid_) {
+            std::lock_guard lock(pidMutex_);
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, 0);
             pid_ = -1;
+            if (done < 0)
+                return std::nullopt;
             return status;
         }
-        if (done < 0 && errno != EINTR) {
+        if (waited < 0 && errno != EINTR) {
             // Someone else reaped it; it is gone either way.
+            std::lock_guard lock(pidMutex_);
             pid_ = -1;
             return std::nullopt;
         }
-        if (done == 0) {
+        if (waited == 0) {
             if (Clock::now() >= *deadline)
                 return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+}
+
+void ServerConnection::signal(int number) {
+    std::lock_guard lock(pidMutex_);
+    if (pid_ > 0)
+        ::kill(pid_, number);
 }
 
 // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
@@ -494,6 +531,8 @@ std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executa
     ::fcntl(replyRead, F_SETPIPE_SZ, 1 << 20);
 
     auto connection = std::make_shared<ServerConnection>(pid, requestWrite, replyRead, limits);
+    if (auto cancellation = Cancellation::current())
+        connection->stopOnRequestOf(std::move(cancellation));
     return std::make_shared<RemoteObject>(std::move(connection), wire::kRootHandle);
 }
 
@@ -505,8 +544,17 @@ ServerFactory processServerFactory(std::filesystem::path serverExecutable, Proce
     };
 }
 
+bool callStopRequested() {
+    return stopRequested != 0;
+}
+
 int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
     ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop {};
+    stop.sa_handler = requestStop;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(kStopCallSignal, &stop, nullptr);
     // Under the address-space limit an allocation may fail anywhere, also where no exception
     // may pass; a distinct exit code lets the program name the cause.
     std::set_new_handler([] { ::_exit(kServerOutOfMemoryExit); });
@@ -581,6 +629,7 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
             return 1;
         }
         reply = {};
+        stopRequested = 0;
         if (quit)
             return 0;
     }

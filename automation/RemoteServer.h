@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -38,11 +39,20 @@ inline constexpr const char* kServerArgument = "--automation-server";
 ServerFactory processServerFactory(std::filesystem::path serverExecutable,
                                    ProcessLimits limits = {});
 
+// The signal by which the program asks a server to give up the call it is working on.
+inline constexpr int kStopCallSignal = SIGUSR1;
+
+// In a server process: whether the program has asked to give up the call being answered. Long
+// calls look at it where they can stop without harm; a request holds until the call's reply has
+// been sent.
+bool callStopRequested();
+
 // The exit code of a server process whose memory ran out.
 inline constexpr int kServerOutOfMemoryExit = 86;
 
 // The server side: answers calls read from inFd with root as handle 0, writing answers to outFd,
 // until `Quit` on root has been answered or the program closes the pipe (both return 0).
+// kStopCallSignal then sets callStopRequested().
 // Returns 1 when writing fails or a frame header is malformed. AutomationErrors raised by the
 // objects travel back with code and description. When memory runs out the process exits with
 // kServerOutOfMemoryExit. For a server's main():

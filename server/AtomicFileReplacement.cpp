@@ -1,6 +1,9 @@
 #include "AtomicFileReplacement.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <system_error>
@@ -45,6 +48,17 @@ std::string shortened(std::string name, std::size_t bytes) {
         --end;
     name.resize(end);
     return name;
+}
+
+// The temporary file of the replacement in progress, kept where the SIGTERM handler may read it:
+// the handler can only use a fixed buffer and async-signal-safe calls.
+char pendingTemporary[PATH_MAX];
+volatile std::sig_atomic_t hasPendingTemporary = 0;
+
+void removePendingTemporaryAndExit(int signal) {
+    if (hasPendingTemporary)
+        ::unlink(pendingTemporary);
+    ::_exit(128 + signal);
 }
 
 fs::path folderOf(const fs::path& file) {
@@ -122,11 +136,20 @@ AtomicFileReplacement::AtomicFileReplacement(ReplacementTarget target, FileSyste
         throwSystemError(errno);
     calls_.close(created);
     temporary_ = buffer.data();
+    if (buffer.size() <= sizeof pendingTemporary) {
+        std::memcpy(pendingTemporary, buffer.data(), buffer.size());
+        hasPendingTemporary = 1;
+    }
 }
 
 AtomicFileReplacement::~AtomicFileReplacement() {
     if (!committed_)
         calls_.unlink(temporary_.c_str());
+    hasPendingTemporary = 0;
+}
+
+void AtomicFileReplacement::removeTemporaryFileOnTermination() {
+    std::signal(SIGTERM, removePendingTemporaryAndExit);
 }
 
 void AtomicFileReplacement::keepOwnerAndPermissions(int fd) {

@@ -38,6 +38,10 @@ public:
     AtomicFileReplacement(const AtomicFileReplacement&) = delete;
     AtomicFileReplacement& operator=(const AtomicFileReplacement&) = delete;
 
+    // Makes SIGTERM remove the temporary file of a replacement not yet committed before the
+    // process ends, so that a server ended in the middle of a save leaves the folder as it was.
+    static void removeTemporaryFileOnTermination();
+
     // Where the new content is to be written.
     const std::filesystem::path& temporaryPath() const { return temporary_; }
 

@@ -6,6 +6,7 @@
 #include "DispatchSupport.h"
 #include "OdsReader.h"
 #include "OdsWriter.h"
+#include "RemoteServer.h"
 #include "SaveFormat.h"
 #include "SystemErrorReason.h"
 #include "WorkbookError.h"
@@ -105,6 +106,24 @@ private:
     std::new_handler previous_;
 };
 
+// The cells as a writer reads them during a call the program may ask to give up: once it has,
+// every remaining cell reads as empty, so that the writer runs out quickly; the save is then
+// refused before the file takes the target's place.
+class StoppableCells : public workbook::CellTextSource {
+public:
+    explicit StoppableCells(const workbook::CellTextSource& cells) : cells_(cells) {}
+    std::uint32_t rowCount() const override { return cells_.rowCount(); }
+    std::uint32_t columnCount() const override { return cells_.columnCount(); }
+    std::string_view text(std::uint32_t row, std::uint32_t column) const override {
+        if (automation::callStopRequested())
+            return {};
+        return cells_.text(row, column);
+    }
+
+private:
+    const workbook::CellTextSource& cells_;
+};
+
 using Writer = std::function<void(const fs::path&)>;
 
 Writer writerFor(const workbook::CellTextSource& cells, const std::string& sheetName,
@@ -170,8 +189,9 @@ void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& 
         refuseUnsuitableTarget(fileName, target);
         AtomicFileReplacement replacement(target, calls);
         const std::string temporary = replacement.temporaryPath().string();
+        const StoppableCells stoppable(cells);
         try {
-            writerFor(cells, sheetName, fileName)(replacement.temporaryPath());
+            writerFor(stoppable, sheetName, fileName)(replacement.temporaryPath());
         } catch (const workbook::WorkbookError& e) {
             throwRefusal(withTargetName(withTargetName(e.what(), temporary, fileName),
                                         replacement.temporaryPath().filename().string(),
@@ -181,6 +201,8 @@ void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& 
                 "Die Datei \"" + fileName +
                 "\" konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus");
         }
+        if (automation::callStopRequested())
+            throw automation::AutomationError(automation::kException, "Abgebrochen");
         replacement.commit();
     } catch (const std::system_error& e) {
         failSave(fileName, e.code().value());

@@ -1,5 +1,6 @@
 // pairsheet-server: one instance of the embedded spreadsheet server, answering the calls of the
 // program that started it over the pipes the automation layer sets up.
+#include "AtomicFileReplacement.h"
 #include "RemoteServer.h"
 #include "SpreadsheetApplication.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    pairsheet::server::AtomicFileReplacement::removeTemporaryFileOnTermination();
     // The file libraries print diagnostics of their own (libxlsxwriter's "[ERROR]" lines, GLib
     // warnings about damaged containers) for failures that reach the program as German errors
     // anyway; on the program's terminal they would only repeat them in English.

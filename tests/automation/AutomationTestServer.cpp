@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -74,12 +75,31 @@ public:
             sendGarbage();
         if (member == "Freeze")
             replyAndStop();
+        if (member == "WaitForStop" && args.size() == 1)
+            waitForStop(args[0].toStringValue());
         if (member == "TextBytes" && args.size() == 1)
             return textBytes(*args[0].toArray());
         throw AutomationError(kUnknownName, "Unbekannter Name");
     }
 
 private:
+    // Tells the test through the named pipe that the call has begun, then waits until the
+    // program asks to give it up.
+    [[noreturn]] static void waitForStop(const std::string& pipe) {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, kStopCallSignal);
+        sigset_t others;
+        sigprocmask(SIG_BLOCK, &stop, &others);
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        [[maybe_unused]] ssize_t written = ::write(fd, "x", 1);
+        ::close(fd);
+        while (!callStopRequested())
+            sigsuspend(&others);
+        sigprocmask(SIG_SETMASK, &others, nullptr);
+        throw AutomationError(kException, "Angehalten");
+    }
+
     [[noreturn]] static void allocateWithoutEnd() {
         std::vector<std::vector<char>> blocks;
         for (;;)

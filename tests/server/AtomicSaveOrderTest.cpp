@@ -1,9 +1,11 @@
 // The order of an atomic save, recorded through the seam over its system calls: the new file is
 // written and flushed before it is renamed over the target, and the folder is flushed after the
 // rename. A step that fails leaves the target as it was and no temporary file behind.
+#include "AtomicFileReplacement.h"
 #include "CellSources.h"
 #include "Dispatch.h"
 #include "FileSystemCalls.h"
+#include "RunProgram.h"
 #include "SavedWorkbook.h"
 #include "TempFolder.h"
 #include "WorkbookFiles.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -184,5 +187,24 @@ INSTANTIATE_TEST_SUITE_P(AtomicSaveOrder, FailingStep,
                              std::string name = info.param;
                              return name.substr(0, name.find(' '));
                          });
+
+// A server ended in the middle of a save (a cancelled "Speichern") leaves the folder as it was.
+TEST(AtomicSaveOrder, terminationRemovesTheUnfinishedFile) {
+    const test::TempFolder folder("atomic-save");
+    const fs::path file = folder.path() / "Result.csv";
+    writeOldFile(file);
+    const int exitCode = test::exitCodeInChild([&] {
+        server::AtomicFileReplacement::removeTemporaryFileOnTermination();
+        const server::AtomicFileReplacement replacement(
+            server::AtomicFileReplacement::resolve(file));
+        if (!fs::exists(replacement.temporaryPath()))
+            return 2;
+        std::raise(SIGTERM);
+        return 3;
+    });
+    EXPECT_EQ(exitCode, 128 + SIGTERM) << "2: no temporary file, 3: the signal did not end it";
+    EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
+    EXPECT_EQ(test::folderEntries(folder.path()), std::vector<std::string>{"Result.csv"});
+}
 
 } // namespace
