@@ -13,6 +13,7 @@
 #include "UserInterface.h"
 #include "UserMessages.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,9 @@ namespace {
 constexpr int kLineHeight = 13; // one line of the 11 px window font
 
 const char* const kColumnNotSelectable = "Spalte nicht w\xC3\xA4hlbar";
+const char* const kLoadingPhase = "Lade ...";
+const char* const kMatchingPhase = "Vergleiche ...";
+const char* const kSavingPhase = "Speichere ...";
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -95,6 +99,7 @@ TForm1::TForm1(UserInterface& userInterface, QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
+    task_ = new BackgroundTask(this);
     createControls();
     connectHandlers();
     BitBtn1->setFocus();
@@ -172,6 +177,11 @@ void TForm1::createControls() {
                     120, 367, 356, 13);
     StringGrid4 = grid(model4_, "StringGrid4", 469, 8, 84, 71);
     StringGrid5 = grid(model5_, "StringGrid5", 469, 147, 84, 71);
+    // Shown beside the status label of running work only, at the right end of its line.
+    cancelButton_ =
+        place(new QPushButton(QStringLiteral("Abbrechen"), this), "cancelButton", 480, 0, 74, 19);
+    cancelButton_->setFocusPolicy(Qt::NoFocus);
+    cancelButton_->hide();
 
     const QFont smallGridFont = windowFont(8);
     StringGrid1->setFont(smallGridFont);
@@ -205,14 +215,51 @@ void TForm1::connectHandlers() {
     onClick(BitBtn2, &TForm1::BitBtn2Click);
     onClick(BitBtn3, &TForm1::BitBtn3Click);
     onClick(BitBtn4, &TForm1::BitBtn4Click);
+    connect(cancelButton_, &QPushButton::clicked, task_, &BackgroundTask::cancel);
+    task_->letThrough(cancelButton_);
+    connect(task_, &BackgroundTask::slow, this, [this] {
+        busyStatus_->setText(busyPhase_);
+        fitToText(busyStatus_);
+    });
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const WorkCancelled&) {
+        // The user stopped the work; the state is as it was before, and there is nothing to say.
     } catch (const std::exception& error) {
         ui_.showError(errorBoxText(error.what()));
     }
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        close();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!task_->isRunning()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    closeAfterRun_ = true;
+    task_->cancel();
+    event->ignore();
+}
+
+void TForm1::beginBackground(QLabel* status, const char* phase) {
+    busyStatus_ = status;
+    statusBeforeRun_ = status->text();
+    busyPhase_ = QString::fromUtf8(phase);
+    cancelButton_->move(cancelButton_->x(), status->y() - 3);
+    cancelButton_->show();
+}
+
+void TForm1::endBackground() {
+    cancelButton_->hide();
+    busyStatus_->setText(statusBeforeRun_);
+    fitToText(busyStatus_);
+    busyStatus_ = nullptr;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -288,7 +335,11 @@ void TForm1::loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnFi
     TableGrid loaded;
     {
         BusyCursor busy;
-        loaded = loadTable(*fileName);
+        loaded = inBackground(status, kLoadingPhase, [&fileName] {
+            TableGrid table = loadTable(*fileName);
+            BackgroundTask::stopIfCancelled();
+            return table;
+        });
     }
     table->replace(std::move(loaded));
     columnField->setFocus();
@@ -305,18 +356,34 @@ void TForm1::BitBtn3Click() {
 
     const std::string column1 = Edit1->text().toStdString();
     const std::string column2 = Edit2->text().toStdString();
-    std::optional<MatchRunResult> run;
+    // The run works on copies of the result and marks, which take the place of the grids on
+    // screen once it has ended; a cancelled run leaves the grids on screen untouched.
+    struct MatchWork {
+        TableGrid result, marks1, marks2;
+        std::optional<MatchRunResult> run;
+        std::exception_ptr failure;
+    };
+    MatchWork work;
     {
         BusyCursor busy;
-        model3_->modify([&](TableGrid& result) {
-            model4_->modify([&](TableGrid& marks1) {
-                model5_->modify([&](TableGrid& marks2) {
-                    run = runMatch(model1_->grid(), column1, model2_->grid(), column2, result,
-                                   marks1, marks2);
-                });
-            });
+        work = inBackground(Label9, kMatchingPhase, [&] {
+            MatchWork copies{model3_->grid(), model4_->grid(), model5_->grid(), {}, {}};
+            try {
+                copies.run = runMatch(model1_->grid(), column1, model2_->grid(), column2,
+                                      copies.result, copies.marks1, copies.marks2);
+            } catch (...) {
+                copies.failure = std::current_exception();
+            }
+            BackgroundTask::stopIfCancelled();
+            return copies;
         });
     }
+    model3_->replace(std::move(work.result));
+    model4_->replace(std::move(work.marks1));
+    model5_->replace(std::move(work.marks2));
+    if (work.failure)
+        std::rethrow_exception(work.failure);
+    const std::optional<MatchRunResult>& run = work.run;
 
     switch (run->outcome) {
     case MatchOutcome::Column1Refused:
@@ -344,7 +411,9 @@ void TForm1::BitBtn4Click() {
     bool saved = false;
     {
         BusyCursor busy;
-        saved = SaveGridToWorkbook(model3_->grid(), std::string(kApplicationTitle), *fileName);
+        saved = inBackground(Label9, kSavingPhase, [this, &fileName] {
+            return SaveGridToWorkbook(model3_->grid(), std::string(kApplicationTitle), *fileName);
+        });
     }
     if (saved)
         ui_.showMessage(std::string(kSaveSucceeded));

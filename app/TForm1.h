@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BackgroundTask.h"
+
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +21,8 @@ class UserInterface;
 // The main window. Its controls carry their designer names as object names. The handlers are
 // thin: they read the controls, call the load, match and save routines, and write the outcome
 // back. Every handler runs through one error boundary that shows an escaping error in the error
-// box and lets the program go on.
+// box and lets the program go on. Loads, matches and saves wait off the GUI thread: the window
+// repaints meanwhile, takes no input and can be cancelled with Escape or "Abbrechen".
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -28,6 +32,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // While work runs, closing asks it to stop and closes the window once it has.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -58,9 +64,26 @@ private:
     void hideHint(QLabel* hint);
     void setStatusText(QLabel* status, const std::string& text);
 
+    // Runs work through the background task. A run that takes a while shows phase in status,
+    // beside the "Abbrechen" control; status gets its text back when the run ends.
+    template <typename Work> auto inBackground(QLabel* status, const char* phase, Work work) {
+        beginBackground(status, phase);
+        const auto end = qScopeGuard([this] { endBackground(); });
+        return task_->run(std::move(work));
+    }
+    void beginBackground(QLabel* status, const char* phase);
+    void endBackground();
+
     UserInterface& ui_;
     // The control whose enter handler ran last without its exit handler since.
     QWidget* enteredControl_ = nullptr;
+
+    BackgroundTask* task_;
+    // The status label of the running work, its text before the run and the phase it shows.
+    QLabel* busyStatus_ = nullptr;
+    QString statusBeforeRun_;
+    QString busyPhase_;
+    bool closeAfterRun_ = false;
 
     TableGridModel* model1_;
     TableGridModel* model2_;
@@ -91,6 +114,7 @@ private:
     Bevel* Bevel2;
     Bevel* Bevel3;
     Bevel* Bevel4;
+    QPushButton* cancelButton_;
 };
 
 } // namespace pairsheet

@@ -1,7 +1,9 @@
 #include "TForm1.h"
+#include "BackgroundTask.h"
 #include "Dispatch.h"
 #include "FakeUserInterface.h"
 #include "GridDump.h"
+#include "PaintCounter.h"
 #include "RecordingServer.h"
 #include "SystemColors.h"
 #include "TableGridModel.h"
@@ -13,10 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
+#include <semaphore>
 
 using namespace pairsheet;
 using pairsheet::test::dumpGrid;
@@ -53,6 +58,33 @@ bool contains(const std::vector<std::string>& log, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
+// Holds the recording server inside the first call whose log line starts with prefix, on the
+// worker thread, until the test lets it go on.
+class HeldCall {
+public:
+    HeldCall(test::RecordingScript& script, std::string prefix) : script_(script) {
+        script.duringCall = [this, prefix = std::move(prefix)](const std::string& line) {
+            if (held_ || !line.starts_with(prefix))
+                return;
+            held_ = true;
+            reached_.release();
+            released_.acquire();
+        };
+    }
+    ~HeldCall() { script_.duringCall = nullptr; }
+    HeldCall(const HeldCall&) = delete;
+    HeldCall& operator=(const HeldCall&) = delete;
+
+    void waitUntilReached() { reached_.acquire(); }
+    void release() { released_.release(); }
+
+private:
+    test::RecordingScript& script_;
+    bool held_ = false;
+    std::binary_semaphore reached_{0};
+    std::binary_semaphore released_{0};
+};
+
 } // namespace
 
 class TForm1Test : public QObject {
@@ -78,6 +110,27 @@ private:
         return control<TableGridView>(gridName)->gridModel();
     }
     const TableGrid& grid(const char* gridName) { return model(gridName)->grid(); }
+    BackgroundTask* task() { return form->findChild<BackgroundTask*>(); }
+    // Everything on screen a cancelled run must leave as it was.
+    std::string windowState() {
+        std::string state;
+        for (const char* name :
+             {"StringGrid1", "StringGrid2", "StringGrid3", "StringGrid4", "StringGrid5"})
+            state += dumpGrid(grid(name)) + "--\n";
+        for (const char* name : {"Label1", "Label2", "Label9"})
+            state += label(name)->text().toStdString() + "\n";
+        for (const char* name : {"Edit1", "Edit2"})
+            state += edit(name)->text().toStdString() + "\n";
+        for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"})
+            state += button(name)->isEnabled() ? "enabled\n" : "disabled\n";
+        return state;
+    }
+    void runStarten() {
+        fillTables();
+        edit("Edit1")->setText("1");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->click();
+    }
 
     QColor textColor(const char* labelName) {
         return label(labelName)->palette().color(QPalette::WindowText);
@@ -587,6 +640,123 @@ private slots:
         QCOMPARE(ui.errors, std::vector<std::string>{"Die Datei kann nicht gespeichert werden."});
         QCOMPARE(server->script().log.back(), std::string("call Application.Quit()"));
         QCOMPARE(ui.saveDialogs, 2);
+    }
+
+    void busyWindowPaintsDropsInputAndEscapeCancels_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("heldCall");
+        QTest::newRow("Laden table 1") << "BitBtn1"
+                                       << "Label1"
+                                       << "Lade ..."
+                                       << "call Workbooks.Open";
+        QTest::newRow("Laden table 2") << "BitBtn2"
+                                       << "Label2"
+                                       << "Lade ..."
+                                       << "call Workbooks.Open";
+        QTest::newRow("Speichern") << "BitBtn4"
+                                   << "Label9"
+                                   << "Speichere ..."
+                                   << "put Range.Value";
+    }
+    void busyWindowPaintsDropsInputAndEscapeCancels() {
+        QFETCH(QString, button);
+        QFETCH(QString, status);
+        QFETCH(QString, phase);
+        QFETCH(QString, heldCall);
+        runStarten();
+        server->setSheet({{"neu", "1"}, {"neu", "2"}});
+        ui.openAnswers = {"/daten/neu.xls"};
+        ui.saveAnswers = {"/daten/Ergebnis.xls"};
+        const std::string before = windowState();
+        const auto& log = server->script().log;
+        HeldCall held(server->script(), heldCall.toStdString());
+        test::PaintCounter counter(form.get());
+        QSignalSpy slow(task(), &BackgroundTask::slow);
+        bool checkedWhileBusy = false;
+        connect(task(), &BackgroundTask::started, form.get(), [&] {
+            held.waitUntilReached();
+            const auto goOn = qScopeGuard([&] { held.release(); });
+            // The work waits in the server; the window still paints.
+            const int paints = counter.paints;
+            form->update();
+            QCoreApplication::processEvents();
+            QVERIFY(counter.paints > paints);
+            QVERIFY(slow.count() > 0 || slow.wait());
+            QCOMPARE(label(status.toLatin1().constData())->text(), phase);
+            QVERIFY(control<QPushButton>("cancelButton")->isVisible());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            // Clicks and keys are dropped.
+            for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"})
+                QTest::mouseClick(this->button(name), Qt::LeftButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClicks(edit("Edit1"), "7");
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+            checkedWhileBusy = true;
+        });
+
+        this->button(button.toLatin1().constData())->click();
+        QCoreApplication::processEvents();
+
+        QVERIFY(checkedWhileBusy);
+        QCOMPARE(windowState(), before);
+        QCOMPARE(ui.openDialogs + ui.saveDialogs, 1);
+        QVERIFY(ui.messages.empty());
+        QVERIFY(ui.errors.empty());
+        QVERIFY(!control<QPushButton>("cancelButton")->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        // The server was told to quit right after the held call, and asked for nothing else.
+        const auto heldAt = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.starts_with(heldCall.toStdString());
+        });
+        QCOMPARE(std::vector<std::string>(heldAt + 1, log.end()),
+                 std::vector<std::string>{"call Application.Quit()"});
+    }
+
+    void cancelledStartenKeepsTheLastRun() {
+        runStarten();
+        edit("Edit1")->setText("2");
+        edit("Edit2")->setText("2");
+        const std::string before = windowState();
+        connect(task(), &BackgroundTask::started, form.get(),
+                [&] { QTest::keyClick(form.get(), Qt::Key_Escape); });
+
+        button("BitBtn3")->click();
+
+        QCOMPARE(windowState(), before);
+        QVERIFY(ui.messages.empty());
+        QVERIFY(ui.errors.empty());
+    }
+
+    void abbrechenCancelsAndClosingWaitsForTheWork_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Abbrechen") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void abbrechenCancelsAndClosingWaitsForTheWork() {
+        QFETCH(bool, close);
+        server->setSheet({{"neu", "1"}});
+        ui.openAnswers = {"/daten/neu.xls"};
+        const std::string before = windowState();
+        HeldCall held(server->script(), "call Workbooks.Open");
+        connect(task(), &BackgroundTask::started, form.get(), [&] {
+            held.waitUntilReached();
+            const auto goOn = qScopeGuard([&] { held.release(); });
+            if (close) {
+                QVERIFY(!form->close());
+                QVERIFY(form->isVisible());
+            } else {
+                QTest::mouseClick(control<QPushButton>("cancelButton"), Qt::LeftButton);
+            }
+        });
+
+        button("BitBtn1")->click();
+
+        QCOMPARE(windowState(), before);
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(form->isVisible(), !close);
+        QCOMPARE(server->script().log.back(), std::string("call Application.Quit()"));
     }
 };
 

@@ -1,8 +1,10 @@
 // The whole road through the window by keyboard, with the real pairsheet-server process behind
 // Laden and Speichern, and the saved workbook read back by an independent reader.
+#include "BackgroundTask.h"
 #include "Dispatch.h"
 #include "FakeUserInterface.h"
 #include "LoadTable.h"
+#include "PaintCounter.h"
 #include "SavedWorkbook.h"
 #include "TForm1.h"
 #include "TableGridModel.h"
@@ -10,18 +12,43 @@
 #include "TallResultTables.h"
 
 #include <QApplication>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace pairsheet;
 
 namespace {
 const std::filesystem::path kTables = std::filesystem::path(PAIRSHEET_TEST_DATA_DIR) / "cli";
+
+constexpr int kInvoices = 100'000;
+constexpr int kPayments = 1'000;
+
+// "INV-004711"
+std::string invoiceNumber(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "INV-%06d", n);
+    return text;
+}
+
+// The big table: one invoice per row, and a few payments naming one invoice each.
+void writeTables(const std::filesystem::path& invoices, const std::filesystem::path& payments) {
+    std::ofstream invoiceFile(invoices, std::ios::binary);
+    for (int n = 0; n < kInvoices; ++n)
+        invoiceFile << invoiceNumber(n) << ";Posten " << n << "\n";
+    std::ofstream paymentFile(payments, std::ios::binary);
+    for (int n = 0; n < kPayments; ++n)
+        paymentFile << "Zahlung " << invoiceNumber(n * 97) << ";" << n << "\n";
+}
 } // namespace
 
 class WindowJourneyTest : public QObject {
@@ -104,6 +131,95 @@ private slots:
         QCOMPARE(ui.messages, std::vector<std::string>{"Daten wurden erfolgreich gespeichert"});
         QVERIFY2(test::readSavedWorkbook("csv", asCsv) == test::expectedWorkbook("", result),
                  "the saved CSV differs from the result grid");
+    }
+
+    // Each step on a big table is cancelled once with Escape and then run to its end. While the
+    // server works, the window repaints and drops input; a cancelled step changes nothing.
+    void bigTableWithRepaintAndCancel() {
+        automation::AutomationRuntime runtime;
+        QTemporaryDir folder;
+        const std::filesystem::path dir = folder.path().toStdString();
+        writeTables(dir / "Rechnungen.csv", dir / "Zahlungen.csv");
+        // The cancelled save goes to the slowest format, the finished one to the quickest (a CSV
+        // file has no sheet name).
+        const std::filesystem::path kept = dir / "Ergebnis.xlsx";
+        std::ofstream(kept, std::ios::binary) << "alte Datei\n";
+        const std::filesystem::path saved = dir / "Ergebnis.csv";
+        const std::vector<std::string> folderBefore = test::folderEntries(dir);
+        test::FakeUserInterface ui;
+        ui.openAnswers = {(dir / "Rechnungen.csv").string(), (dir / "Rechnungen.csv").string(),
+                          (dir / "Zahlungen.csv").string()};
+        ui.saveAnswers = {kept.string(), saved.string()};
+        TForm1 form(ui);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto label = [&](const char* name) { return form.findChild<QLabel*>(name)->text(); };
+        const auto button = [&](const char* name) { return form.findChild<QPushButton*>(name); };
+        const auto grid = [&](const char* name) -> const TableGrid& {
+            return form.findChild<TableGridView*>(name)->gridModel()->grid();
+        };
+
+        auto* task = form.findChild<BackgroundTask*>();
+        std::function<void()> whileBusy;
+        connect(task, &BackgroundTask::started, &form, [&] {
+            if (whileBusy)
+                std::exchange(whileBusy, nullptr)();
+        });
+        const auto cancelAtOnce = [&] { QTest::keyClick(&form, Qt::Key_Escape); };
+        // Escape once the server has begun to write the new file beside the old one.
+        const auto cancelWhileWriting = [&] {
+            QFileSystemWatcher watcher({folder.path()});
+            QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
+            while (test::folderEntries(dir).size() == folderBefore.size())
+                QVERIFY(changed.wait());
+            QTest::keyClick(&form, Qt::Key_Escape);
+        };
+        test::PaintCounter counter(&form);
+        bool checkedWhileBusy = false;
+
+        whileBusy = cancelAtOnce;
+        button("BitBtn1")->click();
+        QCOMPARE(label("Label1"), QString("0 Zeilen, 0 Spalten"));
+        QCOMPARE(grid("StringGrid1").rowCount(), 1);
+
+        whileBusy = [&] {
+            const int paints = counter.paints;
+            form.update();
+            QCoreApplication::processEvents();
+            QVERIFY(counter.paints > paints);
+            QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
+            QTest::keyClicks(form.findChild<QLineEdit*>("Edit1"), "9");
+            QVERIFY(task->isRunning());
+            checkedWhileBusy = true;
+        };
+        button("BitBtn1")->click();
+        QVERIFY(checkedWhileBusy);
+        QCOMPARE(ui.openDialogs, 2);
+        QCOMPARE(label("Label1"), QString("100000 Zeilen, 2 Spalten"));
+        QCOMPARE(form.findChild<QLineEdit*>("Edit1")->text(), QString());
+
+        form.findChild<QLineEdit*>("Edit1")->setText("1");
+        button("BitBtn2")->click();
+        form.findChild<QLineEdit*>("Edit2")->setText("1");
+        const QString noResult = label("Label9");
+        whileBusy = cancelAtOnce;
+        button("BitBtn3")->click();
+        QCOMPARE(label("Label9"), noResult);
+        QVERIFY(!button("BitBtn4")->isEnabled());
+        button("BitBtn3")->click();
+        QCOMPARE(label("Label9"), QString::fromUtf8("1000 Übereinstimmungen, 99000 Zeilen Rest in "
+                                                    "Tabelle 1, 0 Zeilen Rest in Tabelle 2"));
+
+        whileBusy = cancelWhileWriting;
+        button("BitBtn4")->click();
+        QCOMPARE(test::fileBytes(kept), std::string("alte Datei\n"));
+        QCOMPARE(test::folderEntries(dir), folderBefore);
+        QVERIFY(ui.messages.empty());
+        button("BitBtn4")->click();
+        QCOMPARE(ui.messages, std::vector<std::string>{"Daten wurden erfolgreich gespeichert"});
+        QCOMPARE(ui.errors, std::vector<std::string>{});
+        QCOMPARE(test::readSavedWorkbook("csv", saved),
+                 test::expectedWorkbook("", grid("StringGrid3")));
     }
 };
 

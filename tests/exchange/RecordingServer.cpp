@@ -27,6 +27,8 @@ public:
             line += (i ? ", " : "") + describe(args[i]);
         line += ")";
         script_->log.push_back(line);
+        if (script_->duringCall)
+            script_->duringCall(line);
         if (!script_->failOn.empty() && line.starts_with(script_->failOn))
             throw AutomationError(script_->failCode, script_->failDescription);
         return answer(member, kind, args);

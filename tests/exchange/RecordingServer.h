@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct RecordingScript {
     std::uint32_t failCode = automation::kException;
     // What Range(...).Value := received.
     automation::Variant written;
+    // Called with every log line before the call is answered, on the thread making the call: lets
+    // a test hold the server inside a call.
+    std::function<void(const std::string& line)> duringCall;
 };
 
 // Registers the recording server under "Excel.Application" for the lifetime of this object.
