@@ -1,5 +1,6 @@
 #include "BackgroundTask.h"
 
+#include "CallProgress.h"
 #include "Cancellation.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,20 @@ void BackgroundTask::runOnWorker(const std::function<void()>& work) {
     std::thread worker([&, cancellation = cancellation_] {
         {
             automation::CancellationScope scope(cancellation);
+            // Only the latest progress matters; one delivery at a time is on its way.
+            const automation::ProgressScope reporting([this](const automation::CallProgress& p) {
+                latestProgress_ = (std::uint64_t{p.done} << 32) | p.total;
+                if (!progressPosted_.exchange(true))
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            progressPosted_ = false;
+                            const std::uint64_t latest = latestProgress_;
+                            emit progressed(static_cast<std::uint32_t>(latest >> 32),
+                                            static_cast<std::uint32_t>(latest));
+                        },
+                        Qt::QueuedConnection);
+            });
             try {
                 work();
             } catch (...) {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -58,6 +60,8 @@ signals:
     void started();
     // The work is still running half a second after it started.
     void slow();
+    // How far the work has come, as it reports it: done of total rows, total 0 when not known.
+    void progressed(std::uint32_t done, std::uint32_t total);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +72,9 @@ private:
     bool running_ = false;
     std::shared_ptr<automation::Cancellation> cancellation_;
     QObject* passThrough_ = nullptr;
+    // The latest progress of the worker (done in the high half), and whether it is on its way.
+    std::atomic<std::uint64_t> latestProgress_ = 0;
+    std::atomic<bool> progressPosted_ = false;
     QTimer slowTimer_;
     QTimer endServersTimer_;
 };

@@ -218,9 +218,20 @@ void TForm1::connectHandlers() {
     connect(cancelButton_, &QPushButton::clicked, task_, &BackgroundTask::cancel);
     task_->letThrough(cancelButton_);
     connect(task_, &BackgroundTask::slow, this, [this] {
-        busyStatus_->setText(busyPhase_);
-        fitToText(busyStatus_);
+        phaseShown_ = true;
+        showPhase();
     });
+    connect(task_, &BackgroundTask::progressed, this,
+            [this](std::uint32_t done, std::uint32_t total) {
+                // A progress that arrives after its run has ended is dropped.
+                if (!busyStatus_)
+                    return;
+                busyProgress_ = total > 0
+                                    ? QStringLiteral("%1 %").arg(std::uint64_t{done} * 100 / total)
+                                    : QStringLiteral("%1 Zeilen").arg(done);
+                if (phaseShown_)
+                    showPhase();
+            });
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
@@ -251,8 +262,15 @@ void TForm1::beginBackground(QLabel* status, const char* phase) {
     busyStatus_ = status;
     statusBeforeRun_ = status->text();
     busyPhase_ = QString::fromUtf8(phase);
+    busyProgress_.clear();
+    phaseShown_ = false;
     cancelButton_->move(cancelButton_->x(), status->y() - 3);
     cancelButton_->show();
+}
+
+void TForm1::showPhase() {
+    busyStatus_->setText(busyProgress_.isEmpty() ? busyPhase_ : busyPhase_ + ' ' + busyProgress_);
+    fitToText(busyStatus_);
 }
 
 void TForm1::endBackground() {

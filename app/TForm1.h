@@ -73,6 +73,7 @@ private:
     }
     void beginBackground(QLabel* status, const char* phase);
     void endBackground();
+    void showPhase();
 
     UserInterface& ui_;
     // The control whose enter handler ran last without its exit handler since.
@@ -83,6 +84,8 @@ private:
     QLabel* busyStatus_ = nullptr;
     QString statusBeforeRun_;
     QString busyPhase_;
+    QString busyProgress_; // "42 %" or "1200 Zeilen"; empty before the first report
+    bool phaseShown_ = false;
     bool closeAfterRun_ = false;
 
     TableGridModel* model1_;

@@ -1,5 +1,6 @@
 #include "RemoteServer.h"
 
+#include "CallProgress.h"
 #include "Cancellation.h"
 #include "WireCodec.h"
 
@@ -300,12 +301,18 @@ Variant ServerConnection::invoke(std::uint32_t target, std::string_view member, 
         released_.insert(released_.end(), released.begin(), released.end());
         throw;
     }
-    if (io == Io::Done) {
-        try {
+    // Progress frames may come before the reply; they go to the waiting thread's sink.
+    try {
+        while (io == Io::Done) {
             io = readFrame(replyFd_, buffer_, deadline);
-        } catch (const wire::WireFormatError&) {
-            fail(kServerDied, "Der Tabellenserver hat eine ungültige Antwort gesendet");
+            const std::optional<CallProgress> progress =
+                io == Io::Done ? wire::decodeProgress(buffer_) : std::nullopt;
+            if (!progress)
+                break;
+            reportProgress(*progress);
         }
+    } catch (const wire::WireFormatError&) {
+        fail(kServerDied, "Der Tabellenserver hat eine ungültige Antwort gesendet");
     }
     if (io == Io::TimedOut)
         fail(kServerTimedOut, "Der Tabellenserver hat nicht rechtzeitig geantwortet");
@@ -581,6 +588,18 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
         if (writeAll(outFd, bytes, std::nullopt) != Io::Done)
             throw StreamAbandoned();
     };
+    // Progress goes out at most every tenth of a second; a program that has gone shows itself
+    // when the reply is written.
+    Clock::time_point lastProgress;
+    const ProgressScope reporting([&](const CallProgress& progress) {
+        const Clock::time_point now = Clock::now();
+        if (now - lastProgress < std::chrono::milliseconds(100))
+            return;
+        lastProgress = now;
+        std::string frame;
+        wire::appendProgressFrame(frame, progress);
+        writeAll(outFd, frame, std::nullopt);
+    });
     for (;;) {
         Io io;
         try {

@@ -451,6 +451,33 @@ void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& hand
     streamReplyFrame(appendTo(out), kAppendChunkBytes, reply, handleOf);
 }
 
+namespace {
+
+constexpr std::uint8_t kProgressStatus = 2;
+constexpr std::uint32_t kProgressPayloadBytes = 9;
+
+} // namespace
+
+void appendProgressFrame(std::string& out, const CallProgress& progress) {
+    char frame[kFrameHeaderBytes + kProgressPayloadBytes];
+    std::memcpy(frame, &kProgressPayloadBytes, 4);
+    frame[4] = static_cast<char>(kProgressStatus);
+    std::memcpy(frame + 5, &progress.done, 4);
+    std::memcpy(frame + 9, &progress.total, 4);
+    out.append(frame, sizeof frame);
+}
+
+std::optional<CallProgress> decodeProgress(std::string_view payload) {
+    if (payload.empty() || static_cast<std::uint8_t>(payload[0]) != kProgressStatus)
+        return std::nullopt;
+    if (payload.size() != kProgressPayloadBytes)
+        throw WireFormatError("malformed progress");
+    CallProgress progress;
+    std::memcpy(&progress.done, payload.data() + 1, 4);
+    std::memcpy(&progress.total, payload.data() + 5, 4);
+    return progress;
+}
+
 std::uint32_t frameLength(std::string_view header) {
     if (header.size() != kFrameHeaderBytes)
         throw WireFormatError("short frame header");

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CallProgress.h"
 #include "Dispatch.h"
 #include "Variant.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,8 @@
 //   request payload: u32 released-handle count, the handles (u32 each), u32 target handle,
 //                    string member, u8 kind, u32 argument count, the arguments (variants)
 //   reply payload:   u8 0 then the result variant, or u8 1 then u32 code and string description
+//   progress payload: u8 2, u32 rows done, u32 rows in all (0: not known); a server may send any
+//                    number of them while it works on a call, before the reply
 //   string:  u32 byte count, then the UTF-8 bytes
 //   variant: u8 type (VariantType's order), then Int16 2 bytes, Int32 4, Double/Currency/Date 8,
 //            Boolean 1 (0 or 1), String a string, Error u32, Object a u32 handle,
@@ -84,6 +88,12 @@ void appendRequestFrame(std::string& out, std::span<const std::uint32_t> release
                         std::uint32_t target, std::string_view member, InvokeKind kind,
                         std::span<const Variant> args, const HandleOf& handleOf);
 void appendReplyFrame(std::string& out, const Reply& reply, const HandleOf& handleOf);
+
+// Appends one whole progress frame to out.
+void appendProgressFrame(std::string& out, const CallProgress& progress);
+// The progress a payload reports, or nothing when it is a reply. Throws WireFormatError for a
+// malformed progress payload.
+std::optional<CallProgress> decodeProgress(std::string_view payload);
 
 // The payload length announced by a frame header. Throws WireFormatError above kMaxFrameBytes.
 std::uint32_t frameLength(std::string_view header);

@@ -1,5 +1,6 @@
 #include "LoadSheet.h"
 
+#include "CallProgress.h"
 #include "Dispatch.h"
 #include "VariantText.h"
 
@@ -78,6 +79,8 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
                              elementText(values, static_cast<std::uint32_t>(i),
                                          static_cast<std::uint32_t>(j), locale, converted));
             grid.setRowCount(i + 2);
+            automation::reportProgress(
+                {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(lastRow)});
             ++i;
         } while (i <= lastRow);
         values = Variant();

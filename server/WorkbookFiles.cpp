@@ -1,6 +1,7 @@
 #include "WorkbookFiles.h"
 
 #include "AtomicFileReplacement.h"
+#include "CallProgress.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
 #include "DispatchSupport.h"
@@ -106,7 +107,8 @@ private:
     std::new_handler previous_;
 };
 
-// The cells as a writer reads them during a call the program may ask to give up: once it has,
+// The cells as a writer reads them, row by row, reported as the save's progress, during a call
+// the program may ask to give up: once it has,
 // every remaining cell reads as empty, so that the writer runs out quickly; the save is then
 // refused before the file takes the target's place.
 class StoppableCells : public workbook::CellTextSource {
@@ -117,6 +119,8 @@ public:
     std::string_view text(std::uint32_t row, std::uint32_t column) const override {
         if (automation::callStopRequested())
             return {};
+        if (column == 0)
+            automation::reportProgress({row, cells_.rowCount()});
         return cells_.text(row, column);
     }
 

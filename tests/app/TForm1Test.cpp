@@ -1,5 +1,6 @@
 #include "TForm1.h"
 #include "BackgroundTask.h"
+#include "CallProgress.h"
 #include "Dispatch.h"
 #include "FakeUserInterface.h"
 #include "GridDump.h"
@@ -59,14 +60,19 @@ bool contains(const std::vector<std::string>& log, const std::string& line) {
 }
 
 // Holds the recording server inside the first call whose log line starts with prefix, on the
-// worker thread, until the test lets it go on.
+// worker thread, until the test lets it go on; there the call first runs whenReached.
 class HeldCall {
 public:
-    HeldCall(test::RecordingScript& script, std::string prefix) : script_(script) {
-        script.duringCall = [this, prefix = std::move(prefix)](const std::string& line) {
+    HeldCall(test::RecordingScript& script, std::string prefix,
+             std::function<void()> whenReached = {})
+        : script_(script) {
+        script.duringCall = [this, prefix = std::move(prefix),
+                             whenReached = std::move(whenReached)](const std::string& line) {
             if (held_ || !line.starts_with(prefix))
                 return;
             held_ = true;
+            if (whenReached)
+                whenReached();
             reached_.release();
             released_.acquire();
         };
@@ -712,6 +718,39 @@ private slots:
         });
         QCOMPARE(std::vector<std::string>(heldAt + 1, log.end()),
                  std::vector<std::string>{"call Application.Quit()"});
+    }
+
+    void progressShowsInTheStatusLabel_data() {
+        QTest::addColumn<quint32>("done");
+        QTest::addColumn<quint32>("total");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("share of a known end") << 42u << 100u << "Lade ... 42 %";
+        QTest::newRow("rows of an unknown end") << 1200u << 0u << "Lade ... 1200 Zeilen";
+    }
+    void progressShowsInTheStatusLabel() {
+        QFETCH(quint32, done);
+        QFETCH(quint32, total);
+        QFETCH(QString, shown);
+        server->setSheet({{"neu"}});
+        ui.openAnswers = {"/daten/neu.xls"};
+        HeldCall held(server->script(), "call Workbooks.Open", [&] {
+            automation::reportProgress({done, total});
+        });
+        QSignalSpy slow(task(), &BackgroundTask::slow);
+        QSignalSpy progressed(task(), &BackgroundTask::progressed);
+        QString shownWhileBusy;
+        connect(task(), &BackgroundTask::started, form.get(), [&] {
+            held.waitUntilReached();
+            const auto goOn = qScopeGuard([&] { held.release(); });
+            QVERIFY(slow.count() > 0 || slow.wait());
+            QVERIFY(progressed.count() > 0 || progressed.wait());
+            shownWhileBusy = label("Label1")->text();
+        });
+
+        button("BitBtn1")->click();
+
+        QCOMPARE(shownWhileBusy, shown);
+        QCOMPARE(label("Label1")->text(), QString("1 Zeilen, 1 Spalten"));
     }
 
     void cancelledStartenKeepsTheLastRun() {

@@ -1,5 +1,6 @@
 // A server process for the tests of the process boundary: its members echo values, fail on
 // request, or end the process in each of the ways a real server can.
+#include "CallProgress.h"
 #include "Dispatch.h"
 #include "RemoteServer.h"
 
@@ -75,6 +76,12 @@ public:
             sendGarbage();
         if (member == "Freeze")
             replyAndStop();
+        if (member == "Count" && args.size() == 1) {
+            const auto rows = static_cast<std::uint32_t>(args[0].toInt32());
+            for (std::uint32_t row = 0; row < rows; ++row)
+                reportProgress({row, rows});
+            return {};
+        }
         if (member == "WaitForStop" && args.size() == 1)
             waitForStop(args[0].toStringValue());
         if (member == "TextBytes" && args.size() == 1)

@@ -1,4 +1,5 @@
 #include "RemoteServer.h"
+#include "CallProgress.h"
 #include "Dispatch.h"
 
 #include "GeneratedTexts.h"
@@ -189,6 +190,17 @@ TEST(RemoteServerTest, serverErrorsKeepCodeAndDescription) {
         }
     }
     EXPECT_THROW(server.call("KeinMitglied"), AutomationError);
+    EXPECT_EQ(server.call("Echo", {"weiter"}), Variant("weiter"));
+}
+
+TEST(RemoteServerTest, progressOfACallReachesTheWaitingThread) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reports;
+    const ProgressScope listening(
+        [&](const CallProgress& progress) { reports.emplace_back(progress.done, progress.total); });
+    AutoObject server = startServer();
+    server.call("Count", {std::int32_t{50'000}});
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), std::make_pair(0u, 50'000u));
     EXPECT_EQ(server.call("Echo", {"weiter"}), Variant("weiter"));
 }
 

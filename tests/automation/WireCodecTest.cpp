@@ -325,3 +325,18 @@ TEST(WireCodecTest, emptyElementsCostOnlyTheirRuns) {
     EXPECT_EQ(back->text(1'000'000, 30), "Ende");
     EXPECT_EQ(back->text(500'000, 7), std::nullopt);
 }
+
+TEST(WireCodecTest, progressFramesAreToldApartFromReplies) {
+    std::string frame;
+    appendProgressFrame(frame, {1200, 65000});
+    ASSERT_EQ(frameLength(frame.substr(0, kFrameHeaderBytes)), frame.size() - kFrameHeaderBytes);
+    const auto progress = decodeProgress(std::string_view(frame).substr(kFrameHeaderBytes));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->done, 1200u);
+    EXPECT_EQ(progress->total, 65000u);
+
+    std::string reply;
+    appendReplyFrame(reply, {false, Variant("fertig"), 0, {}}, {});
+    EXPECT_FALSE(decodeProgress(std::string_view(reply).substr(kFrameHeaderBytes)));
+    EXPECT_THROW(decodeProgress(std::string_view("\x02\x01\x00", 3)), WireFormatError);
+}
