@@ -1,6 +1,7 @@
 #include "Variant.h"
 
 #include "Dispatch.h"
+#include "SparseBlock.h"
 
 #include <cmath>
 #include <limits>
@@ -141,6 +142,9 @@ VariantArray::VariantArray(std::uint32_t rows, std::uint32_t columns)
 VariantArray::VariantArray(std::shared_ptr<const TextCells> texts)
     : rows_(texts->rows()), columns_(texts->columns()), texts_(std::move(texts)) {}
 
+VariantArray::VariantArray(std::shared_ptr<const SparseBlock> sparse)
+    : rows_(sparse->rows()), columns_(sparse->columns()), sparse_(std::move(sparse)) {}
+
 std::size_t VariantArray::index(std::uint32_t row, std::uint32_t column) const {
     if (row < 1 || row > rows_ || column < 1 || column > columns_)
         throw AutomationError(kInvalidArgument, "Ungültiges Argument");
@@ -149,6 +153,8 @@ std::size_t VariantArray::index(std::uint32_t row, std::uint32_t column) const {
 
 Variant VariantArray::at(std::uint32_t row, std::uint32_t column) const {
     const std::size_t i = index(row, column);
+    if (sparse_)
+        return sparse_->at(i);
     if (!texts_)
         return values_[i];
     if (const auto text = texts_->text(row, column))
@@ -162,6 +168,13 @@ Variant& VariantArray::at(std::uint32_t row, std::uint32_t column) {
     return values_[i];
 }
 
+const Variant& VariantArray::element(std::uint32_t row, std::uint32_t column) const {
+    const std::size_t i = index(row, column);
+    if (texts_)
+        throw std::logic_error("a block of texts has no variants to lend");
+    return sparse_ ? sparse_->at(i) : values_[i];
+}
+
 std::optional<std::string_view> VariantArray::text(std::uint32_t row, std::uint32_t column) const {
     index(row, column);
     if (!texts_)
@@ -170,8 +183,8 @@ std::optional<std::string_view> VariantArray::text(std::uint32_t row, std::uint3
 }
 
 std::span<const Variant> VariantArray::values() const {
-    if (texts_)
-        throw std::logic_error("a block of texts has no variants to list");
+    if (texts_ || sparse_)
+        throw std::logic_error("a block of texts or a sparse block has no variants to list");
     return values_;
 }
 
@@ -181,6 +194,15 @@ std::span<Variant> VariantArray::values() {
 }
 
 void VariantArray::makeVariants() {
+    if (sparse_) {
+        values_.resize(static_cast<std::size_t>(rows_) * columns_);
+        const auto places = sparse_->places();
+        const auto values = sparse_->values();
+        for (std::size_t i = 0; i < places.size(); ++i)
+            values_[places[i]] = values[i];
+        sparse_.reset();
+        return;
+    }
     if (!texts_)
         return;
     values_.resize(static_cast<std::size_t>(rows_) * columns_);

@@ -15,6 +15,7 @@
 namespace pairsheet::automation {
 
 class DispatchObject;
+class SparseBlock;
 class VariantArray;
 
 // Fixed-point money value: the amount times 10,000, as automation servers hand out currency.
@@ -95,29 +96,40 @@ const char* variantTypeName(VariantType type);
 // A two-dimensional array of variants indexed [row, column], both from 1. A block whose elements
 // are all texts or empty may instead be kept as TextCells, in the form its owner already has
 // (a grid, the compact form it travelled in); its elements become variants only when asked for.
+// A block with few values among many Empty elements may be kept as a SparseBlock, whose Empty
+// elements take no memory.
 class VariantArray {
 public:
     // A block of rows x columns Empty variants.
     VariantArray(std::uint32_t rows, std::uint32_t columns);
     // A block of texts and empty elements that stays in the form of cells.
     explicit VariantArray(std::shared_ptr<const TextCells> texts);
+    // A block of variants that keeps only its non-empty elements.
+    explicit VariantArray(std::shared_ptr<const SparseBlock> sparse);
 
     std::uint32_t rows() const { return rows_; }
     std::uint32_t columns() const { return columns_; }
     // The cells of a block of texts; nullptr for a block of variants.
     const TextCells* texts() const { return texts_.get(); }
+    // The non-empty elements of a sparse block; nullptr for any other block.
+    const SparseBlock* sparse() const { return sparse_.get(); }
 
     // Both throw AutomationError("Ungültiges Argument") outside the bounds. The second is for
     // changing elements: on a block of texts it first turns the whole block into variants, so
     // read through a const block.
     Variant at(std::uint32_t row, std::uint32_t column) const;
     Variant& at(std::uint32_t row, std::uint32_t column);
+    // For a block of variants, sparse or not, the element without a copy. Throws
+    // AutomationError("Ungültiges Argument") outside the bounds, and std::logic_error for a
+    // block of texts.
+    const Variant& element(std::uint32_t row, std::uint32_t column) const;
     // For a block of texts, the element's text without a copy: the text, or no value for an
     // Empty element. Throws AutomationError("Ungültiges Argument") outside the bounds, and
     // std::logic_error for a block of variants.
     std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const;
-    // All elements row by row: [1,1], [1,2], ... [1,columns], [2,1], ... For a block of texts,
-    // the const form throws std::logic_error and the other turns the block into variants.
+    // All elements row by row: [1,1], [1,2], ... [1,columns], [2,1], ... For a block of texts or
+    // a sparse block, the const form throws std::logic_error and the other turns the block into
+    // variants.
     std::span<const Variant> values() const;
     std::span<Variant> values();
 
@@ -129,6 +141,7 @@ private:
     std::uint32_t columns_;
     std::vector<Variant, LargeBlockAllocator<Variant>> values_;
     std::shared_ptr<const TextCells> texts_;
+    std::shared_ptr<const SparseBlock> sparse_;
 };
 
 } // namespace pairsheet::automation

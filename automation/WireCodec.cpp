@@ -1,5 +1,6 @@
 #include "WireCodec.h"
 
+#include "SparseBlock.h"
 #include "TextBlock.h"
 
 #include <algorithm>
@@ -10,13 +11,107 @@ namespace pairsheet::automation::wire {
 
 namespace {
 
-// The type byte of a block of texts in the compact form; generic variants use VariantType's order.
+// The type bytes of the compact forms; generic variants use VariantType's order.
 constexpr std::uint8_t kTextBlockType = static_cast<std::uint8_t>(VariantType::Array) + 1;
+constexpr std::uint8_t kSparseBlockType = kTextBlockType + 1;
+constexpr auto kEmptyType = static_cast<std::uint8_t>(VariantType::Empty);
+// The longest run of Empty elements one entry of a sparse block spells.
+constexpr std::uint64_t kMaxSparseRun = 0xFFFFFFFF;
+// An entry for a run of Empty elements: the Empty type byte and a u32 count.
+constexpr std::uint64_t kSparseRunBytes = 1 + 4;
 
 // A block of texts that did not arrive over the wire is spelled entry by entry; one that did
 // already has its entries.
 const TextBlock* asTextBlock(const TextCells& texts) {
     return dynamic_cast<const TextBlock*>(&texts);
+}
+
+// The elements of a block of variants whose values are all texts, seen as a block of texts.
+class ElementTexts : public TextCells {
+public:
+    explicit ElementTexts(const VariantArray& block) : block_(block) {}
+    std::uint32_t rows() const override { return block_.rows(); }
+    std::uint32_t columns() const override { return block_.columns(); }
+    std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const override {
+        if (const auto* text = block_.element(row, column).get<std::string>())
+            return *text;
+        return std::nullopt;
+    }
+
+private:
+    const VariantArray& block_;
+};
+
+// Calls run(count) for each stretch of Empty elements of a block of variants, sparse or not,
+// and value(element) for every other element, in row order.
+template <typename Run, typename Value>
+void forEachRunOrValue(const VariantArray& block, Run&& run, Value&& value) {
+    if (const SparseBlock* sparse = block.sparse()) {
+        const auto places = sparse->places();
+        const auto values = sparse->values();
+        std::uint64_t next = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (places[i] > next)
+                run(places[i] - next);
+            value(values[i]);
+            next = places[i] + 1;
+        }
+        if (sparse->elementCount() > next)
+            run(sparse->elementCount() - next);
+        return;
+    }
+    std::uint64_t empty = 0;
+    for (const Variant& element : block.values()) {
+        if (element.type() == VariantType::Empty) {
+            ++empty;
+            continue;
+        }
+        if (empty > 0)
+            run(empty);
+        empty = 0;
+        value(element);
+    }
+    if (empty > 0)
+        run(empty);
+}
+
+std::uint64_t sparseRunEntries(std::uint64_t count) {
+    return (count + kMaxSparseRun - 1) / kMaxSparseRun;
+}
+
+enum class BlockForm { Texts, Sparse, Generic };
+
+// What decides the one form a block of variants travels in: the form of texts when every value
+// is a text (or there is none), else the sparse form when its runs take fewer bytes than one
+// type byte per Empty element, else the generic form.
+struct BlockShape {
+    bool onlyTexts = true;
+    std::uint64_t emptyElements = 0;
+    std::uint64_t runEntries = 0;
+
+    void run(std::uint64_t count) {
+        emptyElements += count;
+        runEntries += sparseRunEntries(count);
+    }
+    void value(const Variant& element) {
+        onlyTexts = onlyTexts && element.type() == VariantType::String;
+    }
+    BlockForm form() const {
+        if (onlyTexts)
+            return BlockForm::Texts;
+        return runEntries * kSparseRunBytes < emptyElements ? BlockForm::Sparse
+                                                            : BlockForm::Generic;
+    }
+};
+
+BlockForm formOf(const VariantArray& block) {
+    if (block.texts() != nullptr)
+        return BlockForm::Texts;
+    BlockShape shape;
+    forEachRunOrValue(
+        block, [&](std::uint64_t count) { shape.run(count); },
+        [&](const Variant& element) { shape.value(element); });
+    return shape.form();
 }
 
 [[noreturn]] void throwTooLarge() {
@@ -71,6 +166,7 @@ public:
         return static_cast<std::uint32_t>(size_);
     }
     std::vector<std::uint32_t> takeHandles() { return std::move(handles_); }
+    std::vector<BlockForm> takeForms() { return std::move(forms_); }
 
 private:
     void array(const std::shared_ptr<VariantArray>& block, bool insideArray) {
@@ -78,10 +174,21 @@ private:
             throw AutomationError(kTypeMismatch,
                                   "Ein Datenfeld kann keine weiteren Datenfelder enthalten");
         bytes(1 + 4 + 4);
-        if (const TextCells* texts = block->texts())
-            return textBlock(*texts);
-        for (const Variant& element : block->values())
-            variant(element, true);
+        const BlockForm form = formOf(*block);
+        forms_.push_back(form);
+        if (form == BlockForm::Texts) {
+            if (const TextCells* texts = block->texts())
+                return textBlock(*texts);
+            return textBlock(ElementTexts(*block));
+        }
+        const std::uint64_t runBytes = form == BlockForm::Sparse ? kSparseRunBytes : 0;
+        forEachRunOrValue(
+            *block,
+            [&](std::uint64_t count) {
+                size_ += runBytes == 0 ? count : runBytes * sparseRunEntries(count);
+                checkSize();
+            },
+            [&](const Variant& element) { variant(element, true); });
         checkSize();
     }
     void textBlock(const TextCells& texts) {
@@ -104,17 +211,17 @@ private:
     const HandleOf& handleOf_;
     std::size_t size_ = 0;
     std::vector<std::uint32_t> handles_;
+    std::vector<BlockForm> forms_;
 };
 
 // The second pass: the bytes themselves, gathered in a buffer of at most chunkBytes that goes
 // to the sink whenever it is full.
 class Writer {
 public:
-    Writer(const ByteSink& sink, std::size_t chunkBytes, std::uint32_t payloadLength,
-           std::vector<std::uint32_t> handles)
+    Writer(const ByteSink& sink, std::size_t chunkBytes, std::uint32_t payloadLength, Planner& plan)
         : sink_(sink), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
-          frameBytes_(kFrameHeaderBytes + std::size_t{payloadLength}),
-          handles_(std::move(handles)) {
+          frameBytes_(kFrameHeaderBytes + std::size_t{payloadLength}), handles_(plan.takeHandles()),
+          forms_(plan.takeForms()) {
         buffer_.reserve(std::min(chunkBytes_, frameBytes_));
         u32(payloadLength);
     }
@@ -132,10 +239,9 @@ public:
     }
 
     void variant(const Variant& value) {
-        if (const auto* block = value.get<std::shared_ptr<VariantArray>>();
-            block != nullptr && *block != nullptr && (*block)->texts() != nullptr)
-            return textBlock(**block);
-        u8(static_cast<std::uint8_t>(value.type()));
+        // An array's type byte names the form it travels in.
+        if (value.type() != VariantType::Array)
+            u8(static_cast<std::uint8_t>(value.type()));
         switch (value.type()) {
         case VariantType::Empty:
             return;
@@ -157,37 +263,54 @@ public:
             return u32(value.get<ErrorValue>()->code);
         case VariantType::Object:
             return u32(handles_.at(nextHandle_++));
-        case VariantType::Array: {
-            const VariantArray& block = **value.get<std::shared_ptr<VariantArray>>();
-            u32(block.rows());
-            u32(block.columns());
-            for (const Variant& element : block.values())
-                variant(element);
-            return;
-        }
+        case VariantType::Array:
+            return array(**value.get<std::shared_ptr<VariantArray>>());
         }
     }
 
-    void textBlock(const VariantArray& block) {
-        u8(kTextBlockType);
+    void array(const VariantArray& block) {
+        const BlockForm form = forms_.at(nextForm_++);
+        const bool sparse = form == BlockForm::Sparse;
+        if (form == BlockForm::Texts)
+            u8(kTextBlockType);
+        else
+            u8(sparse ? kSparseBlockType : static_cast<std::uint8_t>(VariantType::Array));
         u32(block.rows());
         u32(block.columns());
-        if (const TextBlock* compact = asTextBlock(*block.texts())) {
+        if (form == BlockForm::Texts) {
+            if (const TextCells* texts = block.texts())
+                return textBlock(*texts);
+            return textBlock(ElementTexts(block));
+        }
+        forEachRunOrValue(
+            block,
+            [&](std::uint64_t count) {
+                for (; count > 0 && sparse; count -= std::min(count, kMaxSparseRun)) {
+                    u8(kEmptyType);
+                    u32(static_cast<std::uint32_t>(std::min(count, kMaxSparseRun)));
+                }
+                for (; count > 0; --count)
+                    u8(kEmptyType);
+            },
+            [&](const Variant& element) { variant(element); });
+    }
+
+    void textBlock(const TextCells& texts) {
+        if (const TextBlock* compact = asTextBlock(texts)) {
             const std::string_view entries = compact->entries();
             return put(entries.data(), entries.size());
         }
-        TextBlock::forEachEntry(*block.texts(),
-                                [this](std::uint32_t header, std::string_view text) {
-                                    u32(header);
-                                    put(text.data(), text.size());
-                                });
+        TextBlock::forEachEntry(texts, [this](std::uint32_t header, std::string_view text) {
+            u32(header);
+            put(text.data(), text.size());
+        });
     }
 
     // Sends the rest. The header promised the peer a length; a frame that came out otherwise
     // would leave it reading the next call from the middle of this one.
     void finish() {
         flush();
-        if (sent_ != frameBytes_ || nextHandle_ != handles_.size())
+        if (sent_ != frameBytes_ || nextHandle_ != handles_.size() || nextForm_ != forms_.size())
             throw std::logic_error("wire frame differs from its announced length");
     }
 
@@ -215,6 +338,8 @@ private:
     std::size_t frameBytes_;
     std::vector<std::uint32_t> handles_;
     std::size_t nextHandle_ = 0;
+    std::vector<BlockForm> forms_;
+    std::size_t nextForm_ = 0;
     std::string buffer_;
     std::size_t sent_ = 0;
 };
@@ -259,12 +384,19 @@ public:
         return n;
     }
 
-    Variant variant(bool insideArray = false) {
-        const std::uint8_t type = u8();
-        if (type == kTextBlockType) {
+    Variant variant(bool insideArray = false) { return variantOfType(u8(), insideArray); }
+
+    void expectEnd() const {
+        if (pos_ != data_.size())
+            throw WireFormatError("trailing bytes");
+    }
+
+private:
+    Variant variantOfType(std::uint8_t type, bool insideArray) {
+        if (type == kTextBlockType || type == kSparseBlockType) {
             if (insideArray)
                 throw WireFormatError("array inside an array");
-            return textBlock();
+            return type == kTextBlockType ? textBlock() : sparseBlock();
         }
         switch (static_cast<VariantType>(type)) {
         case VariantType::Empty:
@@ -303,12 +435,6 @@ public:
         throw WireFormatError("unknown variant type");
     }
 
-    void expectEnd() const {
-        if (pos_ != data_.size())
-            throw WireFormatError("trailing bytes");
-    }
-
-private:
     Variant array() {
         const std::uint32_t rows = u32();
         const std::uint32_t columns = u32();
@@ -318,7 +444,42 @@ private:
         auto block = std::make_shared<VariantArray>(rows, columns);
         for (Variant& element : block->values())
             element = variant(true);
+        if (formOf(*block) != BlockForm::Generic)
+            throw WireFormatError("block of variants not in its one form");
         return block;
+    }
+
+    // Entries in row order, each an Empty type byte with a u32 count of Empty elements or any
+    // other element in the generic form; memory grows with the entries, never with the count.
+    Variant sparseBlock() {
+        const std::uint32_t rows = u32();
+        const std::uint32_t columns = u32();
+        auto block = std::make_shared<SparseBlock>(rows, columns);
+        BlockShape shape;
+        std::uint64_t place = 0;
+        std::uint32_t previousRun = 0;
+        while (place < block->elementCount()) {
+            const std::uint8_t type = u8();
+            if (type != kEmptyType) {
+                Variant element = variantOfType(type, true);
+                shape.value(element);
+                block->append(place++, std::move(element));
+                previousRun = 0;
+                continue;
+            }
+            const std::uint32_t count = u32();
+            if (count == 0 || count > block->elementCount() - place)
+                throw WireFormatError("bad run of Empty elements");
+            // Two runs side by side are one run spelled twice.
+            if (previousRun != 0 && previousRun != kMaxSparseRun)
+                throw WireFormatError("run of Empty elements not as long as it can be");
+            shape.run(count);
+            place += count;
+            previousRun = count;
+        }
+        if (shape.form() != BlockForm::Sparse)
+            throw WireFormatError("sparse block not in its one form");
+        return std::make_shared<VariantArray>(std::shared_ptr<const SparseBlock>(std::move(block)));
     }
 
     Variant textBlock() {
@@ -399,7 +560,7 @@ void streamRequestFrame(const ByteSink& sink, std::size_t chunkBytes,
         plan.variant(arg);
     const std::uint32_t length = plan.payloadLength();
 
-    Writer writer(sink, chunkBytes, length, plan.takeHandles());
+    Writer writer(sink, chunkBytes, length, plan);
     writer.u32(static_cast<std::uint32_t>(releasedHandles.size()));
     for (std::uint32_t handle : releasedHandles)
         writer.u32(handle);
@@ -424,7 +585,7 @@ void streamReplyFrame(const ByteSink& sink, std::size_t chunkBytes, const Reply&
     }
     const std::uint32_t length = plan.payloadLength();
 
-    Writer writer(sink, chunkBytes, length, plan.takeHandles());
+    Writer writer(sink, chunkBytes, length, plan);
     writer.u8(reply.failed ? 1 : 0);
     if (reply.failed) {
         writer.u32(reply.errorCode);

@@ -26,7 +26,11 @@
 //            Boolean 1 (0 or 1), String a string, Error u32, Object a u32 handle,
 //            Array u32 rows, u32 columns, then rows x columns variants row by row (no arrays);
 //            type 11 is an array whose elements are all texts or empty, in the compact form of
-//            TextBlock: u32 rows, u32 columns, then its entries
+//            TextBlock: u32 rows, u32 columns, then its entries; type 12 is a sparse array:
+//            u32 rows, u32 columns, then entries in row order, each a run of Empty elements
+//            (type 0 and a u32 count of 1 or more, as long as it can be) or another element
+//            as a variant. Each array has one form: 11 when every element is a text or empty,
+//            else 12 when its runs take fewer bytes than a type byte per Empty element, else 10
 // Objects travel as handles into a table kept by the server; the decoder never trusts a length
 // or count beyond the bytes actually received.
 namespace pairsheet::automation::wire {

@@ -24,7 +24,8 @@ constexpr std::int32_t kLastCell = 11;
 // The text of element [row, column] of the value block. A one-cell range delivers its single
 // value rather than an array, as spreadsheet automation servers do; it stands for a block of one
 // element, and reading outside it is an invalid argument. A block of texts lends its texts, so
-// each goes into the grid without another copy.
+// each goes into the grid without another copy; a sparse block lends its elements without a
+// variant per empty cell.
 std::string_view elementText(const Variant& values, std::uint32_t row, std::uint32_t column,
                              const automation::LocaleSettings& locale, std::string& converted) {
     const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
@@ -39,7 +40,7 @@ std::string_view elementText(const Variant& values, std::uint32_t row, std::uint
     const automation::VariantArray& block = **array;
     if (block.texts() != nullptr)
         return block.text(row, column).value_or(std::string_view());
-    converted = automation::variantToText(block.at(row, column), locale);
+    converted = automation::variantToText(block.element(row, column), locale);
     return converted;
 }
 

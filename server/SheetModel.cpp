@@ -2,6 +2,7 @@
 
 #include "CellError.h"
 #include "DispatchSupport.h"
+#include "SparseBlock.h"
 #include "TextBlock.h"
 
 #include <algorithm>
@@ -97,8 +98,7 @@ bool SheetModel::cellText(std::uint32_t row, std::uint32_t column,
             text = texts->text(w->row, w->column);
             return true;
         }
-        const Variant& v =
-            w->block->values()[std::size_t{w->row - 1} * w->block->columns() + (w->column - 1)];
+        const Variant& v = w->block->element(w->row, w->column);
         if (const auto* s = v.get<std::string>()) {
             text = *s;
             return true;
@@ -146,9 +146,13 @@ private:
 std::shared_ptr<VariantArray> SheetModel::values(const CellArea& area) const {
     std::optional<std::string_view> text;
     bool onlyTexts = true;
-    for (std::uint32_t r = area.firstRow; onlyTexts && r <= area.lastRow; ++r)
-        for (std::uint32_t c = area.firstColumn; onlyTexts && c <= area.lastColumn; ++c)
-            onlyTexts = cellText(r, c, text);
+    std::uint64_t emptyCells = 0;
+    for (std::uint32_t r = area.firstRow; r <= area.lastRow; ++r)
+        for (std::uint32_t c = area.firstColumn; c <= area.lastColumn; ++c)
+            if (!cellText(r, c, text))
+                onlyTexts = false;
+            else if (!text)
+                ++emptyCells;
     if (onlyTexts) {
         const AreaTexts texts(area, [this](std::uint32_t r, std::uint32_t c) {
             std::optional<std::string_view> t;
@@ -156,6 +160,18 @@ std::shared_ptr<VariantArray> SheetModel::values(const CellArea& area) const {
             return t;
         });
         return std::make_shared<VariantArray>(automation::TextBlock::copyOf(texts));
+    }
+    const std::uint64_t cells = std::uint64_t{area.rows()} * area.columns();
+    // A value in a sparse block costs its place as well; it pays when most cells are empty.
+    if ((cells - emptyCells) * sizeof(std::uint64_t) < emptyCells * sizeof(Variant)) {
+        auto sparse = std::make_shared<automation::SparseBlock>(area.rows(), area.columns());
+        std::uint64_t place = 0;
+        for (std::uint32_t r = area.firstRow; r <= area.lastRow; ++r)
+            for (std::uint32_t c = area.firstColumn; c <= area.lastColumn; ++c, ++place)
+                if (Variant v = value(r, c); v.type() != automation::VariantType::Empty)
+                    sparse->append(place, std::move(v));
+        return std::make_shared<VariantArray>(
+            std::shared_ptr<const automation::SparseBlock>(std::move(sparse)));
     }
     auto block = std::make_shared<VariantArray>(area.rows(), area.columns());
     auto out = block->values().begin();
@@ -174,12 +190,14 @@ void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantA
         std::min<std::uint64_t>(area.lastRow, std::uint64_t{area.firstRow} + values->rows() - 1));
     covered.lastColumn = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         area.lastColumn, std::uint64_t{area.firstColumn} + values->columns() - 1));
-    if (values->texts() == nullptr)
-        for (const Variant& v : values->values()) {
+    if (values->texts() == nullptr) {
+        const automation::SparseBlock* sparse = values->sparse();
+        for (const Variant& v : sparse ? sparse->values() : values->values()) {
             const auto type = v.type();
             if (type == automation::VariantType::Object || type == automation::VariantType::Array)
                 throw automation::AutomationError(automation::kTypeMismatch, "Typen unverträglich");
         }
+    }
     blocks_.push_back({covered, std::move(values), false});
 }
 

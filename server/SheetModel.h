@@ -39,7 +39,7 @@ public:
     automation::Variant value(std::uint32_t row, std::uint32_t column) const;
 
     // The values of the area, [1,1] at its top-left corner: a block of texts when every cell
-    // holds a text or nothing, else a block of variants.
+    // holds a text or nothing, else a block of variants, kept sparse when most cells are empty.
     std::shared_ptr<automation::VariantArray> values(const CellArea& area) const;
 
     // Lays the array over the area, [1,1] at its top-left corner; only the part that both

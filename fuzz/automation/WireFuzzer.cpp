@@ -2,7 +2,9 @@
 // Whatever decodes must encode back to the very same bytes: the format has one spelling for
 // every value, so any difference is a decoder that accepted more than it understood. Streamed
 // in small pieces, the frame must come out the same again. A block of texts must also come out
-// the same when spelled element by element, and read the same backwards as forwards.
+// the same when spelled element by element, and read the same backwards as forwards; a sparse
+// block the same when its elements are all held as variants, and read backwards alike.
+#include "SparseBlock.h"
 #include "WireCodec.h"
 
 #include <cstdint>
@@ -82,6 +84,24 @@ void checkBlockOfTexts(const Variant& value, std::string_view encoded) {
                 std::abort();
 }
 
+void checkSparseBlock(const Variant& value, std::string_view encoded) {
+    const auto* array = value.get<std::shared_ptr<VariantArray>>();
+    if (array == nullptr || (*array)->sparse() == nullptr)
+        return;
+    const VariantArray& sparse = **array;
+    const std::uint64_t elements = std::uint64_t{sparse.rows()} * sparse.columns();
+    if (elements > kMaxCheckedElements)
+        return;
+    auto held = std::make_shared<VariantArray>(sparse.rows(), sparse.columns());
+    for (std::uint32_t r = sparse.rows(); r >= 1; --r)
+        for (std::uint32_t c = sparse.columns(); c >= 1; --c)
+            held->at(r, c) = sparse.element(r, c);
+    std::string spelled;
+    appendReplyFrame(spelled, Reply{false, held, 0, {}}, handleOf);
+    if (spelled != encoded)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             appendReplyFrame(encoded, reply, handleOf);
             streamReplyFrame(sink, chunkBytes, reply, handleOf);
             checkBlockOfTexts(reply.value, encoded);
+            checkSparseBlock(reply.value, encoded);
         } else {
             const Request request = decodeRequest(payload, objectOf);
             appendRequestFrame(encoded, request, handleOf);

@@ -1,5 +1,6 @@
 #include "Variant.h"
 #include "Dispatch.h"
+#include "SparseBlock.h"
 
 #include "GeneratedTexts.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace pairsheet::automation;
@@ -152,4 +154,42 @@ TEST(VariantArrayTest, blockOfTextsReadsAsVariants) {
     const std::vector<Variant> expected{"Köln", "", Variant(), 7.0};
     EXPECT_TRUE(std::ranges::equal(texts.values(), expected));
     EXPECT_THROW(texts.text(1, 1), std::logic_error);
+}
+
+// A sparse block hands out Empty for every element it does not hold, in row order or out of it,
+// and refuses elements out of place; changing an element turns it into a block of variants.
+TEST(VariantArrayTest, sparseBlockReadsAsVariants) {
+    auto sparse = std::make_shared<SparseBlock>(1'000'000, 30);
+    sparse->append(0, 1.5);
+    sparse->append(31, Date{46371.5});
+    sparse->append(29'999'999, "Ende");
+    EXPECT_THROW(sparse->append(29'999'999, true), std::invalid_argument);
+    EXPECT_THROW(sparse->append(30'000'000, true), std::invalid_argument);
+    EXPECT_THROW(sparse->append(5, true), std::invalid_argument);
+    EXPECT_THROW(sparse->append(29'999'998, Variant()), std::invalid_argument);
+    EXPECT_EQ(sparse->values().size(), 3u);
+
+    VariantArray block{std::shared_ptr<const SparseBlock>(sparse)};
+    const VariantArray& held = block;
+    ASSERT_EQ(held.sparse(), sparse.get());
+    EXPECT_EQ(held.rows(), 1'000'000u);
+    EXPECT_EQ(held.columns(), 30u);
+    const std::pair<std::uint32_t, std::uint32_t> rowOrder[] = {
+        {1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {500'000, 7}, {1'000'000, 30}};
+    const Variant expected[] = {1.5,       Variant(), Variant(), Date{46371.5},
+                                Variant(), Variant(), "Ende"};
+    for (std::size_t i = 0; i < std::size(rowOrder); ++i)
+        EXPECT_EQ(held.element(rowOrder[i].first, rowOrder[i].second), expected[i]) << i;
+    for (std::size_t i = std::size(rowOrder); i-- > 0;)
+        EXPECT_EQ(held.at(rowOrder[i].first, rowOrder[i].second), expected[i]) << i;
+    EXPECT_EQ(messageOf([&] { held.element(1'000'001, 1); }, kInvalidArgument),
+              "Ungültiges Argument");
+    EXPECT_THROW(held.values(), std::logic_error);
+    EXPECT_THROW(held.text(1, 1), std::logic_error);
+
+    VariantArray small(std::make_shared<SparseBlock>(2, 2));
+    small.at(2, 1) = 3;
+    EXPECT_EQ(small.sparse(), nullptr);
+    const std::vector<Variant> variants{Variant(), Variant(), 3, Variant()};
+    EXPECT_TRUE(std::ranges::equal(std::as_const(small).values(), variants));
 }

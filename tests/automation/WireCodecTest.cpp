@@ -1,11 +1,13 @@
 #include "WireCodec.h"
 
 #include "GeneratedTexts.h"
+#include "SparseBlock.h"
 #include "TextBlock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using namespace pairsheet::automation;
 using namespace pairsheet::automation::wire;
@@ -110,7 +112,7 @@ TEST(WireCodecTest, malformedPayloadsAreRejected) {
     const Case replies[] = {
         {"empty", ""},
         {"unknownStatus", u8(2) + u8(0)},
-        {"unknownType", u8(0) + u8(12)},
+        {"unknownType", u8(0) + u8(13)},
         {"truncatedDouble", u8(0) + u8(3) + std::string(7, '\0')},
         {"trailingByte", okValue + u8(0)},
         {"badBoolean", u8(0) + u8(6) + u8(2)},
@@ -126,6 +128,26 @@ TEST(WireCodecTest, malformedPayloadsAreRejected) {
         {"textBlockRunSpelledTwice",
          u8(0) + u8(11) + u32(1) + u32(2) + u32(0x80000001) + u32(0x80000001)},
         {"textBlockInsideArray", u8(0) + u8(10) + u32(1) + u32(1) + u8(11) + u32(0) + u32(0)},
+        {"arrayOfTextsNotAsTexts", u8(0) + u8(10) + u32(1) + u32(2) + u8(7) + u32(1) + "a" + u8(0)},
+        {"arrayOfEmptyNotAsTexts", u8(0) + u8(10) + u32(1) + u32(1) + u8(0)},
+        {"arrayWithLongRunNotSparse",
+         u8(0) + u8(10) + u32(1) + u32(7) + u8(6) + u8(1) + std::string(6, '\0')},
+        {"sparseShortOfElements",
+         u8(0) + u8(12) + u32(1) + u32(8) + u8(6) + u8(1) + u8(0) + u32(6)},
+        {"sparseRunOfNothing",
+         u8(0) + u8(12) + u32(1) + u32(7) + u8(0) + u32(0) + u8(6) + u8(1) + u8(0) + u32(6)},
+        {"sparseRunPastTheEnd", u8(0) + u8(12) + u32(1) + u32(7) + u8(6) + u8(1) + u8(0) + u32(7)},
+        {"sparseRunSpelledTwice",
+         u8(0) + u8(12) + u32(1) + u32(13) + u8(6) + u8(1) + u8(0) + u32(6) + u8(0) + u32(6)},
+        {"sparseRunsTooShort", u8(0) + u8(12) + u32(1) + u32(6) + u8(6) + u8(1) + u8(0) + u32(5)},
+        {"sparseOfTextsOnly",
+         u8(0) + u8(12) + u32(1) + u32(7) + u8(7) + u32(1) + "a" + u8(0) + u32(6)},
+        {"sparseHugeClaimFewBytes", u8(0) + u8(12) + u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + u8(6) +
+                                        u8(1) + u8(0) + u32(0xFFFFFFFF)},
+        {"sparseBadElement", u8(0) + u8(12) + u32(1) + u32(7) + u8(6) + u8(2) + u8(0) + u32(6)},
+        {"arrayInsideSparse",
+         u8(0) + u8(12) + u32(1) + u32(7) + u8(10) + u32(0) + u32(0) + u8(0) + u32(6)},
+        {"sparseInsideArray", u8(0) + u8(10) + u32(1) + u32(1) + u8(12) + u32(0) + u32(0)},
     };
     for (const Case& c : replies)
         EXPECT_THROW(decodeReply(c.payload, objectOf), WireFormatError) << c.name;
@@ -339,4 +361,95 @@ TEST(WireCodecTest, progressFramesAreToldApartFromReplies) {
     appendReplyFrame(reply, {false, Variant("fertig"), 0, {}}, {});
     EXPECT_FALSE(decodeProgress(std::string_view(reply).substr(kFrameHeaderBytes)));
     EXPECT_THROW(decodeProgress(std::string_view("\x02\x01\x00", 3)), WireFormatError);
+}
+
+// Each block travels in one form chosen by its content: texts alone in the form of texts, few
+// values among long stretches of Empty elements in the sparse form, everything else element by
+// element. It comes back with the same elements and encodes again to the very same bytes.
+TEST(WireCodecTest, blockTravelsInTheFormItsContentChooses) {
+    struct Case {
+        const char* name;
+        std::uint32_t rows;
+        std::uint32_t columns;
+        std::vector<std::pair<std::uint64_t, Variant>> values; // place in row order, value
+        std::uint8_t typeByte;
+    };
+    const Case cases[] = {
+        {"textsOnly", 2, 3, {{0, "a"}, {4, ""}}, 11},
+        {"emptyOnly", 2, 3, {}, 11},
+        {"noElements", 0, 0, {}, 11},
+        {"dense", 1, 3, {{0, 1.5}, {1, "x"}, {2, true}}, 10},
+        {"runOfFiveCostsAsMuchAsItsTypeBytes", 1, 6, {{0, 1.5}}, 10},
+        {"runOfSixIsCheaper", 1, 7, {{0, 1.5}}, 12},
+        {"valuesAmongRuns", 3, 5, {{2, Date{46371.5}}, {3, "x"}, {14, Currency{7}}}, 12},
+        {"shortRunBetweenLongOnes", 4, 5, {{0, true}, {10, 1.0}, {12, ErrorValue{0x800A07FA}}}, 12},
+    };
+    for (const Case& c : cases) {
+        auto block = std::make_shared<VariantArray>(c.rows, c.columns);
+        for (const auto& [place, value] : c.values)
+            block->at(place / c.columns + 1, place % c.columns + 1) = value;
+        std::string frame;
+        appendReplyFrame(frame, Reply{false, block, 0, {}}, handleOf);
+        EXPECT_EQ(static_cast<int>(payloadOf(frame)[1]), c.typeByte) << c.name;
+
+        const Reply got = decodeReply(payloadOf(frame), objectOf);
+        const auto& back = got.value.toArray();
+        EXPECT_EQ(back->sparse() != nullptr, c.typeByte == 12) << c.name;
+        for (std::uint32_t r = 1; r <= c.rows; ++r)
+            for (std::uint32_t col = 1; col <= c.columns; ++col)
+                EXPECT_EQ(std::as_const(*back).at(r, col), std::as_const(*block).at(r, col))
+                    << c.name << " " << r << "," << col;
+        std::string again;
+        appendReplyFrame(again, got, handleOf);
+        EXPECT_TRUE(again == frame) << c.name;
+
+        // Held sparse or not, a block has the same one spelling.
+        auto sparse = std::make_shared<SparseBlock>(c.rows, c.columns);
+        for (const auto& [place, value] : c.values)
+            sparse->append(place, value);
+        std::string fromSparse;
+        appendReplyFrame(fromSparse,
+                         Reply{false, std::make_shared<VariantArray>(std::move(sparse)), 0, {}},
+                         handleOf);
+        EXPECT_TRUE(fromSparse == frame) << c.name;
+    }
+}
+
+// The bytes of a sparse block, spelled out: runs as the Empty type byte and a count, values in
+// the generic form.
+TEST(WireCodecTest, sparseBlockBytesFollowTheFormat) {
+    auto block = std::make_shared<VariantArray>(3, 5);
+    block->at(1, 3) = true;
+    block->at(1, 4) = std::int32_t{-2};
+    block->at(3, 5) = "z";
+    std::string frame;
+    appendReplyFrame(frame, Reply{false, block, 0, {}}, handleOf);
+    const std::string expected = u8(0) + u8(12) + u32(3) + u32(5) + u8(0) + u32(2) + u8(6) + u8(1) +
+                                 u8(2) + u32(0xFFFFFFFE) + u8(0) + u32(10) + u8(7) + u32(1) + "z";
+    EXPECT_TRUE(payloadOf(frame) == expected);
+}
+
+// A large used range with a few hundred numbers and dates costs on the wire and after decoding
+// what its values cost, not its cells; streamed in pieces it is the same frame.
+TEST(WireCodecTest, emptyElementsAmongValuesCostOnlyTheirRuns) {
+    auto sparse = std::make_shared<SparseBlock>(1'000'000, 30);
+    for (std::uint64_t i = 0; i < 300; ++i)
+        sparse->append(i * 99'991,
+                       i % 2 == 0 ? Variant(static_cast<double>(i)) : Variant(Date{i * 1.0}));
+    const Variant block = std::make_shared<VariantArray>(std::move(sparse));
+    std::string frame;
+    appendReplyFrame(frame, Reply{false, block, 0, {}}, handleOf);
+    EXPECT_EQ(frame.size(), 4u + 1 + 1 + 8 + 300 * 9 + 300 * 5);
+    std::string streamed;
+    streamReplyFrame([&](std::string_view piece) { streamed.append(piece); }, 7,
+                     Reply{false, block, 0, {}}, handleOf);
+    EXPECT_TRUE(streamed == frame);
+
+    const Reply got = decodeReply(payloadOf(frame), objectOf);
+    const auto& back = got.value.toArray();
+    ASSERT_NE(back->sparse(), nullptr);
+    EXPECT_EQ(back->sparse()->values().size(), 300u);
+    EXPECT_EQ(back->element(1, 1), Variant(0.0));
+    EXPECT_EQ(back->element(1, 2), Variant());
+    EXPECT_EQ(back->element(299 * 99'991 / 30 + 1, 299 * 99'991 % 30 + 1), Variant(Date{299.0}));
 }

@@ -4,6 +4,7 @@
 #include "GridDump.h"
 #include "LoadTable.h"
 #include "RecordingServer.h"
+#include "SparseBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,31 @@ TEST_F(LoadSheet, reloadingAShorterSheetShowsOnlyTheNewRows) {
     TableGrid grid = makeGrid({{"alt", "alt", "alt"}, {"alt"}, {"alt"}, {"alt"}, {"alt"}, {"alt"}});
     LoadSheetIntoGrid(grid, "kurz.xls");
     EXPECT_EQ(dumpGrid(grid), "x1\nx2\n\n\n");
+}
+
+// A sparse block fills the grid like the same block of variants, with the same calls; the cells
+// it does not hold become the empty text.
+TEST_F(LoadSheet, sparseBlockFillsTheGridLikeVariants) {
+    const std::vector<std::vector<Variant>> rows = {{Variant(), 1.5, Variant()},
+                                                    {Variant(), Variant(), Variant()},
+                                                    {automation::Date{46371.0}, Variant(), true}};
+    server.setSheet(rows);
+    TableGrid fromVariants;
+    LoadSheetIntoGrid(fromVariants, "dünn.xlsx");
+    const std::vector<std::string> variantCalls = server.script().log;
+
+    auto sparse = std::make_shared<automation::SparseBlock>(3, 3);
+    sparse->append(1, 1.5);
+    sparse->append(6, automation::Date{46371.0});
+    sparse->append(8, true);
+    server.script().values = std::make_shared<automation::VariantArray>(std::move(sparse));
+    server.script().log.clear();
+    TableGrid fromSparse = makeGrid({{"alt", "alt", "alt"}, {"alt", "alt", "alt"}});
+    LoadSheetIntoGrid(fromSparse, "dünn.xlsx");
+
+    EXPECT_EQ(server.script().log, variantCalls);
+    EXPECT_EQ(dumpGrid(fromSparse), "|1,5|\n||\n15.12.2026||Wahr\n||\n||\n");
+    EXPECT_EQ(dumpGrid(fromSparse), dumpGrid(fromVariants));
 }
 
 struct Failure {

@@ -3,6 +3,7 @@
 #include "CsvReader.h"
 #include "Dispatch.h"
 #include "OdsReader.h"
+#include "SparseBlock.h"
 #include "SpreadsheetApplication.h"
 #include "TempFolder.h"
 #include "XlsReader.h"
@@ -75,6 +76,42 @@ TEST_F(ServerObjectModel, lastCellAndValueBlockOfTheUsedRange) {
     EXPECT_EQ(block->at(25, 4), Variant("Ende"));
     // Numbers among the values: the block travels as variants.
     EXPECT_EQ(block->texts(), nullptr);
+}
+
+// A large area with few values is handed out without a variant per empty cell, and a sparse
+// block written into a sheet reads back cell by cell.
+TEST_F(ServerObjectModel, sparseAreaIsHandedOutWithoutItsEmptyCells) {
+    app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
+    const AutoObject sheet = app.getObject("Workbooks").item(1).getObject("WorkSheets").item(1);
+    sheet.getObject("Cells").item(2, 3).put("Value", 1.5);
+    sheet.getObject("Cells").item(100'000, 30).put("Value", Date{46371.0});
+    auto written = std::make_shared<pairsheet::automation::SparseBlock>(2, 3);
+    written->append(0, true);
+    written->append(5, "Ende");
+    sheet.getObject("Range", {"A50000", "C50001"})
+        .put("Value", std::make_shared<VariantArray>(std::move(written)));
+
+    const auto area =
+        sheet.getObject("Range", {"A1", sheet.getObject("Cells").item(100'000, 30).object()})
+            .get("Value")
+            .toArray();
+    ASSERT_NE(area->sparse(), nullptr);
+    EXPECT_EQ(area->sparse()->values().size(), 4u);
+    EXPECT_EQ(area->element(2, 3), Variant(1.5));
+    EXPECT_EQ(area->element(50'000, 1), Variant(true));
+    EXPECT_EQ(area->element(50'000, 2), Variant());
+    EXPECT_EQ(area->element(50'001, 3), Variant("Ende"));
+    EXPECT_EQ(area->element(100'000, 30), Variant(Date{46371.0}));
+    EXPECT_EQ(sheet.getObject("Cells").item(50'001, 3).get("Value"), Variant("Ende"));
+
+    // Mostly values: a block of variants.
+    auto numbers = std::make_shared<VariantArray>(1, 6);
+    for (Variant& number : numbers->values())
+        number = 2.5;
+    sheet.getObject("Range", {"A3", "F3"}).put("Value", numbers);
+    const auto dense = sheet.getObject("Range", {"A3", "F3"}).get("Value").toArray();
+    EXPECT_EQ(dense->sparse(), nullptr);
+    EXPECT_EQ(dense->texts(), nullptr);
 }
 
 TEST_F(ServerObjectModel, valueKindsAsTheServerHandsThemOut) {
