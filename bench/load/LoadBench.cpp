@@ -2,7 +2,7 @@
 // sheet holds (.xls), as the "Laden" button does: through the pairsheet-server process, and for
 // comparison with the server in-process, which leaves out the pipe between the two. A sparse
 // .xlsx (1,000,000 x 30 used range, 201 values) shows what the empty cells of a large used
-// range cost.
+// range cost, and so does one of 300 numbers and dates in the same used range.
 // Reports the time per load, the server's processor time per load, and the peak memory of the
 // program and of the server process.
 #include "CellTextSource.h"
@@ -15,11 +15,13 @@
 #include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -100,6 +102,30 @@ fs::path sparseInput() {
     return file;
 }
 
+// Numbers and dates spread over the used range, the last of them in its far corner.
+fs::path sparseMixedInput() {
+    const fs::path file = benchFile("-sparse-mixed.xlsx");
+    if (fs::exists(file))
+        return file;
+    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Tabelle1");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd.mm.yyyy");
+    constexpr std::uint32_t kValues = 300;
+    const std::uint32_t lastRow = SparseTable::kSparseRows - 1;
+    const std::uint32_t lastColumn = SparseTable::kSparseColumns - 1;
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+        const bool last = i == kValues - 1;
+        const std::uint32_t row = last ? lastRow : i * (lastRow / kValues);
+        const auto column = static_cast<lxw_col_t>(last ? lastColumn : i % lastColumn);
+        worksheet_write_number(sheet, row, column, i % 2 == 0 ? i * 1.5 : 46000.0 + i,
+                               i % 2 == 0 ? nullptr : date);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        throw std::runtime_error("cannot write " + file.string());
+    return file;
+}
+
 void load(benchmark::State& state, const fs::path& file, bool inProcess) {
     const pairsheet::automation::AutomationRuntime runtime;
     if (inProcess)
@@ -132,6 +158,9 @@ void loadXlsThroughServer(benchmark::State& state) {
 void loadSparseXlsxThroughServer(benchmark::State& state) {
     load(state, sparseInput(), false);
 }
+void loadSparseMixedXlsxThroughServer(benchmark::State& state) {
+    load(state, sparseMixedInput(), false);
+}
 void loadXlsxInProcess(benchmark::State& state) {
     load(state, input(".xlsx", 100000), true);
 }
@@ -142,6 +171,7 @@ void loadXlsInProcess(benchmark::State& state) {
 BENCHMARK(loadXlsxThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(loadXlsThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(loadSparseXlsxThroughServer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(loadSparseMixedXlsxThroughServer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(loadXlsxInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(loadXlsInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -151,7 +181,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* name : {".xls", ".xlsx", "-sparse.xlsx"})
+    for (const char* name : {".xls", ".xlsx", "-sparse.xlsx", "-sparse-mixed.xlsx"})
         fs::remove(benchFile(name));
     return 0;
 }
