@@ -168,9 +168,9 @@ std::string transcribedUmlauts(std::string_view text) {
             continue;
         }
         const auto [value, bytes] = codePointAt(text, pos);
-        const auto* found =
-            std::find_if(std::begin(kTranscriptions), std::end(kTranscriptions),
-                         [value](const Transcription& t) { return t.value == value; });
+        const auto* found = std::find_if(
+            std::begin(kTranscriptions), std::end(kTranscriptions),
+            [codePoint = value](const Transcription& t) { return t.value == codePoint; });
         if (found == std::end(kTranscriptions)) {
             out.append(text, pos, bytes);
         } else if (found->capital && !writtenInCapitals(text, pos, bytes, previous)) {
