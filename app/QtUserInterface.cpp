@@ -1,11 +1,14 @@
 #include "QtUserInterface.h"
 
+#include "SaveFormat.h"
 #include "UserMessages.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,12 +21,55 @@ namespace pairsheet {
 
 namespace {
 
-// Every format the spreadsheet server reads and writes; the first one is the one the dialogs
-// start with.
-const QString kFileFilters = QStringLiteral("Exceltabellen (*.xls);;"
-                                            "Excel-Arbeitsmappen (*.xlsx);;"
+// The open dialog lists every table the program reads at first, then each format on its own.
+const QString kOpenFilters = QStringLiteral("Alle Tabellen (*.xls *.xlsx *.xlsm *.ods *.csv);;"
+                                            "Exceltabellen (*.xls);;"
+                                            "Excel-Arbeitsmappen (*.xlsx *.xlsm);;"
                                             "OpenDocument-Tabellen (*.ods);;"
                                             "CSV-Dateien (*.csv)");
+
+// The formats a result is saved in, one extension each.
+const QStringList kSaveFilters = {
+    QStringLiteral("Exceltabellen (*.xls)"), QStringLiteral("Excel-Arbeitsmappen (*.xlsx)"),
+    QStringLiteral("OpenDocument-Tabellen (*.ods)"), QStringLiteral("CSV-Dateien (*.csv)")};
+
+// ".xlsx" from "Excel-Arbeitsmappen (*.xlsx)".
+QString extensionOf(const QString& saveFilter) {
+    const qsizetype star = saveFilter.indexOf(QLatin1String("*."));
+    return saveFilter.mid(star + 1).chopped(1);
+}
+
+// The save filter of the format fileName's extension names; the first one for any other name.
+QString saveFilterFor(const QString& fileName) {
+    for (const QString& filter : kSaveFilters)
+        if (fileName.endsWith(extensionOf(filter), Qt::CaseInsensitive))
+            return filter;
+    return kSaveFilters.front();
+}
+
+// A typed extension of a save format decides the format; any other name is given the extension
+// of the filter the user chose, so the file is what the filter promised.
+QString withSaveExtension(const QString& fileName, const QString& selectedFilter) {
+    if (workbook::saveFormatNamedBy(fileName.toStdString()))
+        return fileName;
+    return fileName + extensionOf(selectedFilter);
+}
+
+// Asks before a save replaces fileName; "Nein" is the default and the answer to Esc.
+bool replaceConfirmed(const QString& fileName, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title,
+                    QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. M\u00f6chten Sie sie "
+                                   "ersetzen?")
+                        .arg(QDir::toNativeSeparators(fileName)),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
 
 QString applicationTitle() {
     return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
@@ -39,16 +85,27 @@ std::optional<std::string> chosen(const QString& fileName, QString& last) {
 } // namespace
 
 std::optional<std::string> QtUserInterface::openFileName() {
+    QString allTables = kOpenFilters.section(QLatin1String(";;"), 0, 0);
     const QString fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                          lastOpenName_, kFileFilters);
+                                                          lastOpenName_, kOpenFilters, &allTables);
     return chosen(fileName, lastOpenName_);
 }
 
 std::optional<std::string> QtUserInterface::saveFileName() {
-    const QString fileName =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), lastSaveName_,
-                                     kFileFilters, nullptr, QFileDialog::DontConfirmOverwrite);
-    return chosen(fileName, lastSaveName_);
+    QString proposal = lastSaveName_;
+    for (;;) {
+        QString filter = saveFilterFor(proposal);
+        const QString typed = QFileDialog::getSaveFileName(
+            QApplication::activeWindow(), QString(), proposal,
+            kSaveFilters.join(QLatin1String(";;")), &filter, QFileDialog::DontConfirmOverwrite);
+        if (typed.isEmpty())
+            return std::nullopt;
+        const QString fileName = withSaveExtension(typed, filter);
+        if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName, applicationTitle()))
+            return chosen(fileName, lastSaveName_);
+        // "Nein" goes back to the dialog with the name, so the user can pick another one.
+        proposal = fileName;
+    }
 }
 
 void QtUserInterface::showMessage(const std::string& text) {

@@ -11,10 +11,12 @@ class UserInterface {
 public:
     virtual ~UserInterface() = default;
 
-    // The file-open dialog; nothing when the user cancels. It opens with the name chosen last.
+    // The file-open dialog; nothing when the user cancels. It opens with the name chosen last and
+    // lists every readable table first.
     virtual std::optional<std::string> openFileName() = 0;
     // The file-save dialog; nothing when the user cancels. It proposes "Result.xls" at first and
-    // the name chosen last afterwards, adds no extension and does not ask before replacing a file.
+    // the name chosen last afterwards. A name without the extension of a save format gets the one
+    // of the chosen filter; an existing file is replaced only after the user said "Ja".
     virtual std::optional<std::string> saveFileName() = 0;
     // The message box: application title, no icon, one OK button; returns when it is closed.
     virtual void showMessage(const std::string& text) = 0;

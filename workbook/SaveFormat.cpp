@@ -71,17 +71,21 @@ template <typename Test> std::string extensionList(Test holds) {
 } // namespace
 
 SaveFormat saveFormatFor(std::string_view fileName) {
+    return saveFormatNamedBy(fileName).value_or(SaveFormat::Xls);
+}
+
+std::optional<SaveFormat> saveFormatNamedBy(std::string_view fileName) {
     const std::size_t slash = fileName.rfind('/');
     const std::string_view name =
         slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
-        return SaveFormat::Xls;
+        return std::nullopt;
     const std::string_view ext = name.substr(dot);
     for (const FormatTraits& traits : kFormats)
         if (sameExtension(ext, traits.extension))
             return traits.format;
-    return SaveFormat::Xls;
+    return std::nullopt;
 }
 
 void checkResultFits(SaveFormat format, const std::string& fileName, std::uint64_t rows,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ enum class SaveFormat { Xls, Xlsx, Ods, Csv };
 // without regard to case: .xlsx, .ods and .csv as named, .xls and every other name the Excel
 // 97-2003 format. A name that is only an extension (".csv") counts as that extension.
 SaveFormat saveFormatFor(std::string_view fileName);
+
+// The format whose extension ends fileName's last part (compared as saveFormatFor does); nothing
+// when the name has no extension of a save format.
+std::optional<SaveFormat> saveFormatNamedBy(std::string_view fileName);
 
 // Throws WorkbookError, before anything is written, when a sheet of rows x columns is larger
 // than the format holds (.xls 65,536 x 256, .xlsx and .ods 1,048,576 x 16,384, .csv no limit):

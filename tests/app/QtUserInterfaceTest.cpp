@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +116,7 @@ private slots:
 
     void saveDialogProposesResultThenTheLastName() {
         QTemporaryDir dir;
-        const QString chosen = dir.filePath("Abgleich"); // no extension is added
+        const QString chosen = dir.filePath("Abgleich");
         QtUserInterface ui;
         QStringList proposed;
         QStringList filters;
@@ -135,14 +137,125 @@ private slots:
             });
         };
         answer(chosen);
-        QCOMPARE(ui.saveFileName(), std::optional<std::string>(chosen.toStdString()));
+        QCOMPARE(ui.saveFileName(), std::optional<std::string>((chosen + ".xls").toStdString()));
         answer(QString());
         QCOMPARE(ui.saveFileName(), std::optional<std::string>());
 
-        QCOMPARE(proposed, (QStringList{"Result.xls", "Abgleich"}));
+        QCOMPARE(proposed, (QStringList{"Result.xls", "Abgleich.xls"}));
         QCOMPARE(filters, (QStringList{"Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx)",
                                        "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)"}));
         QVERIFY(!confirmsOverwrite);
+    }
+
+    void openDialogListsEveryTableFirst() {
+        QtUserInterface ui;
+        QStringList filters;
+        QString selected;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        QCOMPARE(ui.openFileName(), std::optional<std::string>());
+        QCOMPARE(filters,
+                 (QStringList{"Alle Tabellen (*.xls *.xlsx *.xlsm *.ods *.csv)",
+                              "Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx *.xlsm)",
+                              "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)"}));
+        QCOMPARE(selected, filters.front());
+    }
+
+    void saveDialogAddsTheExtensionOfTheChosenFilter_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension, .xlsx") << "Ergebnis"
+                                             << "Excel-Arbeitsmappen (*.xlsx)"
+                                             << "Ergebnis.xlsx";
+        QTest::newRow("no extension, .csv") << "Ergebnis"
+                                            << "CSV-Dateien (*.csv)"
+                                            << "Ergebnis.csv";
+        QTest::newRow("typed .ods wins over .xlsx") << "Ergebnis.ods"
+                                                    << "Excel-Arbeitsmappen (*.xlsx)"
+                                                    << "Ergebnis.ods";
+        QTest::newRow("typed .XLS wins over .csv") << "Ergebnis.XLS"
+                                                   << "CSV-Dateien (*.csv)"
+                                                   << "Ergebnis.XLS";
+        QTest::newRow("unknown extension, .ods") << "Ergebnis.2026"
+                                                 << "OpenDocument-Tabellen (*.ods)"
+                                                 << "Ergebnis.2026.ods";
+    }
+    void saveDialogAddsTheExtensionOfTheChosenFilter() {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        QtUserInterface ui;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->selectNameFilter(filter);
+            dialog->selectFile(dir.filePath(typed));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(ui.saveFileName(), std::optional<std::string>(dir.filePath(saved).toStdString()));
+    }
+
+    // "Nein" goes back to the dialog and the file stays; "Ja" replaces it.
+    void replacingAFileAsksFirst_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Nein") << false;
+        QTest::newRow("Ja") << true;
+    }
+    void replacingAFileAsksFirst() {
+        QFETCH(bool, replace);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("Tabelle1.xlsx");
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QtUserInterface ui;
+        QString question;
+        QString defaultButton;
+        QString reproposed;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->selectFile(existing);
+            static_cast<QDialog*>(dialog)->accept();
+            whenModalOpens([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                question = box->text();
+                defaultButton = box->defaultButton()->text();
+                if (!replace) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    whenModalOpens([&](QWidget* modal) {
+                        auto* again = qobject_cast<QFileDialog*>(modal);
+                        QVERIFY(again);
+                        reproposed = again->findChild<QLineEdit*>("fileNameEdit")->text();
+                        again->reject();
+                    });
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == "Ja")
+                        button->click();
+            });
+        });
+        const std::optional<std::string> chosen = ui.saveFileName();
+
+        QCOMPARE(question, QString::fromUtf8("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie "
+                                             "sie ersetzen?")
+                               .arg(QDir::toNativeSeparators(existing)));
+        QCOMPARE(defaultButton, QString("Nein"));
+        if (replace) {
+            QCOMPARE(chosen, std::optional<std::string>(existing.toStdString()));
+        } else {
+            QCOMPARE(chosen, std::optional<std::string>());
+            QCOMPARE(reproposed, QString("Tabelle1.xlsx"));
+        }
     }
 
     // With a real box the window loses and regains the focus; the step hint stays meanwhile and

@@ -13,31 +13,38 @@ namespace {
 using pairsheet::workbook::checkResultFits;
 using pairsheet::workbook::SaveFormat;
 using pairsheet::workbook::saveFormatFor;
+using pairsheet::workbook::saveFormatNamedBy;
 using pairsheet::workbook::WorkbookError;
 
 TEST(SaveFormat, extensionChoosesTheFormatAndEverythingElseIsXls) {
+    // named: whether the name carries the extension of a save format itself.
     const struct {
         const char* fileName;
         SaveFormat format;
+        bool named;
     } cases[] = {
-        {"Ergebnis.xlsx", SaveFormat::Xlsx},
-        {"Ergebnis.XLSX", SaveFormat::Xlsx},
-        {"Ergebnis.ods", SaveFormat::Ods},
-        {"Ergebnis.Csv", SaveFormat::Csv},
-        {"/ablage/2026/Ergebnis.csv", SaveFormat::Csv},
-        {".csv", SaveFormat::Csv},
-        {"/ablage/.ods", SaveFormat::Ods},
-        {"archiv.tar.csv", SaveFormat::Csv},
-        {"Ergebnis.xls", SaveFormat::Xls},
-        {"Ergebnis", SaveFormat::Xls},
-        {"Ergebnis.txt", SaveFormat::Xls},
-        {"Ergebnis.xlsm", SaveFormat::Xls},
-        {"Ergebnis.csv.bak", SaveFormat::Xls},
-        {"ordner.csv/Ergebnis", SaveFormat::Xls},
-        {"", SaveFormat::Xls},
+        {"Ergebnis.xlsx", SaveFormat::Xlsx, true},
+        {"Ergebnis.XLSX", SaveFormat::Xlsx, true},
+        {"Ergebnis.ods", SaveFormat::Ods, true},
+        {"Ergebnis.Csv", SaveFormat::Csv, true},
+        {"/ablage/2026/Ergebnis.csv", SaveFormat::Csv, true},
+        {".csv", SaveFormat::Csv, true},
+        {"/ablage/.ods", SaveFormat::Ods, true},
+        {"archiv.tar.csv", SaveFormat::Csv, true},
+        {"Ergebnis.xls", SaveFormat::Xls, true},
+        {"Ergebnis", SaveFormat::Xls, false},
+        {"Ergebnis.txt", SaveFormat::Xls, false},
+        {"Ergebnis.xlsm", SaveFormat::Xls, false},
+        {"Ergebnis.csv.bak", SaveFormat::Xls, false},
+        {"ordner.csv/Ergebnis", SaveFormat::Xls, false},
+        {"", SaveFormat::Xls, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(saveFormatFor(c.fileName), c.format) << c.fileName;
+        EXPECT_EQ(saveFormatNamedBy(c.fileName),
+                  c.named ? std::optional<SaveFormat>(c.format) : std::nullopt)
+            << c.fileName;
+    }
 }
 
 std::optional<std::string> refusal(SaveFormat format, std::uint64_t rows, std::uint64_t columns) {
