@@ -15,6 +15,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@ const char* const kColumnNotSelectable = "Spalte nicht w\xC3\xA4hlbar";
 const char* const kLoadingPhase = "Lade ...";
 const char* const kMatchingPhase = "Vergleiche ...";
 const char* const kSavingPhase = "Speichere ...";
+const char* const kDropRefused = "Bitte genau eine Tabellendatei ablegen.";
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -186,8 +189,8 @@ void TForm1::createControls() {
     const QFont smallGridFont = windowFont(8);
     StringGrid1->setFont(smallGridFont);
     StringGrid2->setFont(smallGridFont);
-    StringGrid2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    StringGrid3->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    StringGrid2->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    StringGrid3->setSelectionMode(QAbstractItemView::ContiguousSelection);
     for (TableGridView* marks : {StringGrid4, StringGrid5}) {
         marks->setFocusPolicy(Qt::NoFocus);
         marks->hide();
@@ -232,6 +235,26 @@ void TForm1::connectHandlers() {
                 if (phaseShown_)
                     showPhase();
             });
+    connectTableHandlers(StringGrid1, model1_, Label1, Edit1);
+    connectTableHandlers(StringGrid2, model2_, Label2, Edit2);
+}
+
+void TForm1::connectTableHandlers(TableGridView* grid, TableGridModel* table, QLabel* status,
+                                  QLineEdit* columnField) {
+    grid->horizontalHeader()->setSectionsClickable(true);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [columnField](int column) {
+                columnField->setText(QString::number(column + 1));
+                columnField->setFocus();
+            });
+    grid->acceptFileDrops();
+    // The load starts once the drop has ended, so the drag source is not kept waiting.
+    connect(
+        grid, &TableGridView::filesDropped, this,
+        [=, this](const QList<QUrl>& urls) {
+            runHandler([=, this] { loadDropped(urls, table, status, columnField); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
@@ -345,16 +368,20 @@ void TForm1::BitBtn2Click() {
     loadInto(model2_, Label2, Edit2);
 }
 
-// The table on screen is replaced only by a complete load; a failed one leaves it as it was.
 void TForm1::loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnField) {
     const std::optional<std::string> fileName = ui_.openFileName();
-    if (!fileName)
-        return;
+    if (fileName)
+        loadFileInto(*fileName, table, status, columnField);
+}
+
+// The table on screen is replaced only by a complete load; a failed one leaves it as it was.
+void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QLabel* status,
+                          QLineEdit* columnField) {
     TableGrid loaded;
     {
         BusyCursor busy;
         loaded = inBackground(status, kLoadingPhase, [&fileName] {
-            TableGrid table = loadTable(*fileName);
+            TableGrid table = loadTable(fileName);
             BackgroundTask::stopIfCancelled();
             return table;
         });
@@ -362,6 +389,19 @@ void TForm1::loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnFi
     table->replace(std::move(loaded));
     columnField->setFocus();
     setStatusText(status, tableStatusText(table->grid()));
+    const QFileInfo file(QString::fromStdString(fileName));
+    status->setToolTip(QStringLiteral("%1\n%2").arg(file.fileName(), file.absolutePath()));
+}
+
+// One local file or nothing: a folder, several files or a web address cannot be a table.
+void TForm1::loadDropped(const QList<QUrl>& urls, TableGridModel* table, QLabel* status,
+                         QLineEdit* columnField) {
+    if (urls.size() != 1 || !urls.front().isLocalFile() ||
+        QFileInfo(urls.front().toLocalFile()).isDir()) {
+        ui_.showMessage(kDropRefused);
+        return;
+    }
+    loadFileInto(urls.front().toLocalFile().toStdString(), table, status, columnField);
 }
 
 void TForm1::BitBtn3Click() {

@@ -2,7 +2,9 @@
 
 #include "BackgroundTask.h"
 
+#include <QList>
 #include <QScopeGuard>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +40,9 @@ protected:
 private:
     void createControls();
     void connectHandlers();
+    // Header clicks and file drops on the two input tables.
+    void connectTableHandlers(TableGridView* grid, TableGridModel* table, QLabel* status,
+                              QLineEdit* columnField);
 
     // The error boundary of every handler.
     void runHandler(const std::function<void()>& handler);
@@ -59,6 +64,10 @@ private:
     void controlEntered(QWidget* control);
     void controlExited();
     void loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnField);
+    void loadFileInto(const std::string& fileName, TableGridModel* table, QLabel* status,
+                      QLineEdit* columnField);
+    void loadDropped(const QList<QUrl>& urls, TableGridModel* table, QLabel* status,
+                     QLineEdit* columnField);
     void checkColumnField(int key, QLineEdit* field, const TableGridModel* table, QWidget* next);
     void showHint(QLabel* hint);
     void hideHint(QLabel* hint);

@@ -2,13 +2,30 @@
 
 #include "TableGridModel.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
 
 namespace pairsheet {
 
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidth = 64;
+
+// A cell as spreadsheet programs read it from pasted text: quoted, with its quotes doubled, when
+// it holds a character that would otherwise end the cell or the row.
+QString pastableCell(QString text) {
+    if (!text.contains('\t') && !text.contains('\n') && !text.contains('\r') && !text.contains('"'))
+        return text;
+    text.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return '"' + text + '"';
+}
+
 } // namespace
 
 TableGridView::TableGridView(TableGridModel* model, QWidget* parent)
@@ -38,6 +55,15 @@ TableGridView::TableGridView(TableGridModel* model, QWidget* parent)
     columns->setSectionsClickable(false);
     columns->setFixedHeight(kRowHeight);
 
+    // Only the view's own key presses copy: every grid copies its own selection.
+    auto* copy = new QAction(QStringLiteral("Kopieren"), this);
+    copy->setObjectName(QStringLiteral("copyAction"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &TableGridView::copySelection);
+    addAction(copy);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     connect(model_, &QAbstractItemModel::modelReset, this, &TableGridView::followGrid);
     followGrid();
 }
@@ -48,6 +74,64 @@ void TableGridView::followGrid() {
     const int row = grid.currentRow() - grid.fixedRows();
     if (row >= 0 && row < model_->rowCount())
         setCurrentIndex(model_->index(row, 0));
+}
+
+void TableGridView::acceptFileDrops() {
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
+
+void TableGridView::copySelection() {
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    int top = selection.front().top();
+    int bottom = selection.front().bottom();
+    int left = selection.front().left();
+    int right = selection.front().right();
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+        left = std::min(left, range.left());
+        right = std::max(right, range.right());
+    }
+    QString text;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            if (column > left)
+                text += '\t';
+            const QModelIndex cell = model_->index(row, column);
+            if (selection.contains(cell))
+                text += pastableCell(cell.data().toString());
+        }
+        text += '\n';
+    }
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// The item view's own Ctrl+C copies the current cell only; the whole selection is meant.
+void TableGridView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Every drop is taken, so the window can say why one it cannot load is refused.
+void TableGridView::dragEnterEvent(QDragEnterEvent* event) {
+    event->acceptProposedAction();
+}
+
+void TableGridView::dragMoveEvent(QDragMoveEvent* event) {
+    event->acceptProposedAction();
+}
+
+void TableGridView::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    emit filesDropped(event->mimeData()->urls());
 }
 
 } // namespace pairsheet

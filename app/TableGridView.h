@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QTableView>
+#include <QUrl>
 
 namespace pairsheet {
 
@@ -9,7 +11,8 @@ class TableGridModel;
 // A text grid on the window: a read-only view of a table grid model. Rows are 20 px high and
 // columns 64 px wide by default; the grid's fixed row is the horizontal header, shown only when
 // the grid has one. Whole rows are selected, and the current row of the grid is highlighted
-// after each change. The view takes the focus by mouse only, never by Tab.
+// after each change. The view takes the focus by mouse only, never by Tab. Ctrl+C and the
+// context menu's "Kopieren" copy the selected cells.
 class TableGridView : public QTableView {
     Q_OBJECT
 
@@ -17,6 +20,24 @@ public:
     TableGridView(TableGridModel* model, QWidget* parent = nullptr);
 
     TableGridModel* gridModel() const { return model_; }
+
+    // From now on the grid takes every drop and hands it on as filesDropped.
+    void acceptFileDrops();
+
+    // Puts the selected cells on the clipboard as spreadsheet programs paste them: a line per
+    // row, a tab between cells, and a cell with a tab, line break or quote inside double quotes.
+    // Cells between selected ones that are not selected themselves stay empty.
+    void copySelection();
+
+signals:
+    // The urls of a drop on the grid, as dropped: none, several, folders or remote ones included.
+    void filesDropped(const QList<QUrl>& urls);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void followGrid();

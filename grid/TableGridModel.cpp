@@ -33,12 +33,19 @@ QVariant TableGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        section >= grid_.columnCount())
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || orientation != Qt::Horizontal ||
+        section < 0 || section >= grid_.columnCount())
         return {};
     if (grid_.fixedRows() == 0)
         return QString();
-    return toQString(grid_.cell(section, 0));
+    const QString header = toQString(grid_.cell(section, 0));
+    if (role == Qt::DisplayRole)
+        return header;
+    // The first data row usually holds the file's own name for the column.
+    const std::string_view firstData = grid_.cell(section, grid_.fixedRows());
+    if (firstData.empty())
+        return header;
+    return header + QStringLiteral(": ") + toQString(firstData);
 }
 
 Qt::ItemFlags TableGridModel::flags(const QModelIndex& index) const {

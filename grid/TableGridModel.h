@@ -33,8 +33,9 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Horizontal sections show the fixed row's cells (empty when the grid has no fixed row);
-    // vertical sections have no header.
+    // Horizontal sections show the fixed row's cells (empty when the grid has no fixed row), with
+    // the first data row's cell as tooltip ("Spalte 3: Rechnungsnummer"); vertical sections have
+    // no header.
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

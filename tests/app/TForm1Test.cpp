@@ -12,12 +12,18 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -166,6 +172,26 @@ private:
         field->setText(text);
         press(field, Qt::Key_Return);
     }
+    // Drags mime over the grid and drops it there, as a file manager would; false when the
+    // grid refuses the drag.
+    bool drop(const char* gridName, QMimeData& mime) {
+        QWidget* target = control<TableGridView>(gridName)->viewport();
+        const QPoint point = target->rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        // The load runs once the drop has ended.
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+        return dropped.isAccepted();
+    }
+    void clickRow(const char* gridName, int row, Qt::KeyboardModifiers modifiers = {}) {
+        auto* view = control<TableGridView>(gridName);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(view->model()->index(row, 0)).center());
+    }
     void fillTables() {
         model("StringGrid1")->replace(loadedTable({{"12", "Apfel"}, {"a", "Birne"}, {"", "leer"}}));
         model("StringGrid2")
@@ -244,8 +270,9 @@ private slots:
             QCOMPARE(control<QWidget>(name)->focusPolicy(), Qt::ClickFocus);
         QCOMPARE(control<QTableView>("StringGrid1")->selectionMode(),
                  QAbstractItemView::SingleSelection);
-        QCOMPARE(control<QTableView>("StringGrid3")->selectionMode(),
-                 QAbstractItemView::ExtendedSelection);
+        for (const char* name : {"StringGrid2", "StringGrid3"})
+            QCOMPARE(control<QTableView>(name)->selectionMode(),
+                     QAbstractItemView::ContiguousSelection);
         QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("\n"));
     }
 
@@ -551,6 +578,8 @@ private slots:
                     ->horizontalHeader()
                     ->isVisibleTo(form.get()));
         QCOMPARE(label(status.toLatin1().constData())->text(), QString("3 Zeilen, 2 Spalten"));
+        QCOMPARE(label(status.toLatin1().constData())->toolTip(),
+                 QString("Liste 1.xls\n/daten/Mai"));
         QCOMPARE(focusName(), field);
         QCOMPARE(dumpGrid(this->grid(otherGrid.toLatin1().constData())), std::string("\n"));
         QCOMPARE(dumpGrid(this->grid("StringGrid3")), std::string("\n"));
@@ -603,6 +632,138 @@ private slots:
         QCOMPARE(focusName(), QString("BitBtn1"));
         QCOMPARE(server->script().log.back(), std::string("call Application.Quit()"));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void columnHeaderClickChoosesTheColumn_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("table 1") << "StringGrid1"
+                                 << "Edit1"
+                                 << "BitBtn2";
+        QTest::newRow("table 2") << "StringGrid2"
+                                 << "Edit2"
+                                 << "BitBtn3";
+    }
+    void columnHeaderClickChoosesTheColumn() {
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(QString, next);
+        fillTables();
+        auto* view = control<TableGridView>(grid.toLatin1().constData());
+        QHeaderView* header = view->horizontalHeader();
+        QCOMPARE(header->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 grid == "StringGrid1" ? QString("Spalte 2: Apfel") : QString("Spalte 2: x"));
+        const QItemSelection selectedBefore = view->selectionModel()->selection();
+
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        QCOMPARE(edit(field.toLatin1().constData())->text(), QString("2"));
+        QCOMPARE(focusName(), field);
+        QCOMPARE(view->selectionModel()->selection(), selectedBefore);
+
+        press(edit(field.toLatin1().constData()), Qt::Key_Return);
+        QCOMPARE(focusName(), next);
+        QVERIFY(ui.messages.empty());
+    }
+
+    void droppedFileLoadsAsLaden_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("table 1") << "StringGrid1"
+                                 << "Label1"
+                                 << "Edit1";
+        QTest::newRow("table 2") << "StringGrid2"
+                                 << "Label2"
+                                 << "Edit2";
+    }
+    void droppedFileLoadsAsLaden() {
+        QFETCH(QString, grid);
+        QFETCH(QString, status);
+        QFETCH(QString, field);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("Liste 1.xlsx");
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        server->setSheet({{"Nr", "Artikel"}, {1.5, "Schraube"}});
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(fileName)});
+
+        QVERIFY(drop(grid.toLatin1().constData(), mime));
+
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(ui.openDialogs, 0);
+        QVERIFY(contains(server->script().log,
+                         "call Workbooks.Open(String:" + fileName.toStdString() + ")"));
+        QCOMPARE(dumpGrid(this->grid(grid.toLatin1().constData())),
+                 std::string("Spalte 1|Spalte 2\nNr|Artikel\n1,5|Schraube\n"));
+        QLabel* statusLabel = label(status.toLatin1().constData());
+        QCOMPARE(statusLabel->text(), QString("2 Zeilen, 2 Spalten"));
+        QCOMPARE(statusLabel->toolTip(), "Liste 1.xlsx\n" + QDir(dir.path()).absolutePath());
+        QCOMPARE(focusName(), field);
+    }
+
+    void dropOfAnythingButOneFileIsRefused_data() {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        const QUrl file = QUrl::fromLocalFile(QDir::temp().filePath("a.xls"));
+        QTest::newRow("two files") << QList<QUrl>{file, file} << QString();
+        QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(QDir::tempPath())} << QString();
+        QTest::newRow("web address") << QList<QUrl>{QUrl("https://example.org/a.xls")} << QString();
+        QTest::newRow("text") << QList<QUrl>{} << QString("12");
+    }
+    void dropOfAnythingButOneFileIsRefused() {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        fillTables();
+        const std::string before = windowState();
+        QMimeData mime;
+        if (text.isEmpty())
+            mime.setUrls(urls);
+        else
+            mime.setText(text);
+
+        drop("StringGrid1", mime);
+
+        QCOMPARE(ui.messages, std::vector<std::string>{"Bitte genau eine Tabellendatei ablegen."});
+        QVERIFY(server->script().log.empty());
+        QCOMPARE(windowState(), before);
+    }
+
+    // Rows copy as tab-separated lines; cells that would break them are quoted.
+    void copyPutsTheSelectedRowsOnTheClipboard() {
+        model("StringGrid3")
+            ->replace(makeGrid({{"a", "b"},
+                                {"1", "Tab\there"},
+                                {"2", "zwei\nZeilen"},
+                                {"3", "\"zitiert\""},
+                                {"4", "vier"}}));
+        auto* view = control<TableGridView>("StringGrid3");
+        clickRow("StringGrid3", 1);
+        clickRow("StringGrid3", 3, Qt::ShiftModifier);
+        press(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString("1\t\"Tab\there\"\n2\t\"zwei\nZeilen\"\n3\t\"\"\"zitiert\"\"\"\n"));
+
+        // Ctrl+click never adds a row apart from the others: the selection stays one range.
+        clickRow("StringGrid3", 0, Qt::ControlModifier);
+        QCOMPARE(view->selectionModel()->selection().size(), 1);
+        QGuiApplication::clipboard()->clear();
+        QAction* copy = view->findChild<QAction*>("copyAction");
+        QCOMPARE(copy->text(), QString("Kopieren"));
+        QVERIFY(view->actions().contains(copy));
+        QCOMPARE(view->contextMenuPolicy(), Qt::ActionsContextMenu);
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("a\tb\n1\t\"Tab\there\"\n"));
+    }
+
+    void copyInTheFirstTableTakesItsRow() {
+        fillTables();
+        clickRow("StringGrid1", 1);
+        press(control<TableGridView>("StringGrid1"), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("a\tBirne\n"));
     }
 
     void speichernWritesTheResultGrid() {

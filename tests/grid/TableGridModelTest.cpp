@@ -61,6 +61,23 @@ private slots:
         QVERIFY(!model.headerData(2, Qt::Horizontal).isValid());
     }
 
+    // The header's tooltip names the column by its first data row, which is usually the file's
+    // own header; an empty first cell leaves only "Spalte n".
+    void headerTooltipShowsTheFirstDataRow() {
+        TableGridModel model;
+        model.replace(loadedTable());
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString("Spalte 1: 12"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString::fromUtf8("Spalte 2: Äpfel"));
+        TableGrid emptyFirstCell = makeGrid({{"Spalte 1", "Spalte 2"}, {"", "x"}});
+        emptyFirstCell.setFixedRows(1);
+        model.replace(std::move(emptyFirstCell));
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString("Spalte 1"));
+        QVERIFY(!model.headerData(0, Qt::Vertical, Qt::ToolTipRole).isValid());
+    }
+
     void gridWithoutFixedRowShowsEveryRowAsData() {
         TableGridModel model;
         QAbstractItemModelTester tester(&model,
