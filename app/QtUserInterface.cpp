@@ -1,6 +1,7 @@
 #include "QtUserInterface.h"
 
 #include "SaveFormat.h"
+#include "SystemColors.h"
 #include "UserMessages.h"
 
 #include <QApplication>
@@ -9,10 +10,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +77,21 @@ bool replaceConfirmed(const QString& fileName, const QString& title) {
 
 QString applicationTitle() {
     return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+}
+
+// A box speaks in the window's font and is wide enough for its whole title beside the title bar's
+// icon and buttons, which the window manager would otherwise elide.
+void dressLikeTheWindow(QDialog& box) {
+    box.setFont(windowFont(11));
+    const int titleBarHeight = box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle());
+    const int iconAndButtons = 5 * titleBarHeight;
+    // The boxes size themselves by their layouts; a spacer there keeps the width.
+    auto* keepsWidth = new QSpacerItem(titleWidth + iconAndButtons, 0);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(keepsWidth, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        box.layout()->addItem(keepsWidth);
 }
 
 std::optional<std::string> chosen(const QString& fileName, QString& last) {
@@ -137,6 +156,7 @@ void QtUserInterface::showMessage(const std::string& text) {
     layout->addWidget(label);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    dressLikeTheWindow(box);
 
     box.adjustSize();
     box.move(screen->availableGeometry().center() - box.rect().center());
@@ -147,6 +167,7 @@ void QtUserInterface::showError(const std::string& text) {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), QString::fromStdString(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    dressLikeTheWindow(box);
     box.exec();
 }
 

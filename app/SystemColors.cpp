@@ -14,16 +14,15 @@ QColor windowTextColor() {
 }
 
 QColor inactiveCaptionColor() {
-    // Qt's palette has no title-bar roles; this is the desktop's default inactive caption.
-    return QColor(191, 205, 219);
+    // Qt's palette has no title-bar roles. The classic grey inactive caption reads at 3.9:1 on the
+    // button face, where the paler blue-grey of later desktops gives only 1.41:1.
+    return QColor(128, 128, 128);
 }
 
 QFont windowFont(int pixelSize) {
-    QFont font;
-    // Faces of about the same width first, so the laid-out labels keep their lines.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    // Liberation Sans (fonts-liberation2) has the widths the labels were laid out for: at 11 px the
+    // two-line hints keep two lines of 12 px and the one-line texts stay within their boxes.
+    QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;

@@ -11,8 +11,7 @@ QColor buttonFaceColor();      // window background; a step hint in it is hidden
 QColor windowTextColor();      // ordinary text; a step hint in it is shown
 QColor inactiveCaptionColor(); // status texts: the colour of an inactive title bar
 
-// The window's sans-serif font at the given pixel height, with fallbacks for systems that lack
-// the classic bitmap face.
+// The window's sans-serif font at the given pixel height.
 QFont windowFont(int pixelSize);
 
 } // namespace pairsheet

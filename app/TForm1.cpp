@@ -7,6 +7,7 @@
 #include "MatchRun.h"
 #include "Pictures.h"
 #include "SaveWorkbook.h"
+#include "StatusLabel.h"
 #include "SystemColors.h"
 #include "TableGridModel.h"
 #include "TableGridView.h"
@@ -56,9 +57,8 @@ void setTextColor(QLabel* label, const QColor& color) {
     label->setPalette(palette);
 }
 
-// A label takes the size of its text from its top-left corner: a wrapped label its height at its
-// width, a single-line label its width. The laid-out sizes hold for the classic window font; any
-// other face would otherwise cut texts off.
+// A hint takes the size of its text from its top-left corner: a wrapped hint its height at its
+// width, a single-line hint its width, so a face other than the window font cuts nothing off.
 void fitToText(QLabel* label) {
     if (label->wordWrap())
         label->resize(label->width(),
@@ -133,7 +133,7 @@ void TForm1::createControls() {
         auto* label = place(new QLabel(QString::fromUtf8(text), this), name, x, y, w, h);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColor(label, inactiveCaptionColor());
-        fitToText(label);
+        fitStatusLabel(label);
         return label;
     };
     const auto button = [&](const char* name, const char* text, const QPixmap& picture, int y) {
@@ -293,13 +293,13 @@ void TForm1::beginBackground(QLabel* status, const char* phase) {
 
 void TForm1::showPhase() {
     busyStatus_->setText(busyProgress_.isEmpty() ? busyPhase_ : busyPhase_ + ' ' + busyProgress_);
-    fitToText(busyStatus_);
+    fitStatusLabel(busyStatus_);
 }
 
 void TForm1::endBackground() {
     cancelButton_->hide();
     busyStatus_->setText(statusBeforeRun_);
-    fitToText(busyStatus_);
+    fitStatusLabel(busyStatus_);
     busyStatus_ = nullptr;
 }
 
@@ -366,6 +366,10 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn2Click() {
     loadInto(model2_, Label2, Edit2);
+}
+
+void TForm1::loadFirstTable(const std::string& fileName) {
+    runHandler([this, &fileName] { loadFileInto(fileName, model1_, Label1, Edit1); });
 }
 
 void TForm1::loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnField) {
@@ -540,7 +544,7 @@ void TForm1::hideHint(QLabel* hint) {
 
 void TForm1::setStatusText(QLabel* status, const std::string& text) {
     status->setText(toQString(text));
-    fitToText(status);
+    fitStatusLabel(status);
 }
 
 } // namespace pairsheet

@@ -32,6 +32,10 @@ public:
     explicit TForm1(UserInterface& userInterface, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Loads fileName as table 1, as "Laden" does once the file is chosen; for a file named on the
+    // command line.
+    void loadFirstTable(const std::string& fileName);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // While work runs, closing asks it to stop and closes the window once it has.

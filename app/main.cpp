@@ -2,11 +2,13 @@
 #include "LoadTable.h"
 #include "Pictures.h"
 #include "QtUserInterface.h"
+#include "SystemColors.h"
 #include "TForm1.h"
 #include "UserMessages.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include <filesystem>
@@ -16,12 +18,14 @@ int main(int argc, char* argv[]) {
     pairsheet::automation::AutomationRuntime automation;
 
     QApplication application(argc, argv);
-    const QString title = QString::fromUtf8(pairsheet::kApplicationTitle.data(),
-                                            pairsheet::kApplicationTitle.size());
+    const QString title =
+        QString::fromUtf8(pairsheet::kApplicationTitle.data(), pairsheet::kApplicationTitle.size());
     QApplication::setApplicationName(title);
     QApplication::setApplicationDisplayName(title);
     QApplication::setApplicationVersion(QStringLiteral(PAIRSHEET_VERSION));
     QApplication::setWindowIcon(pairsheet::applicationIcon());
+    // Qt's own dialogs (open, save) speak in the window's font as well.
+    QApplication::setFont(pairsheet::windowFont(11));
 
     // Qt's own texts in the dialogs ("Abbrechen", "Dateiname:") speak German like the window.
     QTranslator qtTexts;
@@ -35,5 +39,12 @@ int main(int argc, char* argv[]) {
     pairsheet::QtUserInterface userInterface;
     pairsheet::TForm1 Form1(userInterface);
     Form1.show();
+    // A file named on the command line (an "open with" from the desktop) is table 1; it loads
+    // once the window is up, so its errors and waiting show over the window.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        QTimer::singleShot(0, &Form1, [&Form1, fileName = arguments.at(1).toStdString()] {
+            Form1.loadFirstTable(fileName);
+        });
     return application.exec();
 }

@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +45,7 @@ struct SeenBox {
     bool hasIcon = false;
     bool closed = false;
     int width = 0;
+    QFont font;
 };
 
 // Reads the box's texts and closes it with key.
@@ -49,6 +53,7 @@ void readBoxAndPress(SeenBox& seen, Qt::Key key) {
     whenModalOpens([&seen, key](QWidget* box) {
         seen.title = box->windowTitle();
         seen.width = box->width();
+        seen.font = box->font();
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (!label->pixmap().isNull())
                 seen.hasIcon = true;
@@ -112,6 +117,33 @@ private slots:
         QCOMPARE(seen.text, QString::fromUtf8("'abc' ist kein gültiger Integerwert."));
         QVERIFY(seen.hasIcon);
         QVERIFY(seen.closed);
+    }
+
+    // A short text still gets a box wide enough for the whole title beside the title bar's icon
+    // and buttons, in the window's font.
+    void boxesFitTheirTitleInTheWindowFont_data() {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("message") << false;
+        QTest::newRow("error") << true;
+    }
+    void boxesFitTheirTitleInTheWindowFont() {
+        QFETCH(bool, error);
+        QtUserInterface ui;
+        SeenBox seen;
+        readBoxAndPress(seen, Qt::Key_Return);
+        if (error)
+            ui.showError("Fehler");
+        else
+            ui.showMessage("OK");
+        QCOMPARE(QFontInfo(seen.font).family(), QString("Liberation Sans"));
+        QCOMPARE(seen.font.pixelSize(), 11);
+        const int titleWidth = QFontMetrics(seen.font).horizontalAdvance(seen.title);
+        const int titleBarHeight = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QVERIFY2(seen.width >= titleWidth + 4 * titleBarHeight,
+                 qPrintable(QStringLiteral("%1 < %2 + 4 * %3")
+                                .arg(seen.width)
+                                .arg(titleWidth)
+                                .arg(titleBarHeight)));
     }
 
     void saveDialogProposesResultThenTheLastName() {

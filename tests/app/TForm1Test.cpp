@@ -6,6 +6,7 @@
 #include "GridDump.h"
 #include "PaintCounter.h"
 #include "RecordingServer.h"
+#include "StatusLabel.h"
 #include "SystemColors.h"
 #include "TableGridModel.h"
 #include "TableGridView.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +221,74 @@ private slots:
         server.reset();
     }
 
+    // Every text fits its laid-out box in the face the program really gets, not in a fallback:
+    // the two-line hints on two lines, the one-line texts on one. A status text may reach the
+    // window's right edge.
+    void labelsFitTheirBoxesInTheResolvedFont_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("box");
+        const int edge = 558;
+        QTest::newRow("Label3") << "Label3"
+                                << "Erste Exceltabelle laden" << QRect(8, 8, 103, 26);
+        QTest::newRow("Label5") << "Label5"
+                                << "Zweite Exceltabelle laden" << QRect(8, 149, 105, 26);
+        QTest::newRow("Label6") << "Label6" << QString::fromUtf8("Spalte auswählen")
+                                << QRect(8, 110, 101, 13);
+        QTest::newRow("Label7") << "Label7" << QString::fromUtf8("Spalte auswählen")
+                                << QRect(8, 251, 101, 13);
+        QTest::newRow("Label8 start") << "Label8"
+                                      << "Abgleich starten" << QRect(8, 290, 93, 13);
+        QTest::newRow("Label8 save") << "Label8"
+                                     << "Daten speichern" << QRect(8, 290, 93, 13);
+        QTest::newRow("Label1") << "Label1"
+                                << "0 Zeilen, 0 Spalten" << QRect(120, 85, edge - 120, 13);
+        QTest::newRow("Label2") << "Label2"
+                                << "0 Zeilen, 0 Spalten" << QRect(120, 226, edge - 120, 13);
+        QTest::newRow("Label9")
+            << "Label9"
+            << QString::fromUtf8(
+                   "0 Übereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2")
+            << QRect(120, 367, edge - 120, 13);
+    }
+    void labelsFitTheirBoxesInTheResolvedFont() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QRect, box);
+        QLabel* shown = label(name.toLatin1().constData());
+        QCOMPARE(QFontInfo(shown->font()).family(), QString("Liberation Sans"));
+        const int wrap = box.height() > 13 ? Qt::TextWordWrap : 0;
+        const QRect needed = QFontMetrics(shown->font())
+                                 .boundingRect(QRect(0, 0, box.width(), 1000),
+                                               Qt::AlignLeft | Qt::AlignTop | wrap, text);
+        QVERIFY2(needed.width() <= box.width(), qPrintable(QString::number(needed.width())));
+        QVERIFY2(needed.height() <= box.height(), qPrintable(QString::number(needed.height())));
+        // Clear of the column field to its right.
+        QVERIFY(box.right() < edit("Edit1")->x() || box.x() > edit("Edit1")->x());
+        if (box.height() > 13)
+            QCOMPARE(shown->geometry(), box);
+    }
+
+    // A status text of seven-digit counts reaches the window's edge and is shown whole in its
+    // tooltip once cut; a short one keeps its own width and has no tooltip.
+    void statusTextCutAtTheEdgeShowsInItsTooltip() {
+        QLabel* status = label("Label9");
+        const QString longText =
+            QString::fromUtf8("9999999 Übereinstimmungen, 9999999 Zeilen Rest "
+                              "in Tabelle 1, 9999999 Zeilen Rest in Tabelle 2");
+        status->setText(longText);
+        fitStatusLabel(status);
+        QVERIFY(status->sizeHint().width() > form->width() - status->x());
+        QCOMPARE(status->geometry().right(), form->width() - 1);
+        QCOMPARE(status->toolTip(), longText);
+
+        status->setText(QString::fromUtf8(
+            "1 Übereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2"));
+        fitStatusLabel(status);
+        QCOMPARE(status->width(), status->sizeHint().width());
+        QVERIFY(status->toolTip().isEmpty());
+    }
+
     void windowOpensOnTheFirstStep() {
         QCOMPARE(form->windowTitle(), QString("Morvalent Pairsheet"));
         QCOMPARE(form->size(), QSize(558, 387));
@@ -262,6 +333,8 @@ private slots:
             QVERIFY2(!label(name)->font().bold(), name);
             QCOMPARE(textColor(name), inactiveCaptionColor());
         }
+        // Readable grey on the button face rather than a pale blue-grey.
+        QCOMPARE(inactiveCaptionColor(), QColor(128, 128, 128));
         QCOMPARE(form->font().pixelSize(), 11);
         QCOMPARE(control<QWidget>("StringGrid1")->font().pixelSize(), 8);
         QCOMPARE(control<QWidget>("StringGrid2")->font().pixelSize(), 8);
@@ -606,6 +679,28 @@ private slots:
         QCOMPARE(dumpGrid(grid("StringGrid1")), table.toStdString());
         QCOMPARE(label("Label1")->text(), QString("1 Zeilen, 1 Spalten"));
         QCOMPARE(focusName(), QString("Edit1"));
+    }
+
+    // A file named on the command line loads as table 1 without the open dialog; a failing one
+    // is reported in the error box like a failing "Laden".
+    void fileFromTheCommandLineLoadsAsTableOne() {
+        server->setSheet({{"a", "b"}, {"c", "d"}});
+        form->loadFirstTable("/daten/Aufruf.xlsx");
+        QVERIFY(ui.errors.empty());
+        QVERIFY(contains(server->script().log, "call Workbooks.Open(String:/daten/Aufruf.xlsx)"));
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("Spalte 1|Spalte 2\na|b\nc|d\n"));
+        QCOMPARE(dumpGrid(grid("StringGrid2")), std::string("\n"));
+        QCOMPARE(label("Label1")->text(), QString("2 Zeilen, 2 Spalten"));
+        QCOMPARE(focusName(), QString("Edit1"));
+
+        server->script().failOn = "call Workbooks.Open";
+        server->script().failDescription = "Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
+                                           "ffnet werden";
+        form->loadFirstTable("/daten/kaputt.xls");
+        QCOMPARE(ui.errors,
+                 std::vector<std::string>{"Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
+                                          "ffnet werden."});
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("Spalte 1|Spalte 2\na|b\nc|d\n"));
     }
 
     void cancelledOrFailedLoadKeepsTheTable() {

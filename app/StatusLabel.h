@@ -1,0 +1,11 @@
+#pragma once
+
+class QLabel;
+
+namespace pairsheet {
+
+// Sizes a one-line status label to its text, at most up to the right edge of its window. A text
+// that is cut off there is shown whole in the label's tooltip.
+void fitStatusLabel(QLabel* status);
+
+} // namespace pairsheet
