@@ -7,7 +7,8 @@ build_packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l
 libgsf-1-dev libzip-dev libxlsxwriter-dev libexpat1-dev libutf8proc-dev
 fonts-liberation2"
 # Independent readers that the tests use to check saved workbooks.
-test_packages="libgtest-dev python3 python3-xlrd python3-openpyxl python3-odf"
+test_packages="libgtest-dev python3 python3-xlrd python3-openpyxl python3-odf
+desktop-file-utils"
 
 packages=$build_packages
 if [ "${1:-}" = "--test" ]; then
