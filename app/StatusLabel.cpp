@@ -6,11 +6,23 @@
 
 namespace pairsheet {
 
+namespace {
+
+// Marks a tooltip that shows a cut text, so a tooltip with other news (the loaded file) stays.
+const char* const kTooltipShowsCutText = "tooltipShowsCutText";
+
+} // namespace
+
 void fitStatusLabel(QLabel* status) {
     const int roomToEdge = status->parentWidget()->width() - status->x();
     const int wanted = status->sizeHint().width();
     status->resize(std::min(wanted, roomToEdge), status->height());
-    status->setToolTip(wanted > roomToEdge ? status->text() : QString());
+    const bool cut = wanted > roomToEdge;
+    if (cut)
+        status->setToolTip(status->text());
+    else if (status->property(kTooltipShowsCutText).toBool())
+        status->setToolTip(QString());
+    status->setProperty(kTooltipShowsCutText, cut);
 }
 
 } // namespace pairsheet

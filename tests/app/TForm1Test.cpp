@@ -287,6 +287,10 @@ private slots:
         fitStatusLabel(status);
         QCOMPARE(status->width(), status->sizeHint().width());
         QVERIFY(status->toolTip().isEmpty());
+
+        status->setToolTip(QStringLiteral("anderer Hinweis"));
+        fitStatusLabel(status);
+        QCOMPARE(status->toolTip(), QString("anderer Hinweis"));
     }
 
     void windowOpensOnTheFirstStep() {
