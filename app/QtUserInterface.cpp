@@ -59,26 +59,6 @@ QString withSaveExtension(const QString& fileName, const QString& selectedFilter
     return fileName + extensionOf(selectedFilter);
 }
 
-// Asks before a save replaces fileName; "Nein" is the default and the answer to Esc.
-bool replaceConfirmed(const QString& fileName, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title,
-                    QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. M\u00f6chten Sie sie "
-                                   "ersetzen?")
-                        .arg(QDir::toNativeSeparators(fileName)),
-                    QMessageBox::NoButton, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
-}
-
-QString applicationTitle() {
-    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
-}
-
 // A box speaks in the window's font and is wide enough for its whole title beside the title bar's
 // icon and buttons, which the window manager would otherwise elide.
 void dressLikeTheWindow(QDialog& box) {
@@ -92,6 +72,27 @@ void dressLikeTheWindow(QDialog& box) {
         grid->addItem(keepsWidth, grid->rowCount(), 0, 1, grid->columnCount());
     else
         box.layout()->addItem(keepsWidth);
+}
+
+// Asks before a save replaces fileName; "Nein" is the default and the answer to Esc.
+bool replaceConfirmed(const QString& fileName, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title,
+                    QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie sie "
+                                   "ersetzen?")
+                        .arg(QDir::toNativeSeparators(fileName)),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    dressLikeTheWindow(box);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString applicationTitle() {
+    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
 }
 
 std::optional<std::string> chosen(const QString& fileName, QString& last) {

@@ -250,6 +250,7 @@ private slots:
         QtUserInterface ui;
         QString question;
         QString defaultButton;
+        QFont questionFont;
         QString reproposed;
         whenModalOpens([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -261,6 +262,7 @@ private slots:
                 QVERIFY(box);
                 question = box->text();
                 defaultButton = box->defaultButton()->text();
+                questionFont = box->font();
                 if (!replace) {
                     QTest::keyClick(box, Qt::Key_Escape);
                     whenModalOpens([&](QWidget* modal) {
@@ -282,6 +284,7 @@ private slots:
                                              "sie ersetzen?")
                                .arg(QDir::toNativeSeparators(existing)));
         QCOMPARE(defaultButton, QString("Nein"));
+        QCOMPARE(QFontInfo(questionFont).family(), QString("Liberation Sans"));
         if (replace) {
             QCOMPARE(chosen, std::optional<std::string>(existing.toStdString()));
         } else {
