@@ -104,6 +104,10 @@ std::optional<std::string> chosen(const QString& fileName, QString& last) {
 
 } // namespace
 
+QtUserInterface::QtUserInterface() {
+    QApplication::setFont(windowFont(11));
+}
+
 std::optional<std::string> QtUserInterface::openFileName() {
     QString allTables = kOpenFilters.section(QLatin1String(";;"), 0, 0);
     const QString fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),

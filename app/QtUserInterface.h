@@ -9,6 +9,9 @@ namespace pairsheet {
 // The user interface with Qt's dialogs. Boxes are modal to the active window.
 class QtUserInterface : public UserInterface {
 public:
+    // Makes the window's font the application's, so Qt's own file dialogs speak in it as well.
+    QtUserInterface();
+
     std::optional<std::string> openFileName() override;
     std::optional<std::string> saveFileName() override;
     void showMessage(const std::string& text) override;

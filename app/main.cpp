@@ -2,7 +2,6 @@
 #include "LoadTable.h"
 #include "Pictures.h"
 #include "QtUserInterface.h"
-#include "SystemColors.h"
 #include "TForm1.h"
 #include "UserMessages.h"
 
@@ -24,8 +23,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(title);
     QApplication::setApplicationVersion(QStringLiteral(PAIRSHEET_VERSION));
     QApplication::setWindowIcon(pairsheet::applicationIcon());
-    // Qt's own dialogs (open, save) speak in the window's font as well.
-    QApplication::setFont(pairsheet::windowFont(11));
 
     // Qt's own texts in the dialogs ("Abbrechen", "Dateiname:") speak German like the window.
     QTranslator qtTexts;

@@ -183,11 +183,13 @@ private slots:
         QtUserInterface ui;
         QStringList filters;
         QString selected;
+        QFont font;
         whenModalOpens([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             filters = dialog->nameFilters();
             selected = dialog->selectedNameFilter();
+            font = dialog->font();
             dialog->reject();
         });
         QCOMPARE(ui.openFileName(), std::optional<std::string>());
@@ -196,6 +198,8 @@ private slots:
                               "Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx *.xlsm)",
                               "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)"}));
         QCOMPARE(selected, filters.front());
+        QCOMPARE(QFontInfo(font).family(), QString("Liberation Sans"));
+        QCOMPARE(font.pixelSize(), 11);
     }
 
     void saveDialogAddsTheExtensionOfTheChosenFilter_data() {
