@@ -15,6 +15,7 @@ using automation::Variant;
 using automation::VariantArray;
 using workbook::CellKind;
 using workbook::CellValue;
+using workbook::CellValueView;
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr std::uint32_t kCellErrorBase = 0x800A07D0;
 // The range of the currency type: its amounts are whole ten-thousandths in 64 bits.
 constexpr double kLargestCurrency = 922337203685477.5807;
 
-Variant toVariant(const CellValue& cell, const automation::LocaleSettings& locale) {
+Variant toVariant(const CellValueView& cell, const automation::LocaleSettings& locale) {
     switch (cell.kind) {
     case CellKind::Empty:
         return {};
@@ -39,7 +40,7 @@ Variant toVariant(const CellValue& cell, const automation::LocaleSettings& local
             return cell.number;
         return automation::Currency{static_cast<std::int64_t>(std::llround(cell.number * 10000.0))};
     case CellKind::Text:
-        return cell.text;
+        return std::string(cell.text);
     case CellKind::Boolean:
         return cell.boolean;
     case CellKind::Error:
@@ -106,19 +107,19 @@ bool SheetModel::cellText(std::uint32_t row, std::uint32_t column,
         text.reset();
         return v.type() == automation::VariantType::Empty;
     }
-    const CellValue* cell = sheet_.cell(row, column);
-    if (cell != nullptr && cell->kind == CellKind::Text) {
+    const auto cell = sheet_.cell(row, column);
+    if (cell && cell->kind == CellKind::Text) {
         text = cell->text;
         return true;
     }
     text.reset();
-    return cell == nullptr;
+    return !cell;
 }
 
 Variant SheetModel::value(std::uint32_t row, std::uint32_t column) const {
     if (const auto w = written(row, column))
         return w->block->at(w->row, w->column);
-    const CellValue* cell = sheet_.cell(row, column);
+    const auto cell = sheet_.cell(row, column);
     return cell ? toVariant(*cell, locale_) : Variant{};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pairsheet::workbook {
 
@@ -20,6 +21,8 @@ enum class CellErrorCode : std::uint8_t {
     Num = 0x24,
     NA = 0x2A
 };
+
+struct CellValueView;
 
 // One cell's value. number holds Number, Currency (the amount) and Date (the serial day number
 // counted from 1899-12-30, fraction = time of day, already moved off the workbook's date system).
@@ -52,6 +55,25 @@ struct CellValue {
     }
 
     bool operator==(const CellValue&) const = default;
+
+    CellValueView view() const;
 };
+
+// A cell's value as a sheet hands it out: the fields of CellValue, with the text borrowed from
+// wherever the value is kept (valid as long as that is not changed).
+struct CellValueView {
+    CellKind kind = CellKind::Empty;
+    bool boolean = false;
+    bool leapDay1900 = false;
+    CellErrorCode error = CellErrorCode::Null;
+    double number = 0.0;
+    std::string_view text;
+
+    bool operator==(const CellValueView&) const = default;
+};
+
+inline CellValueView CellValue::view() const {
+    return {kind, boolean, leapDay1900, error, number, text};
+}
 
 } // namespace pairsheet::workbook

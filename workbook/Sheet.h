@@ -2,8 +2,11 @@
 
 #include "CellValue.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pairsheet::workbook {
@@ -18,18 +21,64 @@ inline constexpr std::size_t kMaxCellTextLength = 32767;
 // One worksheet: a sparse set of cells addressed by (row, column) from 1. The used range runs
 // from A1 to (lastRow, lastColumn): the largest row and column of any cell present, counting
 // cells that carry only formatting.
+//
+// Cells are kept as 12-byte records, each row a run of records in column order inside large
+// shared blocks, and the texts one after another in large shared buffers: a cell costs its
+// record and its text's bytes, with no allocation of its own. Readers write rows in order and
+// each row's cells left to right, which only appends; a cell written out of that order is still
+// placed right, at the cost of moving its row's records.
 class Sheet {
+private:
+    // One cell: its column, its kind, and 8 bytes holding the number, the boolean, the error code
+    // or where the text is. The flag marks a Date as the leap day 29 February 1900 and a Text as
+    // one of longTexts_.
+    struct StoredCell {
+        std::uint32_t column : 27;
+        std::uint32_t kind : 3;
+        std::uint32_t flag : 1;
+        std::uint32_t payloadLow;
+        std::uint32_t payloadHigh;
+    };
+
 public:
+    // The memory a stored row and a stored cell take, besides the cell's text; for readers that
+    // bound what a file may make them hold.
+    static constexpr std::size_t kRowBytes = 16;
+    static constexpr std::size_t kCellBytes = 12;
+    // Columns beyond this cannot be stored; a row that wide would not fit into memory anyway.
+    static constexpr std::uint32_t kLargestColumn = (1u << 27) - 1;
+
     struct Cell {
         std::uint32_t column;
-        CellValue value;
+        CellValueView value;
+    };
+
+    // The cells of one row in column order, cells written without value included. Valid as long
+    // as the sheet is not changed.
+    class RowView {
+    public:
+        std::size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        Cell operator[](std::size_t index) const;
+
+    private:
+        friend class Sheet;
+        RowView(const Sheet* sheet, const StoredCell* cells, std::size_t count)
+            : sheet_(sheet), cells_(cells), count_(count) {}
+        const Sheet* sheet_;
+        const StoredCell* cells_;
+        std::size_t count_;
     };
 
     std::string name;
 
-    // Stores a value. Row or column 0 throws WorkbookError naming the sheet. An Empty value
-    // still counts toward the used range (a cell that carries only formatting).
-    void setCell(std::uint32_t row, std::uint32_t column, CellValue value);
+    // Stores a value, replacing one already at that place. Row or column 0, or a column beyond
+    // kLargestColumn, throws WorkbookError naming the sheet. An Empty value still counts toward
+    // the used range (a cell that carries only formatting).
+    void setCell(std::uint32_t row, std::uint32_t column, const CellValue& value);
+    void setCell(std::uint32_t row, std::uint32_t column, const CellValueView& value);
+    // The same for a Text value, without building one.
+    void setText(std::uint32_t row, std::uint32_t column, std::string_view text);
     // A cell that carries only formatting: extends the used range, holds no value.
     void markUsed(std::uint32_t row, std::uint32_t column);
 
@@ -37,15 +86,41 @@ public:
     std::uint32_t lastColumn() const { return lastColumn_; }
     bool empty() const { return lastRow_ == 0; }
 
-    // The value at (row, column), or nullptr for a cell without value.
-    const CellValue* cell(std::uint32_t row, std::uint32_t column) const;
-    // The cells of one row (1-based), sorted by column; empty for rows without cells.
-    const std::vector<Cell>& row(std::uint32_t row) const;
+    // The value at (row, column), or nothing for a cell without value. Its text is valid as long
+    // as the sheet is not changed.
+    std::optional<CellValueView> cell(std::uint32_t row, std::uint32_t column) const;
+    // The cells of one row (1-based); empty for rows without cells.
+    RowView row(std::uint32_t row) const;
 
 private:
-    std::vector<std::vector<Cell>> rows_;
+    // Where a row's records are: `count` of them from `offset` in block `block`, with room for
+    // `capacity` before the next row's.
+    struct StoredRow {
+        std::uint32_t block = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t count = 0;
+        std::uint32_t capacity = 0;
+    };
+
+    void store(std::uint32_t row, std::uint32_t column, CellKind kind, bool flag,
+               std::uint64_t payload);
+    StoredCell* cellsOf(const StoredRow& stored);
+    const StoredCell* cellsOf(const StoredRow& stored) const;
+    void makeRoom(StoredRow& stored, std::uint32_t needed);
+    std::uint64_t keepText(std::string_view text, bool& ownBuffer);
+    std::string_view textOf(const StoredCell& cell) const;
+    CellValueView valueOf(const StoredCell& cell) const;
+
+    std::vector<StoredRow> rows_;
+    std::vector<std::vector<StoredCell>> cellBlocks_;
+    std::uint32_t usedInLastBlock_ = 0;
+    std::vector<std::string> textBuffers_;
+    // Texts too long to share a buffer without leaving much of it unused.
+    std::vector<std::string> longTexts_;
     std::uint32_t lastRow_ = 0;
     std::uint32_t lastColumn_ = 0;
+
+    static_assert(sizeof(StoredRow) == kRowBytes && sizeof(StoredCell) == kCellBytes);
 };
 
 // A workbook as read from a file: its worksheets in tab order (chart, dialog and macro sheets are

@@ -14,7 +14,7 @@ std::string numberText(double value) {
     return buffer;
 }
 
-std::string cellText(const CellValue& value) {
+std::string cellText(const CellValueView& value) {
     switch (value.kind) {
     case CellKind::Empty:
         return {};
@@ -65,7 +65,7 @@ std::string dumpSheet(const Sheet& sheet) {
         for (std::uint32_t column = 1; column <= sheet.lastColumn(); ++column) {
             if (column > 1)
                 out += '|';
-            if (const CellValue* value = sheet.cell(row, column))
+            if (const auto value = sheet.cell(row, column))
                 out += cellText(*value);
         }
         out += '\n';

@@ -18,7 +18,6 @@
 namespace pairsheet::format_csv {
 
 using workbook::cellName;
-using workbook::CellValue;
 using workbook::Sheet;
 using workbook::utf16Length;
 using workbook::Workbook;
@@ -130,7 +129,7 @@ private:
             fail("enthält in Zelle " + cellName(row, column) +
                  " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 "
                  "Zeichen.");
-        sheet_.setCell(row, column, CellValue::makeText(field));
+        sheet_.setText(row, column, field);
     }
 
     [[noreturn]] void fail(const std::string& what) const {

@@ -427,8 +427,7 @@ private:
             const auto [r, c] = address(row, column);
             pendingText.reset();
             const std::size_t newRows = r > rowsAllocated ? r - rowsAllocated : 0;
-            parser.chargeMemory(newRows * sizeof(std::vector<Sheet::Cell>) + sizeof(Sheet::Cell) +
-                                value.text.size());
+            parser.chargeMemory(newRows * Sheet::kRowBytes + Sheet::kCellBytes + value.text.size());
             rowsAllocated += newRows;
             sheet.setCell(r, c, std::move(value));
         }

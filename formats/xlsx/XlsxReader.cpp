@@ -337,17 +337,18 @@ public:
         auto late = late_.begin();
         const std::uint32_t lastRow = std::max(sheet_.lastRow(), late_.back().row);
         for (std::uint32_t row = 1; row <= lastRow; ++row) {
-            const auto& placed = sheet_.row(row);
-            auto early = placed.begin();
-            while (early != placed.end() || (late != late_.end() && late->row == row)) {
-                const bool takeLate = late != late_.end() && late->row == row &&
-                                      (early == placed.end() || late->column <= early->column);
+            const Sheet::RowView placed = sheet_.row(row);
+            std::size_t early = 0;
+            while (early < placed.size() || (late != late_.end() && late->row == row)) {
+                const bool takeLate =
+                    late != late_.end() && late->row == row &&
+                    (early == placed.size() || late->column <= placed[early].column);
                 if (!takeLate) {
-                    rebuilt.setCell(row, early->column, early->value);
+                    rebuilt.setCell(row, placed[early].column, placed[early].value);
                     ++early;
                     continue;
                 }
-                if (early != placed.end() && early->column == late->column)
+                if (early < placed.size() && placed[early].column == late->column)
                     ++early;
                 auto last = late;
                 while (std::next(last) != late_.end() && std::next(last)->row == row &&
