@@ -222,9 +222,15 @@ std::optional<CellValueView> Sheet::cell(std::uint32_t row, std::uint32_t column
     if (cells.empty())
         return std::nullopt;
     const StoredCell* first = cells.cells_;
-    const StoredCell* at =
-        std::lower_bound(first, first + cells.size(), column,
-                         [](const StoredCell& c, std::uint32_t col) { return c.column < col; });
+    // A row without gaps holds each column at its own index.
+    const bool atOwnIndex =
+        column >= 1 && column <= cells.size() && first[column - 1].column == column;
+    const StoredCell* at = atOwnIndex
+                               ? first + column - 1
+                               : std::lower_bound(first, first + cells.size(), column,
+                                                  [](const StoredCell& c, std::uint32_t col) {
+                                                      return c.column < col;
+                                                  });
     if (at == first + cells.size() || at->column != column ||
         static_cast<CellKind>(at->kind) == CellKind::Empty)
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,10 +55,55 @@ char detectSeparator(std::string_view text) {
     return commas >= tabs ? ',' : '\t';
 }
 
+// A regular file's bytes mapped into memory rather than read: the pages already parsed can be
+// handed back, so a large file never sits in memory whole beside the cells made of it. A file
+// cut short by another program while it is read ends the server process (SIGBUS), which the
+// program reports as a crashed server naming the file.
+class MappedFile {
+public:
+    MappedFile(int fd, std::size_t size, const std::string& name) : size_(size) {
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at == MAP_FAILED) {
+            if (errno == ENOMEM)
+                throw WorkbookError("Die Datei \"" + name +
+                                    "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+            throw workbook::readFailure(name, errno);
+        }
+        data_ = static_cast<const char*>(at);
+        ::madvise(at, size, MADV_SEQUENTIAL);
+    }
+    ~MappedFile() { ::munmap(const_cast<char*>(data_), size_); }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view bytes() const { return {data_, size_}; }
+
+    // Hands back the whole pages before position, once enough have gathered to be worth a call;
+    // a position outside the file (text decoded elsewhere) hands back nothing. Reading them again
+    // would only cost a second read from the page cache.
+    void releaseBefore(const char* position) {
+        if (position < data_ || position > data_ + size_)
+            return;
+        static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t end = static_cast<std::size_t>(position - data_) / pageSize * pageSize;
+        if (end < released_ + kReleaseStep && position != data_ + size_)
+            return;
+        ::madvise(const_cast<char*>(data_) + released_, end - released_, MADV_DONTNEED);
+        released_ = end;
+    }
+
+private:
+    static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+    const char* data_ = nullptr;
+    std::size_t size_;
+    std::size_t released_ = 0;
+};
+
 class CsvParser {
 public:
-    CsvParser(std::string_view text, char separator, Sheet& sheet, const std::string& fileName)
-        : text_(text), separator_(separator), sheet_(sheet), fileName_(fileName) {}
+    CsvParser(std::string_view text, char separator, Sheet& sheet, const std::string& fileName,
+              MappedFile* mapped)
+        : text_(text), separator_(separator), sheet_(sheet), fileName_(fileName), mapped_(mapped) {}
 
     void run() {
         const std::size_t size = text_.size();
@@ -66,18 +112,23 @@ public:
         std::size_t pos = 0;
         std::uint32_t row = 1;
         std::uint32_t column = 1;
-        std::string field;
+        std::string quoted;
         for (;;) {
-            field.clear();
-            if (text_[pos] == '"')
-                pos = readQuoted(pos + 1, field);
-            // Unquoted fields, and anything after a closing quote, run up to the separator or line
-            // end.
-            const std::size_t start = pos;
-            while (pos < size && text_[pos] != separator_ && text_[pos] != '\n' &&
-                   text_[pos] != '\r')
-                ++pos;
-            field.append(text_, start, pos - start);
+            // An unquoted field goes to the sheet straight from the text; a quoted one is built
+            // without its quotes first.
+            std::string_view field;
+            if (text_[pos] == '"') {
+                quoted.clear();
+                pos = readQuoted(pos + 1, quoted);
+                const std::size_t start = pos;
+                pos = fieldEnd(pos);
+                quoted.append(text_, start, pos - start);
+                field = quoted;
+            } else {
+                const std::size_t start = pos;
+                pos = fieldEnd(pos);
+                field = text_.substr(start, pos - start);
+            }
             store(row, column, field);
             if (pos < size && text_[pos] == separator_) {
                 ++pos;
@@ -97,10 +148,20 @@ public:
                 return; // the last line's break opens no further row
             ++row;
             column = 1;
+            if (mapped_)
+                mapped_->releaseBefore(text_.data() + pos);
         }
     }
 
 private:
+    // Unquoted fields, and anything after a closing quote, run up to the separator or line end.
+    std::size_t fieldEnd(std::size_t pos) const {
+        while (pos < text_.size() && text_[pos] != separator_ && text_[pos] != '\n' &&
+               text_[pos] != '\r')
+            ++pos;
+        return pos;
+    }
+
     // Reads a quoted field's content from just after its opening quote; returns the position after
     // the closing quote. A quote that is never closed takes the rest of the file, as spreadsheet
     // applications do.
@@ -121,7 +182,7 @@ private:
         }
     }
 
-    void store(std::uint32_t row, std::uint32_t column, const std::string& field) {
+    void store(std::uint32_t row, std::uint32_t column, std::string_view field) {
         if (field.empty())
             return;
         if (field.size() > workbook::kMaxCellTextLength &&
@@ -140,19 +201,23 @@ private:
     char separator_;
     Sheet& sheet_;
     const std::string& fileName_;
+    MappedFile* mapped_;
 };
 
-Workbook parse(std::string_view bytes, const std::string& displayName) {
+// mapped, when given, holds bytes; what decoding and parsing have passed is handed back.
+Workbook parse(std::string_view bytes, const std::string& displayName, MappedFile* mapped) {
     try {
         std::string decoded;
         const std::string_view text = decodeCsvText(bytes, decoded);
         if (isBinaryContent(bytes, text))
             throw notATable(displayName);
+        if (mapped)
+            mapped->releaseBefore(bytes.data() + bytes.size());
         Workbook book;
         book.sheets.emplace_back();
         Sheet& sheet = book.sheets.back();
         sheet.name = std::filesystem::path(displayName).stem().string();
-        CsvParser(text, detectSeparator(text), sheet, displayName).run();
+        CsvParser(text, detectSeparator(text), sheet, displayName, mapped).run();
         return book;
     } catch (const std::bad_alloc&) {
         throw WorkbookError("Die Datei \"" + displayName +
@@ -175,21 +240,13 @@ private:
     int fd_;
 };
 
-std::string readWholeFile(const std::filesystem::path& file, const std::string& name) {
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw workbook::readFailure(name, errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw workbook::readFailure(name, errno);
-    if (S_ISDIR(info.st_mode))
-        throw workbook::readFailure(name, EISDIR);
+// Pipes and devices have no size to map: they are read to their end.
+std::string readAll(int fd, const std::string& name) {
     std::string bytes;
     try {
-        bytes.reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
         char buffer[1 << 16];
         for (;;) {
-            const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
             if (got == 0)
                 break;
             if (got < 0) {
@@ -215,11 +272,23 @@ WorkbookError notATable(const std::string& displayName) {
 
 Workbook readCsv(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    return parse(readWholeFile(file, name), name);
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw workbook::readFailure(name, errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw workbook::readFailure(name, errno);
+    if (S_ISDIR(info.st_mode))
+        throw workbook::readFailure(name, EISDIR);
+    // A size of 0 may still come with content, as files under /proc do.
+    if (!S_ISREG(info.st_mode) || info.st_size == 0)
+        return parse(readAll(fd.get(), name), name, nullptr);
+    MappedFile mapped(fd.get(), static_cast<std::size_t>(info.st_size), name);
+    return parse(mapped.bytes(), name, &mapped);
 }
 
 Workbook readCsvBytes(std::string_view bytes, const std::string& displayName) {
-    return parse(bytes, displayName);
+    return parse(bytes, displayName, nullptr);
 }
 
 } // namespace pairsheet::format_csv

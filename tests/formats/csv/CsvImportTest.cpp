@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
@@ -137,6 +142,50 @@ TEST(CsvImport, limitsOfTheSheet) {
             EXPECT_STREQ(error.what(), r.message);
         }
     }
+}
+
+// Lines of plain, quoted and multi-line fields, many megabytes of them: files are read in parts
+// that are handed back as parsing passes them, and a field may straddle any such border.
+std::string largeCsvText() {
+    std::string text;
+    for (int line = 0; text.size() < (std::size_t{10} << 20); ++line)
+        text += "K-" + std::to_string(line) + ";\"Zeile " + std::to_string(line) +
+                "\nmit \"\"Umbruch\"\"\";Köln;" + std::to_string(line % 977) + ",50;;" +
+                std::string(static_cast<std::size_t>(line % 61), 'x') + "\r\n";
+    return text;
+}
+
+TEST(CsvImport, filesReadAsTheirBytes) {
+    const std::string text = largeCsvText();
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x80)
+            utf16 += {c, '\0'};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf8", text},
+        {"utf8WithBom", "\xEF\xBB\xBF" + text},
+        {"windows1252Byte", text + "\xE4"},
+        {"utf16", utf16},
+    };
+    const fs::path file = fs::temp_directory_path() / ("csv-import-" + std::to_string(getpid()));
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        const auto book = readCsv(file);
+        EXPECT_GT(book.sheets.at(0).lastRow(), 100000u) << c.name;
+        EXPECT_EQ(dumpSheet(book.sheets.at(0)), dumpOf(c.bytes)) << c.name;
+    }
+    fs::remove(file);
+
+    // A pipe has no size and cannot be mapped: it is read to its end.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(file, std::ios::binary) << text; });
+    const auto piped = readCsv(file);
+    writer.join();
+    fs::remove(file);
+    EXPECT_EQ(dumpSheet(piped.sheets.at(0)), dumpOf(text));
 }
 
 TEST(CsvImport, unreadableFilesNameTheFile) {
