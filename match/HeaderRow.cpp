@@ -15,9 +15,11 @@ std::string namesList(const std::vector<std::string>& headers) {
     return list;
 }
 
-void writeRow(TableGrid& result, int row, int firstColumn, const std::vector<std::string>& texts) {
-    for (std::size_t c = 0; c < texts.size(); ++c)
-        result.setCell(firstColumn + static_cast<int>(c), row, texts[c]);
+// The title in column 0 stays: a header text for that cell has no place in the title row.
+void writeBesideTitle(TableGrid& result, int titleRow, int firstColumn,
+                      const std::vector<std::string>& texts) {
+    for (std::size_t c = firstColumn == 0 ? 1 : 0; c < texts.size(); ++c)
+        result.setCell(firstColumn + static_cast<int>(c), titleRow, texts[c]);
 }
 
 } // namespace
@@ -64,12 +66,12 @@ std::string columnTextOf(std::string_view text, const std::vector<std::string>& 
 void labelResultSections(TableGrid& result, const MatchCounts& counts,
                          const std::vector<std::string>& headers1,
                          const std::vector<std::string>& headers2) {
-    const int rest1Row = 2 + static_cast<int>(counts.matches) + 2;
-    const int rest2Row = rest1Row + static_cast<int>(counts.rest1) + 3;
-    writeRow(result, 1, 0, headers1);
-    writeRow(result, 1, result.columnCount() - static_cast<int>(headers2.size()), headers2);
-    writeRow(result, rest1Row, 0, headers1);
-    writeRow(result, rest2Row, 0, headers2);
+    const int rest1Title = 2 + static_cast<int>(counts.matches) + 1;
+    const int rest2Title = rest1Title + 2 + static_cast<int>(counts.rest1) + 1;
+    writeBesideTitle(result, 0, 0, headers1);
+    writeBesideTitle(result, 0, result.columnCount() - static_cast<int>(headers2.size()), headers2);
+    writeBesideTitle(result, rest1Title, 0, headers1);
+    writeBesideTitle(result, rest2Title, 0, headers2);
 }
 
 } // namespace pairsheet

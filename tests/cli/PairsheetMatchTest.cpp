@@ -498,16 +498,16 @@ TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumn
         << run.out;
     EXPECT_EQ(readBackWithPython(result), "Morvalent Pairsheet\n"
                                           "\xC3\x9C"
-                                          "bereinstimmungen|||\n"
-                                          "Nr|Name|Datum|Nr Text\n"
+                                          "bereinstimmungen|Name|Datum|Nr Text\n"
+                                          "|||\n"
                                           "12|Schraube|1.1.|Los 12\n"
                                           "|||\n"
-                                          "Rest Tabelle 1|||\n"
-                                          "Nr|Name||\n"
+                                          "Rest Tabelle 1|Name||\n"
+                                          "|||\n"
                                           "7|Mutter||\n"
                                           "|||\n"
-                                          "Rest Tabelle 2|||\n"
-                                          "Datum|Nr Text||\n"
+                                          "Rest Tabelle 2|Nr Text||\n"
+                                          "|||\n"
                                           "2.1.|Rest||\n");
 
     // Only table 2 has a header: table 1's first row "Nr" is data, left over in its rest.

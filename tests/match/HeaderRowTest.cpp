@@ -58,34 +58,39 @@ TEST(HeaderRowTest, ColumnsByNameOrNumber) {
     }
 }
 
-TEST(HeaderRowTest, LabelsTheRowBelowEachSectionTitle) {
+TEST(HeaderRowTest, LabelsEachSectionTitleRowBesideTheTitle) {
     TableGrid table1 = loadedTable({{"Nr", "Name"}, {"12", "a"}, {"7", "b"}});
-    TableGrid table2 = loadedTable({{"Text"}, {"Los 12"}, {"x"}});
+    TableGrid table2 = loadedTable({{"Text", "Datum"}, {"Los 12", "1.1."}, {"x", "2.1."}});
     const auto headers1 = takeHeaderRow(table1);
     const auto headers2 = takeHeaderRow(table2);
-    TableGrid result, marks1, marks2;
-    const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2);
-    labelResultSections(result, run.counts, headers1, headers2);
-    EXPECT_EQ(dumpGrid(result), "\xC3\x9C"
-                                "bereinstimmungen||\n"
-                                "Nr|Name|Text\n"
-                                "12|a|Los 12\n"
-                                "||\n"
-                                "Rest Tabelle 1||\n"
-                                "Nr|Name|\n"
-                                "7|b|\n"
-                                "||\n"
-                                "Rest Tabelle 2||\n"
-                                "Text||\n"
-                                "x||\n");
-
-    TableGrid onlySecond;
-    runMatch(table1, "1", table2, "1", onlySecond, marks1, marks2);
-    labelResultSections(onlySecond, run.counts, {}, headers2);
-    EXPECT_EQ(onlySecond.cell(2, 1), "Text");
-    EXPECT_EQ(onlySecond.cell(0, 1), "");
-    EXPECT_EQ(onlySecond.cell(0, 5), "");
-    EXPECT_EQ(onlySecond.cell(0, 9), "Text");
+    // The titles keep column 0, so "Nr" (and "Text" beside "Rest Tabelle 2") has no cell there.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {headers1, "Name|Text|Datum\n"
+                   "|||\n"
+                   "12|a|Los 12|1.1.\n"
+                   "|||\n"
+                   "Rest Tabelle 1|Name||\n"},
+        {{},
+         "|Text|Datum\n"
+         "|||\n"
+         "12|a|Los 12|1.1.\n"
+         "|||\n"
+         "Rest Tabelle 1|||\n"},
+    };
+    for (const auto& [firstHeaders, dump] : cases) {
+        TableGrid result, marks1, marks2;
+        const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2);
+        labelResultSections(result, run.counts, firstHeaders, headers2);
+        EXPECT_EQ(dumpGrid(result), "\xC3\x9C"
+                                    "bereinstimmungen|" +
+                                        dump +
+                                        "|||\n"
+                                        "7|b||\n"
+                                        "|||\n"
+                                        "Rest Tabelle 2|Datum||\n"
+                                        "|||\n"
+                                        "x|2.1.||\n");
+    }
 }
 
 } // namespace
