@@ -1,9 +1,14 @@
 // The column-number conversion against a straightforward reference, and the pair index against
-// a literal search, on the same input: "keys|targets" with one text per line on each side.
+// the naive search of every pair, on the same input: "keys|Otargets" with one text per line on
+// each side, where the byte O after the bar picks the match options (bit 0 case, 1 space,
+// 2 umlauts, 3 whole words, bits 4-5 the mode). Under options both sides compare the normalised
+// texts, as the differential test does.
 #include "ColumnNumber.h"
+#include "MatchText.h"
+#include "NaiveMatch.h"
 #include "SubstringPairs.h"
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -66,28 +71,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got != reference(all.substr(0, 40)))
         abort();
 
-    // keys | targets separated by '\n' lists, split at first '|'
+    // keys | options byte, targets; each list split at '\n'
     size_t bar = all.find('|');
-    if (bar == std::string_view::npos)
+    if (bar == std::string_view::npos || bar + 1 == all.size())
         return 0;
-    std::vector<std::string_view> keys, targets;
-    auto split = [](std::string_view s, std::vector<std::string_view>& out) {
+    const auto optionBits = static_cast<unsigned char>(all[bar + 1]);
+    MatchOptions options;
+    options.ignoreCase = optionBits & 1;
+    options.ignoreSpace = optionBits & 2;
+    options.umlauts = optionBits & 4;
+    options.wholeWords = optionBits & 8;
+    options.mode = static_cast<MatchMode>((optionBits >> 4) & 3);
+    std::vector<std::string> keys, targets;
+    auto split = [&options](std::string_view s, std::vector<std::string>& out) {
         size_t b = 0;
         for (size_t i = 0; i <= s.size(); ++i)
             if (i == s.size() || s[i] == '\n') {
-                out.push_back(s.substr(b, i - b));
+                out.push_back(normalizedForMatch(s.substr(b, i - b), options));
                 b = i + 1;
             }
     };
     split(all.substr(0, bar), keys);
-    split(all.substr(bar + 1), targets);
+    split(all.substr(bar + 2), targets);
+    const std::vector<std::string_view> keyViews(keys.begin(), keys.end());
+    const std::vector<std::string_view> targetViews(targets.begin(), targets.end());
     const uint64_t limit = size % 7 == 0 ? size % 13 : UINT64_MAX;
-    SubstringPairs pairs(keys, targets, limit);
+    SubstringPairs pairs(keyViews, targetViews, limit, options);
     uint64_t count = 0;
     for (size_t k = 0; k < keys.size(); ++k) {
         std::vector<int32_t> expect;
         for (size_t t = 0; t < targets.size(); ++t)
-            if (!keys[k].empty() && targets[t].find(keys[k]) != std::string_view::npos)
+            if (test::occursAnywhereAllowed(keys[k], targets[t], options))
                 expect.push_back((int32_t)t);
         count += expect.size();
         if (pairs.complete()) {

@@ -6,6 +6,7 @@
 #include "GridDump.h"
 #include "MatchRun.h"
 #include "MatchText.h"
+#include "NaiveMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace pairsheet {
 namespace {
 
 using test::dumpGrid;
+using test::occursAnywhereAllowed;
 
 const std::string kTitle = "\xC3\x9C"
                            "bereinstimmungen";
@@ -23,24 +25,6 @@ const std::string kTitle = "\xC3\x9C"
 void appendRow(TableGrid& result, const TableGrid& from, int row, int firstColumn) {
     for (int c = 0; c < from.columnCount(); ++c)
         result.setCell(firstColumn + c, result.rowCount() - 1, from.cell(c, row));
-}
-
-// Whether key occurs in target where the options allow it, trying every position in turn.
-bool occursAnywhereAllowed(std::string_view key, std::string_view target,
-                           const MatchOptions& options) {
-    if (key.empty())
-        return false;
-    for (std::size_t at = target.find(key); at != std::string_view::npos;
-         at = target.find(key, at + 1)) {
-        const std::size_t end = at + key.size();
-        const bool placed = options.mode == MatchMode::Contains ||
-                            (options.mode == MatchMode::Starts && at == 0) ||
-                            (options.mode == MatchMode::Ends && end == target.size()) ||
-                            (options.mode == MatchMode::Equals && key.size() == target.size());
-        if (placed && (!options.wholeWords || standsAsWholeWord(target, at, end)))
-            return true;
-    }
-    return false;
 }
 
 // The run as the window does it, one substring test per pair of data rows and one appended row
