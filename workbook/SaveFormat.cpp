@@ -22,16 +22,18 @@ struct FormatTraits {
     std::uint64_t maxColumns;
     // The longest cell text, in UTF-16 code units.
     std::uint64_t maxCellText;
+    std::uint64_t maxSheets;
 };
 
 // In the order a message offers them as alternatives.
 constexpr FormatTraits kFormats[] = {
     {SaveFormat::Xlsx, ".xlsx", "eine Excel-Arbeitsmappe (.xlsx)", kMaxRows, kMaxColumns,
-     kMaxCellTextLength},
+     kMaxCellTextLength, kNoLimit},
     {SaveFormat::Ods, ".ods", "eine OpenDocument-Tabelle", kMaxRows, kMaxColumns,
-     kMaxCellTextLength},
-    {SaveFormat::Xls, ".xls", "eine Excel-97-2003-Arbeitsmappe", 65536, 256, kMaxCellTextLength},
-    {SaveFormat::Csv, ".csv", "eine CSV-Datei", kNoLimit, kNoLimit, kNoLimit},
+     kMaxCellTextLength, kNoLimit},
+    {SaveFormat::Xls, ".xls", "eine Excel-97-2003-Arbeitsmappe", 65536, 256, kMaxCellTextLength,
+     kNoLimit},
+    {SaveFormat::Csv, ".csv", "eine CSV-Datei", kNoLimit, kNoLimit, kNoLimit, 1},
 };
 
 const FormatTraits& traitsOf(SaveFormat format) {
@@ -119,6 +121,19 @@ void checkCellTextFits(SaveFormat format, const std::string& fileName, std::uint
                             return other.format != format && length <= other.maxCellText;
                         }) +
                         ".");
+}
+
+void checkSheetCountFits(SaveFormat format, const std::string& fileName, std::uint64_t sheets) {
+    const FormatTraits& traits = traitsOf(format);
+    if (sheets <= traits.maxSheets)
+        return;
+    throw WorkbookError(
+        "Die Datei \"" + fileName + "\" kann nicht gespeichert werden: Das Ergebnis hat " +
+        groupedNumber(sheets) + " Tabellenblätter, " + std::string(traits.description) +
+        " fasst aber nur eines. Speichern Sie als " + extensionList([&](const FormatTraits& other) {
+            return other.format != format && sheets <= other.maxSheets;
+        }) +
+        ".");
 }
 
 std::string formatsHolding(std::uint64_t rows, std::uint64_t columns, SaveFormat except) {

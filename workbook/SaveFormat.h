@@ -35,6 +35,12 @@ void checkResultFits(SaveFormat format, const std::string& fileName, std::uint64
 void checkCellTextFits(SaveFormat format, const std::string& fileName, std::uint64_t row,
                        std::uint64_t column, std::uint64_t length);
 
+// Throws WorkbookError, before anything is written, when a workbook of that many sheets cannot be
+// saved in the format (.csv holds one sheet): 'Die Datei "x.csv" kann nicht gespeichert werden:
+// Das Ergebnis hat 4 Tabellenblätter, eine CSV-Datei fasst aber nur eines. Speichern Sie als
+// .xlsx, .ods oder .xls.'
+void checkSheetCountFits(SaveFormat format, const std::string& fileName, std::uint64_t sheets);
+
 // The formats other than `except` that hold a sheet of rows x columns, as a message offers them
 // to choose instead: ".xlsx, .ods oder .csv". CSV holds every sheet, so the list is never empty.
 std::string formatsHolding(std::uint64_t rows, std::uint64_t columns, SaveFormat except);

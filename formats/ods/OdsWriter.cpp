@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pairsheet::format_ods {
 
@@ -169,7 +170,7 @@ constexpr const char* kMeta =
     "<office:meta><meta:generator>Morvalent "
     "Pairsheet</meta:generator></office:meta></office:document-meta>";
 
-constexpr const char* kManifest =
+constexpr const char* kManifestHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
     "manifest:version=\"1.2\">"
@@ -177,8 +178,24 @@ constexpr const char* kManifest =
     " manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
     "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
     "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
-    "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>"
-    "</manifest:manifest>";
+    "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>";
+constexpr const char* kManifestSettings =
+    "<manifest:file-entry manifest:full-path=\"settings.xml\" manifest:media-type=\"text/xml\"/>";
+constexpr const char* kManifestTail = "</manifest:manifest>";
+
+// Frozen rows are a view setting: the split of each table's view, in the settings part.
+constexpr const char* kSettingsHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document-settings xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" office:version=\"1.2\">"
+    "<office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
+    "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
+    "<config:config-item config:name=\"ViewId\" config:type=\"string\">view1</config:config-item>"
+    "<config:config-item-map-named config:name=\"Tables\">";
+constexpr const char* kSettingsTail =
+    "</config:config-item-map-named></config:config-item-map-entry>"
+    "</config:config-item-map-indexed></config:config-item-set></office:settings>"
+    "</office:document-settings>";
 
 constexpr std::string_view kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
 
@@ -349,10 +366,74 @@ void appendRow(std::string& out, const workbook::CellTextSource& cells, std::uin
     out += "</table:table-row>";
 }
 
-void writeDocument(const workbook::CellTextSource& cells, const std::string& sheetName,
-                   const std::filesystem::path& file, const std::string& fileName) {
-    checkSheetName(sheetName, fileName);
-    const UsedRange used = checkedUsedRange(cells, fileName);
+void appendConfigItem(std::string& out, std::string_view name, std::string_view type,
+                      std::uint32_t value) {
+    out += "<config:config-item config:name=\"";
+    out += name;
+    out += "\" config:type=\"";
+    out += type;
+    out += "\">" + std::to_string(value) + "</config:config-item>";
+}
+
+// The rows above the split stay in view: frozen splits (mode 2), after no column and after that
+// many rows, the lower pane active and scrolled to the first row below them.
+std::string settingsOf(std::span<const workbook::SheetOutput> sheets) {
+    std::string out = kSettingsHead;
+    for (const workbook::SheetOutput& sheet : sheets) {
+        if (sheet.frozenRows == 0)
+            continue;
+        out += "<config:config-item-map-entry config:name=\"";
+        appendEscapedAttribute(out, sheet.name);
+        out += "\">";
+        appendConfigItem(out, "HorizontalSplitMode", "short", 2);
+        appendConfigItem(out, "VerticalSplitMode", "short", 2);
+        appendConfigItem(out, "HorizontalSplitPosition", "int", 0);
+        appendConfigItem(out, "VerticalSplitPosition", "int", sheet.frozenRows);
+        appendConfigItem(out, "ActiveSplitRange", "short", 2);
+        appendConfigItem(out, "PositionLeft", "int", 0);
+        appendConfigItem(out, "PositionRight", "int", 0);
+        appendConfigItem(out, "PositionTop", "int", 0);
+        appendConfigItem(out, "PositionBottom", "int", sheet.frozenRows);
+        out += "</config:config-item-map-entry>";
+    }
+    return out + kSettingsTail;
+}
+
+// A cell of the named table as a range address writes it: 'Rest Tabelle 1'.A1.
+std::string tableCellAddress(const std::string& table, std::uint32_t row, std::uint32_t column) {
+    std::string quoted = "'";
+    for (char c : table)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'." + cellName(row, column);
+}
+
+// The filter buttons of every table that has them, one anonymous database range per table.
+void appendDatabaseRanges(std::string& out, std::span<const workbook::SheetOutput> sheets) {
+    std::string ranges;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (!sheets[i].autoFilter)
+            continue;
+        const workbook::CellBlock& block = *sheets[i].autoFilter;
+        ranges += "<table:database-range table:name=\"__Anonymous_Sheet_DB__" + std::to_string(i) +
+                  "\" table:target-range-address=\"";
+        appendEscapedAttribute(
+            ranges, tableCellAddress(sheets[i].name, block.firstRow, block.firstColumn) + ":" +
+                        tableCellAddress(sheets[i].name, block.lastRow, block.lastColumn));
+        ranges += "\" table:display-filter-buttons=\"true\"/>";
+    }
+    if (!ranges.empty())
+        out += "<table:database-ranges>" + ranges + "</table:database-ranges>";
+}
+
+void writeDocument(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file,
+                   const std::string& fileName) {
+    std::vector<UsedRange> used;
+    bool frozen = false;
+    for (const workbook::SheetOutput& sheet : sheets) {
+        checkSheetName(sheet.name, fileName);
+        used.push_back(checkedUsedRange(sheet.cells, fileName));
+        frozen = frozen || sheet.frozenRows > 0;
+    }
 
     std::string out;
     out.reserve(kFlushSize + (1 << 17));
@@ -360,20 +441,24 @@ void writeDocument(const workbook::CellTextSource& cells, const std::string& she
     archive.writeMimeType();
     archive.openMember("content.xml");
     out += kContentHead;
-    out += "<table:table table:name=\"";
-    appendEscapedAttribute(out, sheetName);
-    out += "\"><table:table-column table:number-columns-repeated=\"" +
-           std::to_string(std::max(used.columns, 1u)) + "\"/>";
-    // A table holds at least one row, so an empty block still gets one empty row.
-    const std::uint32_t rows = std::max(used.rows, 1u);
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        appendRow(out, cells, r, used.columns);
-        if (out.size() >= kFlushSize) {
-            archive.write(out);
-            out.clear();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        out += "<table:table table:name=\"";
+        appendEscapedAttribute(out, sheets[i].name);
+        out += "\"><table:table-column table:number-columns-repeated=\"" +
+               std::to_string(std::max(used[i].columns, 1u)) + "\"/>";
+        // A table holds at least one row, so an empty block still gets one empty row.
+        const std::uint32_t rows = std::max(used[i].rows, 1u);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            appendRow(out, sheets[i].cells, r, used[i].columns);
+            if (out.size() >= kFlushSize) {
+                archive.write(out);
+                out.clear();
+            }
         }
+        out += "</table:table>";
     }
-    out += "</table:table></office:spreadsheet></office:body></office:document-content>";
+    appendDatabaseRanges(out, sheets);
+    out += "</office:spreadsheet></office:body></office:document-content>";
     archive.write(out);
     archive.closeMember();
     archive.openMember("styles.xml");
@@ -382,8 +467,16 @@ void writeDocument(const workbook::CellTextSource& cells, const std::string& she
     archive.openMember("meta.xml");
     archive.write(kMeta);
     archive.closeMember();
+    if (frozen) {
+        archive.openMember("settings.xml");
+        archive.write(settingsOf(sheets));
+        archive.closeMember();
+    }
     archive.openManifest();
-    archive.write(kManifest);
+    archive.write(kManifestHead);
+    if (frozen)
+        archive.write(kManifestSettings);
+    archive.write(kManifestTail);
     archive.closeMember();
     archive.finish();
 }
@@ -392,10 +485,15 @@ void writeDocument(const workbook::CellTextSource& cells, const std::string& she
 
 void writeOds(const workbook::CellTextSource& cells, const std::string& sheetName,
               const std::filesystem::path& file) {
+    const workbook::SheetOutput only{sheetName, cells, 0, std::nullopt};
+    writeOds(std::span(&only, 1), file);
+}
+
+void writeOds(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file) {
     format_package::initGsf();
     const std::string fileName = file.filename().string();
     try {
-        writeDocument(cells, sheetName, file, fileName);
+        writeDocument(sheets, file, fileName);
     } catch (const std::bad_alloc&) {
         // The archive has removed what it wrote on the way out.
         throw WorkbookError(

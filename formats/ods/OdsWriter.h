@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CellTextSource.h"
+#include "SheetOutput.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace pairsheet::format_ods {
@@ -21,5 +23,10 @@ namespace pairsheet::format_ods {
 // the file cannot be written (folder missing or read-only, disk full).
 void writeOds(const workbook::CellTextSource& cells, const std::string& sheetName,
               const std::filesystem::path& file);
+
+// The same for a document of several tables, in their order: frozen rows as the view settings of
+// each table (settings.xml), filter buttons as an anonymous database range of the table. Every
+// table is checked before anything is written. The names must differ.
+void writeOds(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file);
 
 } // namespace pairsheet::format_ods

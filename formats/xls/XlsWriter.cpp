@@ -41,6 +41,7 @@ enum RecordType : std::uint16_t {
     kDimensions = 0x0200,
     kLabelSst = 0x00FD,
     kWindow2 = 0x023E,
+    kPane = 0x0041,
     kRow = 0x0208,
 };
 // Rows are described in blocks of this many ROW records ahead of their cells.
@@ -90,8 +91,9 @@ void writeXf(BiffWriter& out, std::uint16_t font, bool style) {
     out.endRecord();
 }
 
-// Everything before the shared string table. Returns where BOUNDSHEET's offset field is.
-std::size_t writeGlobalsHead(BiffWriter& out, const std::u16string& sheetName) {
+// Everything before the shared string table. Returns where each BOUNDSHEET's offset field is.
+std::vector<std::size_t> writeGlobalsHead(BiffWriter& out,
+                                          const std::vector<std::u16string>& sheetNames) {
     writeBof(out, 0x0005);
     out.beginRecord(kCodepage);
     out.u16(1200); // UTF-16
@@ -115,17 +117,20 @@ std::size_t writeGlobalsHead(BiffWriter& out, const std::u16string& sheetName) {
     out.u8(0);       // Normal
     out.u8(0xFF);
     out.endRecord();
-    out.beginRecord(kBoundSheet);
-    const std::size_t offsetField = out.size();
-    out.u32(0);
-    out.u8(0); // visible
-    out.u8(0); // worksheet
-    out.u8(static_cast<std::uint8_t>(sheetName.size()));
-    out.u8(0x01);
-    for (char16_t c : sheetName)
-        out.u16(c);
-    out.endRecord();
-    return offsetField;
+    std::vector<std::size_t> offsetFields;
+    for (const std::u16string& sheetName : sheetNames) {
+        out.beginRecord(kBoundSheet);
+        offsetFields.push_back(out.size());
+        out.u32(0);
+        out.u8(0); // visible
+        out.u8(0); // worksheet
+        out.u8(static_cast<std::uint8_t>(sheetName.size()));
+        out.u8(0x01);
+        for (char16_t c : sheetName)
+            out.u16(c);
+        out.endRecord();
+    }
+    return offsetFields;
 }
 
 std::u16string checkedSheetName(const std::string& name, const std::string& fileName) {
@@ -197,23 +202,21 @@ private:
     GsfPtr<GsfOutput> stream_;
 };
 
-void writeWorkbook(const workbook::CellTextSource& cells, const std::string& sheetName,
-                   const std::filesystem::path& file, const std::string& fileName) {
-    const std::uint32_t rows = cells.rowCount();
-    const std::uint32_t columns = cells.columnCount();
-    workbook::checkResultFits(workbook::SaveFormat::Xls, fileName, rows, columns);
-    const std::u16string name = checkedSheetName(sheetName, fileName);
-
-    // The globals come first in the stream but hold the string table, so the cells are read once
-    // to build it and once more to write the cell records.
-    BiffWriter globals;
-    const std::size_t sheetOffsetField = writeGlobalsHead(globals, name);
-    SstWriter sst(globals);
-    std::uint32_t references = 0;
+// What the first reading of a sheet's cells finds: its used range and, per row, the first and
+// one-past-last used column, for the ROW records.
+struct SheetScan {
     std::uint32_t lastRow = 0;
     std::uint32_t lastColumn = 0;
-    // First and one-past-last used column of every row, for its ROW record.
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> rowSpans(rows, {0, 0});
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> rowSpans;
+};
+
+// Adds every text of the sheet to the string table and notes where the texts are.
+SheetScan scanSheet(const workbook::CellTextSource& cells, SstWriter& sst,
+                    std::uint32_t& references, const std::string& fileName) {
+    const std::uint32_t rows = cells.rowCount();
+    const std::uint32_t columns = cells.columnCount();
+    SheetScan scan;
+    scan.rowSpans.assign(rows, {0, 0});
     for (std::uint32_t r = 0; r < rows; ++r) {
         for (std::uint32_t c = 0; c < columns; ++c) {
             const std::string_view text = cells.text(r, c);
@@ -224,40 +227,43 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
                                         utf16.size());
             sst.add(text, utf16);
             ++references;
-            lastRow = r + 1;
-            lastColumn = std::max(lastColumn, c + 1);
-            auto& span = rowSpans[r];
+            scan.lastRow = r + 1;
+            scan.lastColumn = std::max(scan.lastColumn, c + 1);
+            auto& span = scan.rowSpans[r];
             if (span.second == 0)
                 span.first = static_cast<std::uint16_t>(c);
             span.second = static_cast<std::uint16_t>(c + 1);
         }
     }
-    sst.finish(references);
-    globals.record(kEof);
-    globals.patchU32(sheetOffsetField, static_cast<std::uint32_t>(globals.size()));
+    return scan;
+}
 
-    Ole2Output output(file, fileName);
-    output.write(globals.bytes());
-    std::size_t written = globals.size();
-
+// Writes one worksheet substream, handing it to `flush` in pieces, and returns its size. The first
+// sheet is the selected one.
+template <typename Flush>
+std::size_t writeSheetStream(const workbook::SheetOutput& output, const SheetScan& scan,
+                             const SstWriter& sst, bool first, const std::string& fileName,
+                             Flush&& flush) {
+    const workbook::CellTextSource& cells = output.cells;
+    std::size_t size = 0;
     BiffWriter sheet;
     writeBof(sheet, 0x0010);
     sheet.beginRecord(kDimensions);
     sheet.u32(0);
-    sheet.u32(lastRow);
+    sheet.u32(scan.lastRow);
     sheet.u16(0);
-    sheet.u16(static_cast<std::uint16_t>(lastColumn));
+    sheet.u16(static_cast<std::uint16_t>(scan.lastColumn));
     sheet.u16(0);
     sheet.endRecord();
-    for (std::uint32_t blockStart = 0; blockStart < lastRow; blockStart += kRowBlock) {
-        const std::uint32_t blockEnd = std::min(blockStart + kRowBlock, lastRow);
+    for (std::uint32_t blockStart = 0; blockStart < scan.lastRow; blockStart += kRowBlock) {
+        const std::uint32_t blockEnd = std::min(blockStart + kRowBlock, scan.lastRow);
         for (std::uint32_t r = blockStart; r < blockEnd; ++r) {
-            if (rowSpans[r].second == 0)
+            if (scan.rowSpans[r].second == 0)
                 continue;
             sheet.beginRecord(kRow);
             sheet.u16(static_cast<std::uint16_t>(r));
-            sheet.u16(rowSpans[r].first);
-            sheet.u16(rowSpans[r].second);
+            sheet.u16(scan.rowSpans[r].first);
+            sheet.u16(scan.rowSpans[r].second);
             sheet.u16(0x00FF); // default height
             sheet.u16(0);
             sheet.u16(0);
@@ -266,7 +272,7 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
             sheet.endRecord();
         }
         for (std::uint32_t r = blockStart; r < blockEnd; ++r) {
-            for (std::uint32_t c = rowSpans[r].first; c < rowSpans[r].second; ++c) {
+            for (std::uint32_t c = scan.rowSpans[r].first; c < scan.rowSpans[r].second; ++c) {
                 const std::string_view text = cells.text(r, c);
                 if (text.empty())
                     continue;
@@ -284,13 +290,20 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
             }
         }
         if (sheet.size() >= kFlushSize) {
-            output.write(sheet.bytes());
-            written += sheet.size();
+            flush(sheet.bytes());
+            size += sheet.size();
             sheet.clear();
         }
     }
+    // Gridlines, headers, zeros, default colours and outline; the first sheet is selected and
+    // shown; frozen panes without a split bar.
+    std::uint16_t options = 0x00B6;
+    if (first)
+        options |= 0x0600;
+    if (output.frozenRows > 0)
+        options |= 0x0108;
     sheet.beginRecord(kWindow2);
-    sheet.u16(0x06B6); // gridlines, headers, zeros, default colours, outline, selected, shown
+    sheet.u16(options);
     sheet.u16(0);
     sheet.u16(0);
     sheet.u32(64);
@@ -298,11 +311,60 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
     sheet.u16(0);
     sheet.u32(0);
     sheet.endRecord();
+    if (output.frozenRows > 0) {
+        const auto frozen = static_cast<std::uint16_t>(output.frozenRows);
+        sheet.beginRecord(kPane);
+        sheet.u16(0);      // no columns frozen
+        sheet.u16(frozen); // rows above the split
+        sheet.u16(frozen); // the first row shown below it
+        sheet.u16(0);
+        sheet.u16(2); // the lower pane is active
+        sheet.endRecord();
+    }
     sheet.record(kEof);
-    written += sheet.size();
+    size += sheet.size();
+    flush(sheet.bytes());
+    return size;
+}
+
+void writeWorkbook(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file,
+                   const std::string& fileName) {
+    std::vector<std::u16string> names;
+    for (const workbook::SheetOutput& sheet : sheets) {
+        workbook::checkResultFits(workbook::SaveFormat::Xls, fileName, sheet.cells.rowCount(),
+                                  sheet.cells.columnCount());
+        names.push_back(checkedSheetName(sheet.name, fileName));
+    }
+
+    // The globals come first in the stream but hold the string table, so the cells are read once
+    // to build it and once more to write the cell records.
+    BiffWriter globals;
+    const std::vector<std::size_t> sheetOffsetFields = writeGlobalsHead(globals, names);
+    SstWriter sst(globals);
+    std::uint32_t references = 0;
+    std::vector<SheetScan> scans;
+    for (const workbook::SheetOutput& sheet : sheets)
+        scans.push_back(scanSheet(sheet.cells, sst, references, fileName));
+    sst.finish(references);
+    globals.record(kEof);
+    // Each BOUNDSHEET names where its substream starts, so every sheet but the last is measured
+    // by writing it once without keeping the bytes.
+    std::size_t offset = globals.size();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        globals.patchU32(sheetOffsetFields[i], static_cast<std::uint32_t>(offset));
+        if (i + 1 < sheets.size())
+            offset += writeSheetStream(sheets[i], scans[i], sst, i == 0, fileName,
+                                       [](const std::string&) {});
+    }
+
+    Ole2Output output(file, fileName);
+    output.write(globals.bytes());
+    std::size_t written = globals.size();
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        written += writeSheetStream(sheets[i], scans[i], sst, i == 0, fileName,
+                                    [&output](const std::string& bytes) { output.write(bytes); });
     if (written < kMinStreamSize)
-        sheet.append(std::string(kMinStreamSize - written, '\0'));
-    output.write(sheet.bytes());
+        output.write(std::string(kMinStreamSize - written, '\0'));
     output.finish();
 }
 
@@ -310,10 +372,15 @@ void writeWorkbook(const workbook::CellTextSource& cells, const std::string& she
 
 void writeXls(const workbook::CellTextSource& cells, const std::string& sheetName,
               const std::filesystem::path& file) {
+    const workbook::SheetOutput only{sheetName, cells, 0, std::nullopt};
+    writeXls(std::span(&only, 1), file);
+}
+
+void writeXls(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file) {
     format_package::initGsf();
     const std::string fileName = file.filename().string();
     try {
-        writeWorkbook(cells, sheetName, file, fileName);
+        writeWorkbook(sheets, file, fileName);
     } catch (const std::bad_alloc&) {
         std::error_code ignored; // out of memory is the error to report
         std::filesystem::remove(file, ignored);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CellTextSource.h"
+#include "SheetOutput.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace pairsheet::format_xls {
@@ -18,5 +20,11 @@ namespace pairsheet::format_xls {
 // disk full).
 void writeXls(const workbook::CellTextSource& cells, const std::string& sheetName,
               const std::filesystem::path& file);
+
+// The same for a workbook of several worksheets, in their order, the first one selected, each
+// with its frozen rows (a PANE record). Filter buttons are not written: the format keeps them as
+// drawing objects and a hidden name, which this writer does not build. Every sheet is checked
+// before anything is written. The names must differ.
+void writeXls(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file);
 
 } // namespace pairsheet::format_xls

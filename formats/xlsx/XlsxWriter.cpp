@@ -9,10 +9,12 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
+#include <vector>
 
 namespace pairsheet::format_xlsx {
 
@@ -102,14 +104,15 @@ private:
 // libxlsxwriter does not check its writes to its own temporary files, so a temporary folder that
 // fills up would silently cost the sheet its last rows. Counting the cells that arrived in the
 // finished file catches that, and proves the container complete.
-bool holdsAllCells(const std::filesystem::path& file, std::uint64_t expected) {
+bool holdsAllCells(const std::filesystem::path& file, const std::string& part,
+                   std::uint64_t expected) {
     constexpr std::string_view kCellStart = "<c r=\"";
     constexpr std::uint64_t kUnlimited = std::uint64_t{1} << 50;
     std::uint64_t found = 0;
     try {
         auto package = format_package::ZipPackage::openFile(file, {kUnlimited, kUnlimited});
         std::string window;
-        package.readChunks("xl/worksheets/sheet1.xml", [&](std::string_view chunk) {
+        package.readChunks(part, [&](std::string_view chunk) {
             // Texts hold "<" only as "&lt;", so every match starts a cell. The window keeps a
             // piece of the previous chunk, too short to hold a whole match, for matches across
             // the boundary.
@@ -140,26 +143,12 @@ int errorNumberFor(lxw_error error, int savedErrno) {
     }
 }
 
-void writeCells(const workbook::CellTextSource& cells, const std::string& sheetName,
-                const std::filesystem::path& file, const std::string& fileName) {
-    const std::uint64_t estimate = checkCells(cells, fileName);
-    checkSheetName(sheetName, fileName);
-
-    OutputFile output(file, fileName);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.use_zip64 = estimate > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
-    if (!book)
-        throw std::bad_alloc();
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
-    lxw_error failure = sheet ? LXW_NO_ERROR : LXW_ERROR_CREATING_TMPFILE;
-    int failureErrno = errno;
-
+// Writes one sheet's cells; returns how many were written, or the failure and its errno.
+lxw_error writeSheetCells(lxw_worksheet* sheet, const workbook::CellTextSource& cells,
+                          std::uint64_t& written, int& failureErrno) {
     std::string text;
     std::string prepared;
-    std::uint64_t written = 0;
-    for (std::uint32_t r = 0; r < cells.rowCount() && failure == LXW_NO_ERROR; ++r) {
+    for (std::uint32_t r = 0; r < cells.rowCount(); ++r) {
         for (std::uint32_t c = 0; c < cells.columnCount(); ++c) {
             const std::string_view cell = cells.text(r, c);
             if (cell.empty())
@@ -169,14 +158,55 @@ void writeCells(const workbook::CellTextSource& cells, const std::string& sheetN
                 text.assign(cell);
                 chosen = &text;
             }
-            failure = worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c), chosen->c_str(),
-                                             nullptr);
+            const lxw_error failure = worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c),
+                                                             chosen->c_str(), nullptr);
             if (failure != LXW_NO_ERROR) {
                 failureErrno = errno;
-                break;
+                return failure;
             }
             ++written;
         }
+    }
+    return LXW_NO_ERROR;
+}
+
+// The frozen rows and the filter buttons; set before the cells, as constant memory mode writes
+// each row once it is complete.
+lxw_error showSheet(lxw_worksheet* sheet, const workbook::SheetOutput& output) {
+    if (output.frozenRows > 0)
+        worksheet_freeze_panes(sheet, output.frozenRows, 0);
+    if (!output.autoFilter)
+        return LXW_NO_ERROR;
+    const workbook::CellBlock& block = *output.autoFilter;
+    return worksheet_autofilter(sheet, block.firstRow - 1,
+                                static_cast<lxw_col_t>(block.firstColumn - 1), block.lastRow - 1,
+                                static_cast<lxw_col_t>(block.lastColumn - 1));
+}
+
+void writeSheets(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file,
+                 const std::string& fileName) {
+    std::uint64_t largestEstimate = 0;
+    for (const workbook::SheetOutput& sheet : sheets) {
+        largestEstimate = std::max(largestEstimate, checkCells(sheet.cells, fileName));
+        checkSheetName(sheet.name, fileName);
+    }
+
+    OutputFile output(file, fileName);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = largestEstimate > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+    if (!book)
+        throw std::bad_alloc();
+    lxw_error failure = LXW_NO_ERROR;
+    int failureErrno = 0;
+    std::vector<std::uint64_t> written(sheets.size(), 0);
+    for (std::size_t i = 0; i < sheets.size() && failure == LXW_NO_ERROR; ++i) {
+        lxw_worksheet* sheet = workbook_add_worksheet(book, sheets[i].name.c_str());
+        failureErrno = errno;
+        failure = sheet ? showSheet(sheet, sheets[i]) : LXW_ERROR_CREATING_TMPFILE;
+        if (failure == LXW_NO_ERROR)
+            failure = writeSheetCells(sheet, sheets[i].cells, written[i], failureErrno);
     }
 
     // Closing also frees the workbook, so it runs even after a failure.
@@ -188,8 +218,10 @@ void writeCells(const workbook::CellTextSource& cells, const std::string& sheetN
     }
     if (failure != LXW_NO_ERROR)
         output.fail(errorNumberFor(failure, failureErrno));
-    if (!holdsAllCells(file, written))
-        output.failIncomplete();
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        if (!holdsAllCells(file, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
+                           written[i]))
+            output.failIncomplete();
     output.complete();
 }
 
@@ -197,9 +229,14 @@ void writeCells(const workbook::CellTextSource& cells, const std::string& sheetN
 
 void writeXlsx(const workbook::CellTextSource& cells, const std::string& sheetName,
                const std::filesystem::path& file) {
+    const workbook::SheetOutput only{sheetName, cells, 0, std::nullopt};
+    writeXlsx(std::span(&only, 1), file);
+}
+
+void writeXlsx(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file) {
     const std::string fileName = file.filename().string();
     try {
-        writeCells(cells, sheetName, file, fileName);
+        writeSheets(sheets, file, fileName);
     } catch (const std::bad_alloc&) {
         throw WorkbookError(
             "Die Datei \"" + fileName +

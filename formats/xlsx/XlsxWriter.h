@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CellTextSource.h"
+#include "SheetOutput.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace pairsheet::format_xlsx {
@@ -17,5 +19,9 @@ namespace pairsheet::format_xlsx {
 // full) throws the same way and leaves no partial file behind.
 void writeXlsx(const workbook::CellTextSource& cells, const std::string& sheetName,
                const std::filesystem::path& file);
+
+// The same for a workbook of several sheets, in their order, each with its frozen rows and its
+// filter buttons. Every sheet is checked before anything is written. The names must differ.
+void writeXlsx(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file);
 
 } // namespace pairsheet::format_xlsx
