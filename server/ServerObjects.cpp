@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace pairsheet::server {
 
@@ -105,6 +107,33 @@ std::shared_ptr<T> itemByIndexOrName(const std::vector<std::shared_ptr<T>>& item
     return items[static_cast<std::size_t>(position) - 1];
 }
 
+// The position from 0 of a worksheet given as an argument: an object of this workbook.
+std::size_t positionOf(const WorkbookModel& book, const Variant& arg) {
+    if (arg.type() == automation::VariantType::Object)
+        if (const auto* given = dynamic_cast<const WorksheetObject*>(arg.toObject().get()))
+            for (std::size_t i = 0; i < book.sheets.size(); ++i)
+                if (given->sheet() == book.sheets[i])
+                    return i;
+    outOfRange();
+}
+
+// "Tabelle" and the smallest number no sheet of the workbook is named with yet.
+std::string freeSheetName(const WorkbookModel& book) {
+    for (std::size_t n = 1;; ++n) {
+        const std::string name = "Tabelle" + std::to_string(n);
+        if (std::none_of(book.sheets.begin(), book.sheets.end(),
+                         [&](const auto& sheet) { return sameName(sheet->name(), name); }))
+            return name;
+    }
+}
+
+std::optional<workbook::CellBlock> filterBlockOf(const SheetModel& sheet) {
+    if (!sheet.autoFilter)
+        return std::nullopt;
+    const CellArea& area = *sheet.autoFilter;
+    return workbook::CellBlock{area.firstRow, area.firstColumn, area.lastRow, area.lastColumn};
+}
+
 } // namespace
 
 void ApplicationModel::checkRunning() const {
@@ -151,6 +180,12 @@ Variant ApplicationObject::invoke(std::string_view member, InvokeKind kind,
         args.expect(0, 0);
         auto sheet = app_->activeSheet();
         return make<WorksheetObject>(app_, app_->activeWorkbook, sheet);
+    }
+    if (is(member, "ActiveWindow")) {
+        args.expect(0, 0);
+        if (!app_->activeWorkbook)
+            return {};
+        return make<WindowObject>(app_, app_->activeWorkbook);
     }
     if (is(member, "ActiveCell")) {
         args.expect(0, 0);
@@ -260,8 +295,15 @@ Variant WorkbookObject::invoke(std::string_view member, InvokeKind kind,
     if (is(member, "SaveAs")) {
         args.expect(1, 1);
         const std::string& fileName = args[0].toStringValue();
-        const SheetModel& first = *book_->sheets.front();
-        saveWorkbookFile(SheetModel::Texts(first, app_->locale), first.name(), fileName);
+        std::vector<SheetModel::Texts> texts;
+        texts.reserve(book_->sheets.size());
+        std::vector<workbook::SheetOutput> sheets;
+        for (const auto& sheet : book_->sheets) {
+            texts.emplace_back(*sheet, app_->locale);
+            sheets.push_back({sheet->name(), texts.back(), sheet->panesFrozen ? sheet->splitRow : 0,
+                              filterBlockOf(*sheet)});
+        }
+        saveWorkbookFile(sheets, fileName);
         book_->name = std::filesystem::path(fileName).filename().string();
         return {};
     }
@@ -277,6 +319,23 @@ Variant WorksheetsObject::invoke(std::string_view member, InvokeKind kind,
     if (is(member, "Count")) {
         args.expect(0, 0);
         return static_cast<std::int32_t>(book_->sheets.size());
+    }
+    if (is(member, "Add")) {
+        // Add(Before, After): one new worksheet, before the active sheet unless a sheet of this
+        // workbook is named as Before or After; it becomes the active sheet.
+        args.expect(0, 2);
+        std::size_t at = book_->activeSheet;
+        if (args.size() == 2 && !args[1].isMissing())
+            at = positionOf(*book_, args[1]) + 1;
+        else if (args.size() >= 1 && !args[0].isMissing())
+            at = positionOf(*book_, args[0]);
+        workbook::Sheet sheet;
+        sheet.name = freeSheetName(*book_);
+        book_->sheets.insert(book_->sheets.begin() + static_cast<std::ptrdiff_t>(at),
+                             std::make_shared<SheetModel>(std::move(sheet), app_->locale));
+        book_->activeSheet = at;
+        app_->activeWorkbook = book_;
+        return make<WorksheetObject>(app_, book_, book_->sheets[at]);
     }
     if (is(member, "Item")) {
         args.expect(1, 1);
@@ -332,6 +391,35 @@ Variant WorksheetObject::invoke(std::string_view member, InvokeKind kind,
     throwUnknownMember(member);
 }
 
+Variant WindowObject::invoke(std::string_view member, InvokeKind kind,
+                             std::span<const Variant> rawArgs) {
+    app_->checkRunning();
+    const CallArgs args(member, rawArgs);
+    SheetModel& sheet = *book_->sheets[book_->activeSheet];
+    if (is(member, "SplitRow")) {
+        if (kind == InvokeKind::PropertyPut) {
+            args.expect(1, 1);
+            const std::int32_t row = args.integer(0);
+            if (row < 0 || static_cast<std::uint32_t>(row) >= kSheetRows)
+                throwRefusal("Ungültige Zeile für die Teilung: " + std::to_string(row));
+            sheet.splitRow = static_cast<std::uint32_t>(row);
+            return {};
+        }
+        args.expect(0, 0);
+        return static_cast<std::int32_t>(sheet.splitRow);
+    }
+    if (is(member, "FreezePanes")) {
+        if (kind == InvokeKind::PropertyPut) {
+            args.expect(1, 1);
+            sheet.panesFrozen = args[0].toBoolean();
+            return {};
+        }
+        args.expect(0, 0);
+        return sheet.panesFrozen;
+    }
+    throwUnknownMember(member);
+}
+
 Variant RangeObject::invoke(std::string_view member, InvokeKind kind,
                             std::span<const Variant> rawArgs) {
     app_->checkRunning();
@@ -380,6 +468,16 @@ Variant RangeObject::invoke(std::string_view member, InvokeKind kind,
         const auto r = static_cast<std::uint32_t>(row);
         const auto c = static_cast<std::uint32_t>(column);
         return rangeOn(app_, book_, sheet_, {r, c, r, c});
+    }
+    if (is(member, "AutoFilter")) {
+        // Without arguments it switches the filter buttons on for this block, or off when the
+        // sheet has them already.
+        args.expect(0, 0);
+        if (sheet_->autoFilter)
+            sheet_->autoFilter.reset();
+        else
+            sheet_->autoFilter = area_;
+        return true;
     }
     if (is(member, "SpecialCells")) {
         args.expect(1, 2);

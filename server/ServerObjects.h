@@ -87,11 +87,26 @@ public:
         : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)) {}
     automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
                                std::span<const automation::Variant> args) override;
+    const std::shared_ptr<SheetModel>& sheet() const { return sheet_; }
 
 private:
     std::shared_ptr<ApplicationModel> app_;
     std::shared_ptr<WorkbookModel> book_;
     std::shared_ptr<SheetModel> sheet_;
+};
+
+// The window of a workbook, showing its active sheet: SplitRow and FreezePanes keep the rows above
+// the split in view.
+class WindowObject : public automation::DispatchObject {
+public:
+    WindowObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book)
+        : app_(std::move(app)), book_(std::move(book)) {}
+    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
+                               std::span<const automation::Variant> args) override;
+
+private:
+    std::shared_ptr<ApplicationModel> app_;
+    std::shared_ptr<WorkbookModel> book_;
 };
 
 // A rectangle of cells on one sheet: Cells (the whole sheet), a cell, or a Range.

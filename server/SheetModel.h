@@ -51,6 +51,11 @@ public:
 
     std::uint32_t activeRow = 1;
     std::uint32_t activeColumn = 1;
+    // How a window shows the sheet: the rows above splitRow stay in view when the panes are
+    // frozen, and the block in autoFilter has filter buttons in its first row.
+    std::uint32_t splitRow = 0;
+    bool panesFrozen = false;
+    std::optional<CellArea> autoFilter;
 
     // The used range from A1 as texts, for the writers: texts as they are, numbers, dates,
     // currency and booleans as the locale writes them, error values as "#N/A" and the like.

@@ -22,7 +22,9 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <span>
 #include <system_error>
+#include <vector>
 
 namespace pairsheet::server {
 
@@ -107,47 +109,50 @@ private:
     std::new_handler previous_;
 };
 
-// The cells as a writer reads them, row by row, reported as the save's progress, during a call
-// the program may ask to give up: once it has,
-// every remaining cell reads as empty, so that the writer runs out quickly; the save is then
+// The cells as a writer reads them, row by row, reported as the save's progress (the rows of the
+// sheets before this one counted as done), during a call the program may ask to give up: once it
+// has, every remaining cell reads as empty, so that the writer runs out quickly; the save is then
 // refused before the file takes the target's place.
 class StoppableCells : public workbook::CellTextSource {
 public:
-    explicit StoppableCells(const workbook::CellTextSource& cells) : cells_(cells) {}
+    StoppableCells(const workbook::CellTextSource& cells, std::uint64_t rowsBefore,
+                   std::uint64_t allRows)
+        : cells_(cells), rowsBefore_(rowsBefore), allRows_(allRows) {}
     std::uint32_t rowCount() const override { return cells_.rowCount(); }
     std::uint32_t columnCount() const override { return cells_.columnCount(); }
     std::string_view text(std::uint32_t row, std::uint32_t column) const override {
         if (automation::callStopRequested())
             return {};
         if (column == 0)
-            automation::reportProgress({row, cells_.rowCount()});
+            // Several sheets are workbook sheets, whose rows together stay far below 2^32.
+            automation::reportProgress({static_cast<std::uint32_t>(rowsBefore_ + row),
+                                        static_cast<std::uint32_t>(allRows_)});
         return cells_.text(row, column);
     }
 
 private:
     const workbook::CellTextSource& cells_;
+    std::uint64_t rowsBefore_;
+    std::uint64_t allRows_;
 };
 
 using Writer = std::function<void(const fs::path&)>;
 
-Writer writerFor(const workbook::CellTextSource& cells, const std::string& sheetName,
-                 const std::string& fileName) {
+Writer writerFor(std::span<const workbook::SheetOutput> sheets, const std::string& fileName) {
     switch (workbook::saveFormatFor(fileName)) {
     case workbook::SaveFormat::Csv:
-        return [&cells](const fs::path& file) { format_csv::writeCsv(cells, file); };
+        // saveWorkbookFile has refused more than one sheet.
+        return [&cells = sheets.front().cells](const fs::path& file) {
+            format_csv::writeCsv(cells, file);
+        };
     case workbook::SaveFormat::Xlsx:
-        return [&cells, sheetName](const fs::path& file) {
-            format_xlsx::writeXlsx(cells, sheetName, file);
-        };
+        return [sheets](const fs::path& file) { format_xlsx::writeXlsx(sheets, file); };
     case workbook::SaveFormat::Ods:
-        return [&cells, sheetName](const fs::path& file) {
-            format_ods::writeOds(cells, sheetName, file);
-        };
+        return [sheets](const fs::path& file) { format_ods::writeOds(sheets, file); };
     case workbook::SaveFormat::Xls:
         break;
     }
-    return
-        [&cells, sheetName](const fs::path& file) { format_xls::writeXls(cells, sheetName, file); };
+    return [sheets](const fs::path& file) { format_xls::writeXls(sheets, file); };
 }
 
 } // namespace
@@ -187,15 +192,39 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
 
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
                       const std::string& fileName, FileSystemCalls& calls) {
+    const workbook::SheetOutput only{sheetName, cells, 0, std::nullopt};
+    saveWorkbookFile(std::span(&only, 1), fileName, calls);
+}
+
+void saveWorkbookFile(std::span<const workbook::SheetOutput> sheets, const std::string& fileName,
+                      FileSystemCalls& calls) {
     const std::string targetName = fs::path(fileName).filename().string();
+    try {
+        workbook::checkSheetCountFits(workbook::saveFormatFor(fileName), targetName, sheets.size());
+    } catch (const workbook::WorkbookError& e) {
+        throwRefusal(e.what());
+    }
+    std::uint64_t allRows = 0;
+    for (const workbook::SheetOutput& sheet : sheets)
+        allRows += sheet.cells.rowCount();
+    // Reserved up front: the sheets handed to the writer refer to these cells.
+    std::vector<StoppableCells> stoppable;
+    stoppable.reserve(sheets.size());
+    std::vector<workbook::SheetOutput> stoppableSheets;
+    std::uint64_t rowsBefore = 0;
+    for (const workbook::SheetOutput& sheet : sheets) {
+        stoppable.emplace_back(sheet.cells, rowsBefore, allRows);
+        stoppableSheets.push_back(
+            {sheet.name, stoppable.back(), sheet.frozenRows, sheet.autoFilter});
+        rowsBefore += sheet.cells.rowCount();
+    }
     try {
         const ReplacementTarget target = AtomicFileReplacement::resolve(fileName);
         refuseUnsuitableTarget(fileName, target);
         AtomicFileReplacement replacement(target, calls);
         const std::string temporary = replacement.temporaryPath().string();
-        const StoppableCells stoppable(cells);
         try {
-            writerFor(stoppable, sheetName, fileName)(replacement.temporaryPath());
+            writerFor(stoppableSheets, fileName)(replacement.temporaryPath());
         } catch (const workbook::WorkbookError& e) {
             throwRefusal(withTargetName(withTargetName(e.what(), temporary, fileName),
                                         replacement.temporaryPath().filename().string(),

@@ -3,7 +3,9 @@
 #include "CellTextSource.h"
 #include "FileSystemCalls.h"
 #include "Sheet.h"
+#include "SheetOutput.h"
 
+#include <span>
 #include <string>
 
 namespace pairsheet::server {
@@ -28,6 +30,12 @@ workbook::Workbook openWorkbookFile(const std::string& fileName);
 // werden: <Grund>' or the writer's own message.
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
                       const std::string& fileName,
+                      FileSystemCalls& calls = FileSystemCalls::system());
+
+// The same for a workbook of several sheets, in their order, each with its frozen rows and filter
+// buttons where the format has them. A .csv file holds one sheet: more are refused before
+// anything is created, with the message of workbook::checkSheetCountFits.
+void saveWorkbookFile(std::span<const workbook::SheetOutput> sheets, const std::string& fileName,
                       FileSystemCalls& calls = FileSystemCalls::system());
 
 } // namespace pairsheet::server

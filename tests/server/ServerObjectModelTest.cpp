@@ -3,6 +3,7 @@
 #include "CsvReader.h"
 #include "Dispatch.h"
 #include "OdsReader.h"
+#include "SavedWorkbook.h"
 #include "SparseBlock.h"
 #include "SpreadsheetApplication.h"
 #include "TempFolder.h"
@@ -359,6 +360,48 @@ TEST_F(ServerObjectModel, addedWorkbookTakesAWrittenBlock) {
     EXPECT_EQ(
         failureOf([&] { sheet.put("Name", "a/b"); }),
         "Der Blattname \"a/b\" ist nicht erlaubt, er enthält eines der Zeichen [ ] : * ? / \\");
+}
+
+TEST_F(ServerObjectModel, addedSheetsTheirFrozenRowsAndFiltersAreSavedInOrder) {
+    app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
+    const AutoObject book = app.getObject("Workbooks").item(1);
+    const AutoObject sheets = book.getObject("WorkSheets");
+    const AutoObject first = sheets.item(1);
+    // Without Before or After a new sheet goes before the active one; After puts it behind.
+    const AutoObject before(sheets.call("Add"));
+    const AutoObject last(sheets.call("Add", {Variant::missing(), Variant(first.object())}));
+    EXPECT_EQ(before.get("Name"), Variant("Tabelle2"));
+    EXPECT_EQ(last.get("Name"), Variant("Tabelle3"));
+    EXPECT_EQ(sheets.get("Count"), Variant(3));
+    EXPECT_EQ(before.get("Index"), Variant(1));
+    EXPECT_EQ(first.get("Index"), Variant(2));
+    EXPECT_EQ(last.get("Index"), Variant(3));
+    EXPECT_EQ(book.getObject("ActiveSheet").get("Name"), Variant("Tabelle3"));
+
+    last.getObject("Range", {"A1", "B2"}).put("Value", textBlock(2, 2, {"Nr", "Name", "1", "a"}));
+    const AutoObject window = app.getObject("ActiveWindow");
+    window.put("SplitRow", 1);
+    window.put("FreezePanes", true);
+    EXPECT_EQ(window.get("SplitRow"), Variant(1));
+    EXPECT_EQ(window.get("FreezePanes"), Variant(true));
+    // AutoFilter switches the buttons on, a second call off again.
+    const AutoObject table = last.getObject("Range", {"A1", "B2"});
+    table.call("AutoFilter");
+    first.getObject("Range", {"A1"}).call("AutoFilter");
+    first.getObject("Range", {"A1"}).call("AutoFilter");
+    EXPECT_EQ(failureOf([&] { window.put("SplitRow", -1); }),
+              "Ungültige Zeile für die Teilung: -1");
+
+    const pairsheet::test::TempFolder folder("server-sheets");
+    const fs::path saved = folder.path() / "Ergebnis.xlsx";
+    book.call("SaveAs", {saved.string()});
+    // Every sheet is saved, in tab order: the first one read back is the one added before.
+    EXPECT_EQ(pairsheet::test::readSavedWorkbook("xlsx", saved), "Tabelle2\n");
+    EXPECT_EQ(failureOf([&] { book.call("SaveAs", {(folder.path() / "Ergebnis.csv").string()}); }),
+              "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden: Das Ergebnis hat 3 "
+              "Tabellenblätter, eine CSV-Datei fasst aber nur eines. Speichern Sie als .xlsx, "
+              ".ods oder .xls");
+    EXPECT_FALSE(fs::exists(folder.path() / "Ergebnis.csv"));
 }
 
 TEST_F(ServerObjectModel, sheetsReachPastXfd1048576AndEachFormatKeepsItsOwnLimit) {
