@@ -1,10 +1,10 @@
 #include "SaveWorkbook.h"
 
 #include "Dispatch.h"
+#include "NewWorkbookSave.h"
 #include "SaveFormat.h"
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,12 +13,8 @@
 namespace pairsheet {
 
 using automation::AutoObject;
-using automation::Variant;
 
 namespace {
-
-// xlWBATWorksheet: a new workbook with a single worksheet, passed as a 16-bit integer.
-constexpr std::int16_t kNewWorksheetWorkbook = -4167;
 
 // The grid as the value block: element [r+1, c+1] is the text of cell (c, r), an empty cell the
 // empty text. The block lends the grid's texts instead of copying them, so a result of millions
@@ -52,67 +48,15 @@ bool SaveGridToWorkbook(const TableGrid& grid, const std::string& sheetName,
         workbook::saveFormatFor(fileName), std::filesystem::path(fileName).filename().string(),
         static_cast<std::uint64_t>(rows), static_cast<std::uint64_t>(columns));
     auto block = std::make_shared<automation::VariantArray>(std::make_shared<GridTexts>(grid));
-
-    bool result = false;
-    AutoObject app(automation::createObject("Excel.Application"));
-    AutoObject sheet;
-    // Alerts stay on for the save itself and are switched off only to quit without questions.
-    // Both calls are tried even when the first fails, so the server is told to quit on every
-    // path.
-    const auto quitServer = [&] {
-        std::exception_ptr failure;
-        try {
-            app.put("DisplayAlerts", false);
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-        try {
-            app.call("Quit");
-        } catch (const std::exception&) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        app.release();
-        sheet.release();
-        if (failure)
-            std::rethrow_exception(failure);
-    };
-
-    std::exception_ptr saveFailure;
-    try {
-        app.put("Visible", false);
-        app.getObject("Workbooks").call("Add", {kNewWorksheetWorkbook});
-        sheet = app.getObject("Workbooks")
-                    .item(std::int32_t{1})
-                    .getObject("WorkSheets")
-                    .item(std::int32_t{1});
+    return saveNewWorkbook(fileName, [&](const AutoObject& app) {
+        AutoObject sheet = app.getObject("Workbooks")
+                               .item(std::int32_t{1})
+                               .getObject("WorkSheets")
+                               .item(std::int32_t{1});
         sheet.put("Name", sheetName);
         sheet.getObject("Range", {CellRef(1, 1), CellRef(rows, columns)}).put("Value", block);
         block.reset();
-        // A failed save must reach the user: it is kept and raised once the server has quit,
-        // so the window shows the reason instead of a success message.
-        try {
-            app.getObject("Workbooks").item(std::int32_t{1}).call("SaveAs", {fileName});
-            result = true;
-        } catch (const std::exception&) {
-            saveFailure = std::current_exception();
-        }
-    } catch (...) {
-        try {
-            quitServer();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    if (saveFailure) {
-        try {
-            quitServer();
-        } catch (const std::exception&) {
-        }
-        std::rethrow_exception(saveFailure);
-    }
-    quitServer();
-    return result;
+    });
 }
 
 } // namespace pairsheet

@@ -48,12 +48,14 @@ private:
         }
         if (member == "Workbooks")
             return object("Workbooks");
+        if (name_ == "Worksheets" && (member == "Item" || member == "Add"))
+            return object("Worksheet");
+        if (member == "ActiveWindow")
+            return object("Window");
         if (member == "Open" || member == "Add" || (name_ == "Workbooks" && member == "Item"))
             return object("Workbook");
         if (member == "WorkSheets")
             return object("Worksheets");
-        if (name_ == "Worksheets" && member == "Item")
-            return object("Worksheet");
         if (member == "Cells")
             return object("Cells");
         if (member == "SpecialCells")

@@ -1,8 +1,10 @@
-// SaveGridToWorkbook against the recording server: the value block, the calls in order, and
-// what the caller learns when the server refuses.
+// SaveGridToWorkbook and SaveSheetsToWorkbook against the recording server: the value blocks,
+// the calls in order, and what the caller learns when the server or the format refuses.
 #include "SaveWorkbook.h"
+#include "GeneratedTexts.h"
 #include "GridDump.h"
 #include "RecordingServer.h"
+#include "SaveSheets.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,14 @@ namespace {
 using namespace pairsheet;
 using automation::Variant;
 using test::makeGrid;
+
+// The calls every save starts with: a new workbook and its first sheet.
+const std::vector<std::string> kNewWorkbookCalls = {
+    "put Application.Visible(Boolean:false)", "get Application.Workbooks()",
+    "call Workbooks.Add(Smallint:-4167)",     "get Application.Workbooks()",
+    "get Workbooks.Item(Integer:1)",          "get Workbook.WorkSheets()",
+    "get Worksheets.Item(Integer:1)",
+};
 
 class SaveWorkbook : public ::testing::Test {
 protected:
@@ -24,23 +34,17 @@ TEST_F(SaveWorkbook, writesTheBlockOfTextsInOneCallAndSaves) {
         makeGrid({{"Übereinstimmungen", "", "1,5"}, {"", "", ""}, {"a", "b", "c"}});
     EXPECT_TRUE(SaveGridToWorkbook(grid, "Morvalent Pairsheet", "/ergebnisse/Mai/Result.xls"));
 
-    const std::vector<std::string> expected = {
-        "put Application.Visible(Boolean:false)",
-        "get Application.Workbooks()",
-        "call Workbooks.Add(Smallint:-4167)",
-        "get Application.Workbooks()",
-        "get Workbooks.Item(Integer:1)",
-        "get Workbook.WorkSheets()",
-        "get Worksheets.Item(Integer:1)",
-        "put Worksheet.Name(String:Morvalent Pairsheet)",
-        "get Worksheet.Range(String:A1, String:C3)",
-        "put Range.Value(Array:3x3)",
-        "get Application.Workbooks()",
-        "get Workbooks.Item(Integer:1)",
-        "call Workbook.SaveAs(String:/ergebnisse/Mai/Result.xls)",
-        "put Application.DisplayAlerts(Boolean:false)",
-        "call Application.Quit()",
-    };
+    std::vector<std::string> expected = kNewWorkbookCalls;
+    expected.insert(expected.end(), {
+                                        "put Worksheet.Name(String:Morvalent Pairsheet)",
+                                        "get Worksheet.Range(String:A1, String:C3)",
+                                        "put Range.Value(Array:3x3)",
+                                        "get Application.Workbooks()",
+                                        "get Workbooks.Item(Integer:1)",
+                                        "call Workbook.SaveAs(String:/ergebnisse/Mai/Result.xls)",
+                                        "put Application.DisplayAlerts(Boolean:false)",
+                                        "call Application.Quit()",
+                                    });
     EXPECT_EQ(server.script().log, expected);
 
     const auto& block = server.script().written.toArray();
@@ -121,6 +125,67 @@ TEST_F(SaveWorkbook, resultTooLargeForTheFormatIsRefusedBeforeTheServerStarts) {
     EXPECT_EQ(server.script().log[8], "get Worksheet.Range(String:A1, String:B1048577)");
     EXPECT_EQ(server.script().log[9], "put Range.Value(Array:1048577x2)");
     EXPECT_EQ(server.script().written.toArray()->at(1048577, 2), Variant("letzte"));
+}
+
+// A sheet for SaveSheetsToWorkbook whose every cell holds "x".
+HeaderedSheet sheetOfX(std::string name, std::uint32_t rows, std::uint32_t columns) {
+    return {std::move(name),
+            std::make_shared<test::GeneratedTexts>(rows, columns, [](std::uint32_t, std::uint32_t) {
+                return std::optional<std::string>("x");
+            })};
+}
+
+TEST_F(SaveWorkbook, eachSheetIsNamedFilledFrozenAndFilteredAfterThePreviousOne) {
+    EXPECT_TRUE(SaveSheetsToWorkbook({sheetOfX("Erstes", 3, 2), sheetOfX("Zweites", 1, 30)},
+                                     "/ergebnisse/Ergebnis.xlsx"));
+    std::vector<std::string> expected = kNewWorkbookCalls;
+    expected.insert(expected.end(), {
+                                        "put Worksheet.Name(String:Erstes)",
+                                        "get Worksheet.Range(String:A1, String:B3)",
+                                        "put Range.Value(Array:3x2)",
+                                        "call Worksheet.Activate()",
+                                        "get Application.ActiveWindow()",
+                                        "put Window.SplitRow(Integer:1)",
+                                        "put Window.FreezePanes(Boolean:true)",
+                                        "call Range.AutoFilter()",
+                                        "call Worksheets.Add(Error:missing, Dispatch:Worksheet)",
+                                        "put Worksheet.Name(String:Zweites)",
+                                        "get Worksheet.Range(String:A1, String:AD1)",
+                                        "put Range.Value(Array:1x30)",
+                                        "call Worksheet.Activate()",
+                                        "get Application.ActiveWindow()",
+                                        "put Window.SplitRow(Integer:1)",
+                                        "put Window.FreezePanes(Boolean:true)",
+                                        "call Range.AutoFilter()",
+                                        "get Application.Workbooks()",
+                                        "get Workbooks.Item(Integer:1)",
+                                        "call Workbook.SaveAs(String:/ergebnisse/Ergebnis.xlsx)",
+                                        "put Application.DisplayAlerts(Boolean:false)",
+                                        "call Application.Quit()",
+                                    });
+    EXPECT_EQ(server.script().log, expected);
+}
+
+TEST_F(SaveWorkbook, whatTheFormatCannotHoldIsRefusedBeforeTheServerStarts) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/ergebnisse/Ergebnis.csv",
+         "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden: Das Ergebnis hat 2 "
+         "Tabellenblätter, eine CSV-Datei fasst aber nur eines. Speichern Sie als .xlsx, .ods "
+         "oder .xls."},
+        {"/ergebnisse/Ergebnis.xls",
+         "Die Datei \"Ergebnis.xls\" kann nicht gespeichert werden: Das Ergebnis hat 257 "
+         "Spalten, eine Excel-97-2003-Arbeitsmappe fasst aber höchstens 256 Spalten. Speichern "
+         "Sie als .xlsx, .ods oder .csv."},
+    };
+    for (const auto& [file, message] : cases) {
+        try {
+            SaveSheetsToWorkbook({sheetOfX("Erstes", 1, 1), sheetOfX("Breit", 1, 257)}, file);
+            ADD_FAILURE() << file << " was not refused";
+        } catch (const workbook::WorkbookError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+    EXPECT_TRUE(server.script().log.empty());
 }
 
 TEST(CellRef, namesColumnsInA1Notation) {

@@ -1,0 +1,73 @@
+#include "NewWorkbookSave.h"
+
+#include <cstdint>
+#include <exception>
+
+namespace pairsheet {
+
+using automation::AutoObject;
+
+namespace {
+
+// xlWBATWorksheet: a new workbook with a single worksheet, passed as a 16-bit integer.
+constexpr std::int16_t kNewWorksheetWorkbook = -4167;
+
+} // namespace
+
+bool saveNewWorkbook(const std::string& fileName,
+                     const std::function<void(const AutoObject& app)>& fill) {
+    bool result = false;
+    AutoObject app(automation::createObject("Excel.Application"));
+    // Alerts stay on for the save itself and are switched off only to quit without questions.
+    // Both calls are tried even when the first fails, so the server is told to quit on every
+    // path.
+    const auto quitServer = [&] {
+        std::exception_ptr failure;
+        try {
+            app.put("DisplayAlerts", false);
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        try {
+            app.call("Quit");
+        } catch (const std::exception&) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        app.release();
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+
+    std::exception_ptr saveFailure;
+    try {
+        app.put("Visible", false);
+        app.getObject("Workbooks").call("Add", {kNewWorksheetWorkbook});
+        fill(app);
+        // A failed save must reach the user: it is kept and raised once the server has quit,
+        // so the window shows the reason instead of a success message.
+        try {
+            app.getObject("Workbooks").item(std::int32_t{1}).call("SaveAs", {fileName});
+            result = true;
+        } catch (const std::exception&) {
+            saveFailure = std::current_exception();
+        }
+    } catch (...) {
+        try {
+            quitServer();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    if (saveFailure) {
+        try {
+            quitServer();
+        } catch (const std::exception&) {
+        }
+        std::rethrow_exception(saveFailure);
+    }
+    quitServer();
+    return result;
+}
+
+} // namespace pairsheet

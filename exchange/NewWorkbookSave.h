@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Dispatch.h"
+
+#include <functional>
+#include <string>
+
+namespace pairsheet {
+
+// One save on its own "Excel.Application" server: Visible := false, Workbooks.Add(-4167), then
+// fill(app) fills the new workbook, then Workbooks(1).SaveAs(fileName). Alerts stay on for the
+// save and are switched off only to quit, which happens on every path. Returns true once saved.
+// An error of fill or of SaveAs reaches the caller after the server has quit; an error while
+// quitting does when everything before succeeded.
+bool saveNewWorkbook(const std::string& fileName,
+                     const std::function<void(const automation::AutoObject& app)>& fill);
+
+} // namespace pairsheet
