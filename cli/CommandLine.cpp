@@ -1,6 +1,10 @@
 #include "CommandLine.h"
 
+#include "SaveFormat.h"
+#include "WorkbookError.h"
+
 #include <array>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +25,29 @@ MatchMode modeNamed(std::string_view name) {
             return mode;
     throw UsageError("Unbekannter Vergleich f\xC3\xBCr --mode: \"" + std::string(name) +
                      "\" (m\xC3\xB6glich: contains, equals, starts, ends)");
+}
+
+ResultLayout layoutNamed(std::string_view name) {
+    if (name == "single")
+        return ResultLayout::Single;
+    if (name == "sheets")
+        return ResultLayout::Sheets;
+    throw UsageError("Unbekannte Aufteilung f\xC3\xBCr --layout: \"" + std::string(name) +
+                     "\" (m\xC3\xB6glich: single, sheets)");
+}
+
+// The sheets of --layout sheets need a result file of a format with several sheets.
+void checkSheetsLayoutResult(const std::vector<std::string>& operands) {
+    if (operands.size() < 5)
+        throw UsageError("--layout sheets ohne ERGEBNIS: die Aufteilung gilt nur f\xC3\xBCr "
+                         "das gespeicherte Ergebnis");
+    const std::string& result = operands[4];
+    try {
+        workbook::checkSheetCountFits(workbook::saveFormatFor(result),
+                                      std::filesystem::path(result).filename().string(), 4);
+    } catch (const workbook::WorkbookError& error) {
+        throw UsageError(std::string("--layout sheets: ") + error.what());
+    }
 }
 
 } // namespace
@@ -59,6 +86,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.options.wholeWords = true;
         } else if (arg.substr(0, 7) == "--mode=") {
             line.options.mode = modeNamed(arg.substr(7));
+        } else if (arg.substr(0, 9) == "--layout=") {
+            line.layout = layoutNamed(arg.substr(9));
+        } else if (arg == "--layout") {
+            if (++i == args.size())
+                throw UsageError("--layout ohne Aufteilung (single, sheets)");
+            line.layout = layoutNamed(args[i]);
         } else if (arg == "--mode") {
             if (++i == args.size())
                 throw UsageError("--mode ohne Vergleich (contains, equals, starts, ends)");
@@ -70,6 +103,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (line.operands.size() < 4 || line.operands.size() > 5)
         throw UsageError(
             "Erwartet werden TABELLE1 SPALTE1 TABELLE2 SPALTE2 und wahlweise ERGEBNIS");
+    if (line.layout == ResultLayout::Sheets)
+        checkSheetsLayoutResult(line.operands);
     return line;
 }
 

@@ -15,6 +15,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How a saved result is laid out: the window's one sheet with its three sections, or a sheet per
+// section and a summary sheet.
+enum class ResultLayout { Single, Sheets };
+
 // What pairsheet-match was asked to do.
 struct CommandLine {
     std::vector<std::string> operands; // TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]
@@ -22,6 +26,7 @@ struct CommandLine {
     bool json = false;    // one JSON object on standard output instead of the status line
     bool header1 = false; // the first sheet row of table 1 is its header
     bool header2 = false;
+    ResultLayout layout = ResultLayout::Single;
 };
 
 // The name of a mode as --mode takes it: "contains", "equals", "starts", "ends".
@@ -29,8 +34,8 @@ std::string_view modeName(MatchMode mode);
 
 // Reads the arguments after the program's name: the options (each anywhere, "--mode" with its
 // value as the next argument or after "="; "--" ends the options) and four or five operands.
-// Throws UsageError for an unknown option, a missing or unknown mode, or a wrong number of
-// operands.
+// Throws UsageError for an unknown option, a missing or unknown mode or layout, a wrong number of
+// operands, or --layout sheets without a result or with a result format of one sheet (.csv).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 } // namespace pairsheet

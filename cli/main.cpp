@@ -6,11 +6,14 @@
 #include "LoadTable.h"
 #include "MatchRun.h"
 #include "PhaseProgress.h"
+#include "ResultSheets.h"
 #include "RunReport.h"
+#include "SaveSheets.h"
 #include "SaveWorkbook.h"
 #include "UserMessages.h"
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -64,6 +67,13 @@ constexpr const char* kUsage =
     "                   Anzahlen, Dateien, Spalten und Optionen (Fehler bleiben deutsch auf "
     "stderr)\n"
     "                   Beispiel: {\"matches\":3,\"rest1\":2,\"rest2\":1,...}\n"
+    "  --layout ART     single (Vorgabe): das Ergebnis in einem Blatt wie im Fenster;\n"
+    "                   sheets: je ein Blatt \"\xC3\x9C"
+    "bereinstimmungen\", \"Rest Tabelle 1\", \"Rest Tabelle 2\"\n"
+    "                   und \"Zusammenfassung\" (Anzahlen, Dateien, Spalten, Optionen, "
+    "Zeitpunkt),\n"
+    "                   jedes mit fixierter Kopfzeile und Filter (.xls ohne Filter; nicht .csv)\n"
+    "                   Beispiel: --layout sheets kunden.xlsx 2 buchungen.ods 4 Ergebnis.xlsx\n"
     "  --version        zeigt die Version\n"
     "\n"
     "Bei --ignore-case, --ignore-space und --umlauts werden die Texte in Unicode-NFC verglichen,\n"
@@ -85,12 +95,23 @@ int fail(std::string_view message) {
     return kExitFailure;
 }
 
+// The texts of a loaded table's header row ("Spalte 1", ...), one per column.
+std::vector<std::string> columnNames(const pairsheet::TableGrid& table) {
+    std::vector<std::string> names;
+    for (int c = 0; c < table.columnCount(); ++c)
+        names.emplace_back(table.cell(c, 0));
+    return names;
+}
+
 int run(const pairsheet::CommandLine& line, const char* argv0) {
     using namespace pairsheet;
     const std::vector<std::string>& args = line.operands;
     automation::AutomationRuntime runtime;
     registerSpreadsheetServer(programDirectory(argv0));
 
+    const std::time_t now = std::time(nullptr);
+    std::tm startedAt{};
+    localtime_r(&now, &startedAt);
     TableGrid table1;
     TableGrid table2;
     {
@@ -128,15 +149,25 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
         return fail(kColumnNotSelected);
     labelResultSections(result, run.counts, headers1, headers2);
 
+    const int columnNumber1 = parseIntegerText(column1);
+    const int columnNumber2 = parseIntegerText(column2);
     if (args.size() == 5) {
         PhaseProgress progress(stderr, "Ergebnis wird gespeichert");
-        if (!SaveGridToWorkbook(result, std::string(kApplicationTitle), args[4]))
+        const bool saved =
+            line.layout == ResultLayout::Sheets
+                ? SaveSheetsToWorkbook(
+                      resultSheets(
+                          result, run.counts, line.header1 ? headers1 : columnNames(table1),
+                          line.header2 ? headers2 : columnNames(table2),
+                          summaryRows({line, run.counts, columnNumber1, columnNumber2, startedAt})),
+                      args[4])
+                : SaveGridToWorkbook(result, std::string(kApplicationTitle), args[4]);
+        if (!saved)
             return fail(errorBoxText("Das Ergebnis wurde nicht gespeichert"));
     }
-    const std::string status =
-        line.json
-            ? runReportJson(line, run.counts, parseIntegerText(column1), parseIntegerText(column2))
-            : resultStatusText(run.counts);
+    const std::string status = line.json
+                                   ? runReportJson(line, run.counts, columnNumber1, columnNumber2)
+                                   : resultStatusText(run.counts);
     std::printf("%s\n", status.c_str());
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }

@@ -1,6 +1,7 @@
 #include "HeaderRow.h"
 
 #include "ColumnNumber.h"
+#include "ResultSections.h"
 
 #include <algorithm>
 
@@ -66,12 +67,14 @@ std::string columnTextOf(std::string_view text, const std::vector<std::string>& 
 void labelResultSections(TableGrid& result, const MatchCounts& counts,
                          const std::vector<std::string>& headers1,
                          const std::vector<std::string>& headers2) {
-    const int rest1Title = 2 + static_cast<int>(counts.matches) + 1;
-    const int rest2Title = rest1Title + 2 + static_cast<int>(counts.rest1) + 1;
-    writeBesideTitle(result, 0, 0, headers1);
-    writeBesideTitle(result, 0, result.columnCount() - static_cast<int>(headers2.size()), headers2);
-    writeBesideTitle(result, rest1Title, 0, headers1);
-    writeBesideTitle(result, rest2Title, 0, headers2);
+    const ResultSections sections = resultSectionsOf(counts, static_cast<int>(headers1.size()),
+                                                     static_cast<int>(headers2.size()));
+    const int pairsTitle = sections.pairs.titleRow();
+    writeBesideTitle(result, pairsTitle, 0, headers1);
+    writeBesideTitle(result, pairsTitle, result.columnCount() - static_cast<int>(headers2.size()),
+                     headers2);
+    writeBesideTitle(result, sections.rest1.titleRow(), 0, headers1);
+    writeBesideTitle(result, sections.rest2.titleRow(), 0, headers2);
 }
 
 } // namespace pairsheet

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +96,17 @@ Outcome runTool(const std::vector<std::string>& args,
     return runProgram(kTool, args, fileSizeLimit);
 }
 
+// Runs a Python script with the file as its argument and returns what it printed.
+std::string runPythonOn(const char* script, const fs::path& file) {
+    const fs::path scriptFile =
+        fs::temp_directory_path() / ("pairsheet-readback-" + std::to_string(getpid()) + ".py");
+    std::ofstream(scriptFile) << script;
+    Outcome read = runProgram("/usr/bin/python3", {scriptFile.string(), file.string()});
+    fs::remove(scriptFile);
+    EXPECT_EQ(read.status, 0) << read.err;
+    return read.out;
+}
+
 // Reads a saved workbook with an independent reader: every row of its only sheet, cells joined by
 // "|", after a first line with the sheet's name.
 std::string readBackWithPython(const fs::path& file) {
@@ -146,13 +158,63 @@ sys.stdout.write(name + "\n")
 for r in rows:
     sys.stdout.write("|".join(r + [""] * (width - len(r))) + "\n")
 )PY";
-    const fs::path scriptFile =
-        fs::temp_directory_path() / ("pairsheet-readback-" + std::to_string(getpid()) + ".py");
-    std::ofstream(scriptFile) << script;
-    Outcome read = runProgram("/usr/bin/python3", {scriptFile.string(), file.string()});
-    fs::remove(scriptFile);
-    EXPECT_EQ(read.status, 0) << read.err;
-    return read.out;
+    return runPythonOn(script, file);
+}
+
+// Reads every sheet of a saved workbook with an independent reader: per sheet a line
+// "== name | frozen | filter" (frozen: the first cell below the frozen rows, filter: the block
+// with filter buttons, "" for none), then its rows with the cells joined by "|".
+std::string readSheetsWithPython(const fs::path& file) {
+    static const char* script = R"PY(
+import sys, warnings
+warnings.filterwarnings("ignore")
+path = sys.argv[1]
+sheets = []
+if path.endswith(".xlsx"):
+    import openpyxl
+    for ws in openpyxl.load_workbook(path).worksheets:
+        rows = [[v or "" for v in row] for row in ws.iter_rows(values_only=True)]
+        sheets.append((ws.title, ws.freeze_panes or "", ws.auto_filter.ref or "", rows))
+elif path.endswith(".xls"):
+    import xlrd
+    from xlrd.formula import cellname
+    for ws in xlrd.open_workbook(path, formatting_info=True).sheets():
+        frozen = cellname(ws.horz_split_pos, ws.vert_split_pos) if ws.panes_are_frozen else ""
+        rows = [[str(v) for v in ws.row_values(r)] for r in range(ws.nrows)]
+        sheets.append((ws.name, frozen, "", rows))
+elif path.endswith(".ods"):
+    from odf import teletype
+    from odf.config import ConfigItem, ConfigItemMapEntry
+    from odf.opendocument import load
+    from odf.table import DatabaseRange, Table, TableCell, TableRow
+    document = load(path)
+    frozen = {}
+    for entry in document.settings.getElementsByType(ConfigItemMapEntry):
+        items = {i.getAttribute("name"): str(i) for i in entry.getElementsByType(ConfigItem)}
+        if items.get("VerticalSplitMode") == "2":
+            frozen[entry.getAttribute("name")] = "A%d" % (int(items["VerticalSplitPosition"]) + 1)
+    filters = {}
+    for r in document.spreadsheet.getElementsByType(DatabaseRange):
+        first, last = r.getAttribute("targetrangeaddress").split(":")
+        table = first.rsplit(".", 1)[0].strip("'").replace("''", "'")
+        assert r.getAttribute("displayfilterbuttons") == "true"
+        filters[table] = first.rsplit(".", 1)[1] + ":" + last.rsplit(".", 1)[1]
+    for table in document.spreadsheet.getElementsByType(Table):
+        name = table.getAttribute("name")
+        rows = []
+        for tr in table.getElementsByType(TableRow):
+            row = []
+            for cell in tr.getElementsByType(TableCell):
+                row += [teletype.extractText(cell)] * int(cell.getAttribute("numbercolumnsrepeated") or 1)
+            rows.append(row)
+        sheets.append((name, frozen.get(name, ""), filters.get(name, ""), rows))
+for name, frozen, autofilter, rows in sheets:
+    width = max(len(r) for r in rows)
+    sys.stdout.write("== %s | %s | %s\n" % (name, frozen, autofilter))
+    for r in rows:
+        sys.stdout.write("|".join(r + [""] * (width - len(r))) + "\n")
+)PY";
+    return runPythonOn(script, file);
 }
 
 class TempFolder {
@@ -534,9 +596,125 @@ TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumn
               "Die Spalte \"Nr\" gibt es in Tabelle 1 mehrmals; Spalten: \"Nr\", \"Nr\"\n");
 }
 
+// The sheets of --layout sheets as readSheetsWithPython shows them, with the date and time of
+// the run written as "TT.MM.JJJJ" and "hh:mm:ss".
+std::string withoutRunTime(const std::string& dump) {
+    static const std::regex date("\\n(Datum\\|)[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}\\n");
+    static const std::regex time("\\n(Uhrzeit\\|)[0-9]{2}:[0-9]{2}:[0-9]{2}\\n");
+    return std::regex_replace(std::regex_replace(dump, date, "\n$1TT.MM.JJJJ\n"), time,
+                              "\n$1hh:mm:ss\n");
+}
+
+// The rows of the summary sheet after a run with one result.
+struct SummaryCase {
+    int matches, rest1, rest2;
+    std::string file1, column1;
+    bool header1;
+    std::string file2, column2;
+    bool header2;
+    std::vector<std::string> optionValues; // case, space, umlauts, whole words, mode
+};
+
+std::string summaryDump(const SummaryCase& c) {
+    const auto yesNo = [](bool value) { return std::string(value ? "ja" : "nein"); };
+    return "Angabe|Wert\n\xC3\x9C"
+           "bereinstimmungen|" +
+           std::to_string(c.matches) + "\nZeilen Rest in Tabelle 1|" + std::to_string(c.rest1) +
+           "\nZeilen Rest in Tabelle 2|" + std::to_string(c.rest2) + "\nTabelle 1: Datei|" +
+           c.file1 + "\nTabelle 1: Blatt|1\nTabelle 1: Spalte|" + c.column1 +
+           "\nTabelle 1: Kopfzeile|" + yesNo(c.header1) + "\nTabelle 2: Datei|" + c.file2 +
+           "\nTabelle 2: Blatt|1\nTabelle 2: Spalte|" + c.column2 + "\nTabelle 2: Kopfzeile|" +
+           yesNo(c.header2) + "\n--ignore-case|" + c.optionValues[0] + "\n--ignore-space|" +
+           c.optionValues[1] + "\n--umlauts|" + c.optionValues[2] + "\n--whole-words|" +
+           c.optionValues[3] + "\n--mode|" + c.optionValues[4] +
+           "\nDatum|TT.MM.JJJJ\nUhrzeit|hh:mm:ss\n";
+}
+
+class SheetsLayout : public testing::TestWithParam<std::string> {};
+
+TEST_P(SheetsLayout, SavesASheetPerSectionAndASummaryEachWithFrozenHeaderAndFilter) {
+    const std::string ext = GetParam();
+    TempFolder folder;
+    const fs::path result = folder.path() / ("Ergebnis" + ext);
+    const std::string t1 = fixture("table1.xlsx");
+    const std::string t2 = fixture("table2.xls");
+    const Outcome run = runTool({"--layout", "sheets", t1, "1", t2, "2", result.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kStatus);
+    // .xls keeps frozen rows but no filter buttons.
+    const auto head = [&](const std::string& name, const std::string& filter) {
+        return "== " + name + " | A2 | " + (ext == ".xls" ? "" : filter) + "\n";
+    };
+    const std::string summary = summaryDump(
+        {3, 2, 1, t1, "1", false, t2, "2", false, {"nein", "nein", "nein", "nein", "contains"}});
+    EXPECT_EQ(withoutRunTime(readSheetsWithPython(result)),
+              head("\xC3\x9C"
+                   "bereinstimmungen",
+                   "A1:D4") +
+                  "Spalte 1|Spalte 2|Spalte 1|Spalte 2\n"
+                  "12|Schraube|Bestellung|A12B\n"
+                  "12|Schraube|Lager|112\n"
+                  "x|\xC3\x84-Teil|Rest|xyz\n" +
+                  head("Rest Tabelle 1", "A1:B3") +
+                  "Spalte 1|Spalte 2\n"
+                  "a|Mutter\n"
+                  "|leer\n" +
+                  head("Rest Tabelle 2", "A1:B2") +
+                  "Spalte 1|Spalte 2\n"
+                  "Ohne|A\n" +
+                  head("Zusammenfassung", "A1:B19") + summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SheetsLayout, testing::Values(".xls", ".xlsx", ".ods"),
+                         [](const auto& info) { return info.param.substr(1); });
+
+TEST(PairsheetMatchTest, SheetsLayoutHeadsItsSheetsWithTheHeaderTextsAndNamesTheOptionsRun) {
+    const CsvTables tables;
+    const fs::path result = tables.folder.path() / "Ergebnis.ods";
+    tables.write("Nr;Name\n12;Schraube\n7;Mutter\n", "Datum;Nr Text\n1.1.;LOS 12\n2.1.;Rest\n");
+    const Outcome run =
+        runTool({"--header", "--ignore-case", "--mode=ends", "--layout=sheets",
+                 tables.keys.string(), "Nr", tables.targets.string(), "Nr Text", result.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, statusLine(1, 1, 1));
+    EXPECT_EQ(withoutRunTime(readSheetsWithPython(result)),
+              "== \xC3\x9C"
+              "bereinstimmungen | A2 | A1:D2\n"
+              "Nr|Name|Datum|Nr Text\n"
+              "12|Schraube|1.1.|LOS 12\n"
+              "== Rest Tabelle 1 | A2 | A1:B2\n"
+              "Nr|Name\n"
+              "7|Mutter\n"
+              "== Rest Tabelle 2 | A2 | A1:B2\n"
+              "Datum|Nr Text\n"
+              "2.1.|Rest\n"
+              "== Zusammenfassung | A2 | A1:B19\n" +
+                  summaryDump({1,
+                               1,
+                               1,
+                               tables.keys.string(),
+                               "1",
+                               true,
+                               tables.targets.string(),
+                               "2",
+                               true,
+                               {"ja", "nein", "nein", "nein", "ends"}}));
+}
+
+TEST(PairsheetMatchTest, LayoutSingleIsTheWindowsOneSheet) {
+    TempFolder folder;
+    const fs::path xlsx = folder.path() / "Ergebnis.xlsx";
+    const Outcome single = runTool({"--layout", "single", fixture("table1.csv"), "1",
+                                    fixture("table2.csv"), "2", xlsx.string()});
+    ASSERT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(readBackWithPython(xlsx), "Morvalent Pairsheet\n" + kResultDump);
+}
+
 TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
     const std::string t1 = fixture("table1.csv");
     const std::string t2 = fixture("table2.csv");
+    TempFolder folder;
+    const fs::path csv = folder.path() / "Ergebnis.csv";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--ignore-cases", t1, "1", t2, "2"}, "Unbekannte Option: --ignore-cases\n"},
         {{t1, "1", t2, "2", "--mode"}, "--mode ohne Vergleich (contains, equals, starts, ends)\n"},
@@ -549,6 +727,17 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
         {{"--umlauts", t1, "1", t2},
          "Erwartet werden TABELLE1 SPALTE1 TABELLE2 SPALTE2 und "
          "wahlweise ERGEBNIS\n"},
+        {{"--layout", "sheets", t1, "1", t2, "2", csv.string()},
+         "--layout sheets: Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden: Das "
+         "Ergebnis hat 4 Tabellenbl\xC3\xA4tter, eine CSV-Datei fasst aber nur eines. Speichern "
+         "Sie als .xlsx, .ods oder .xls.\n"},
+        {{"--layout=sheets", t1, "1", t2, "2"},
+         "--layout sheets ohne ERGEBNIS: die Aufteilung gilt nur f\xC3\xBCr das gespeicherte "
+         "Ergebnis\n"},
+        {{"--layout", "blaetter", t1, "1", t2, "2", csv.string()},
+         "Unbekannte Aufteilung f\xC3\xBCr --layout: \"blaetter\" (m\xC3\xB6glich: single, "
+         "sheets)\n"},
+        {{t1, "1", t2, "2", "--layout"}, "--layout ohne Aufteilung (single, sheets)\n"},
     };
     for (const auto& [args, problem] : cases) {
         const Outcome run = runTool(args);
@@ -558,13 +747,14 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
         ASSERT_GE(run.err.size(), problem.size());
         EXPECT_EQ(run.err.substr(run.err.size() - problem.size()), problem) << run.err;
     }
+    EXPECT_FALSE(fs::exists(csv));
 }
 
 TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
     const Outcome run = runTool({"--help"});
     EXPECT_EQ(run.status, 2);
     for (const std::string option : {"--ignore-case", "--ignore-space", "--umlauts",
-                                     "--whole-words", "--mode", "--json", "--header"}) {
+                                     "--whole-words", "--mode", "--json", "--header", "--layout"}) {
         const std::size_t at = run.err.find("  " + option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(run.err.find("Beispiel:", at), std::string::npos) << option;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "MatchRun.h"
+#include "SaveSheets.h"
+#include "TableGrid.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace pairsheet {
+
+// The names of the sheets of --layout sheets, in their order.
+inline constexpr const char* kMatchesSheet = "\xC3\x9C"
+                                             "bereinstimmungen";
+inline constexpr const char* kRest1Sheet = "Rest Tabelle 1";
+inline constexpr const char* kRest2Sheet = "Rest Tabelle 2";
+inline constexpr const char* kSummarySheet = "Zusammenfassung";
+
+// What a run was: its tables with their sheets and the column numbers it accepted, its options,
+// its counts and when it ran, for the summary sheet.
+struct RunFacts {
+    const CommandLine& line;
+    MatchCounts counts;
+    int column1 = 0;
+    int column2 = 0;
+    std::tm startedAt{};
+};
+
+// The rows of the summary sheet: a header row ("Angabe", "Wert"), the three counts, each table's
+// file, sheet, column and whether its first row was a header, the options, and the date and time
+// of the run as the German locale writes them.
+std::vector<std::vector<std::string>> summaryRows(const RunFacts& run);
+
+// The result of a finished run as the sheets of --layout sheets: "Übereinstimmungen" (the
+// header texts of table 1 then of table 2 above the pairs), "Rest Tabelle 1" and "Rest Tabelle 2"
+// (each table's header texts above its rows left over) and "Zusammenfassung" (summary). The
+// sheets read their rows from result, which must outlive them unchanged.
+std::vector<HeaderedSheet> resultSheets(const TableGrid& result, const MatchCounts& counts,
+                                        const std::vector<std::string>& headers1,
+                                        const std::vector<std::string>& headers2,
+                                        std::vector<std::vector<std::string>> summary);
+
+} // namespace pairsheet
