@@ -78,15 +78,21 @@ public:
 
     std::string_view bytes() const { return {data_, size_}; }
 
-    // Hands back the whole pages before position, once enough have gathered to be worth a call;
-    // a position outside the file (text decoded elsewhere) hands back nothing. Reading them again
-    // would only cost a second read from the page cache.
+    // Hands back every page, once a pass over all of them is done.
+    void releaseAll() {
+        ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+        released_ = 0;
+    }
+
+    // Hands back the whole pages from the last one handed back up to position, once enough have
+    // gathered to be worth a call; a position outside the file (text decoded elsewhere) hands back
+    // nothing. Reading them again would only cost a second read from the page cache.
     void releaseBefore(const char* position) {
         if (position < data_ || position > data_ + size_)
             return;
         static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         const std::size_t end = static_cast<std::size_t>(position - data_) / pageSize * pageSize;
-        if (end < released_ + kReleaseStep && position != data_ + size_)
+        if (end < released_ + kReleaseStep)
             return;
         ::madvise(const_cast<char*>(data_) + released_, end - released_, MADV_DONTNEED);
         released_ = end;
@@ -211,8 +217,10 @@ Workbook parse(std::string_view bytes, const std::string& displayName, MappedFil
         const std::string_view text = decodeCsvText(bytes, decoded);
         if (isBinaryContent(bytes, text))
             throw notATable(displayName);
+        // Decoding has read every page; parsing reads the file again from its start, or not at
+        // all when the text was decoded elsewhere.
         if (mapped)
-            mapped->releaseBefore(bytes.data() + bytes.size());
+            mapped->releaseAll();
         Workbook book;
         book.sheets.emplace_back();
         Sheet& sheet = book.sheets.back();
