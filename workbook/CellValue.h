@@ -22,58 +22,48 @@ enum class CellErrorCode : std::uint8_t {
     NA = 0x2A
 };
 
-struct CellValueView;
-
 // One cell's value. number holds Number, Currency (the amount) and Date (the serial day number
 // counted from 1899-12-30, fraction = time of day, already moved off the workbook's date system).
 // A Date with leapDay1900 is 29 February 1900, a day the 1900 date system counts although it never
 // existed and that no count from 1899-12-30 can name; its number is the time of day.
-struct CellValue {
+// CellValue owns its text; CellValueView, as a sheet hands its cells out, borrows it from wherever
+// the value is kept (valid as long as that is not changed).
+template <typename Text> struct BasicCellValue {
     CellKind kind = CellKind::Empty;
     bool boolean = false;
     bool leapDay1900 = false;
     CellErrorCode error = CellErrorCode::Null;
     double number = 0.0;
-    std::string text;
+    Text text;
 
-    static CellValue makeNumber(double v) { return {CellKind::Number, false, false, {}, v, {}}; }
-    static CellValue makeDate(double serial) {
+    static BasicCellValue makeNumber(double v) {
+        return {CellKind::Number, false, false, {}, v, {}};
+    }
+    static BasicCellValue makeDate(double serial) {
         return {CellKind::Date, false, false, {}, serial, {}};
     }
-    static CellValue makeLeapDay1900(double timeOfDay) {
+    static BasicCellValue makeLeapDay1900(double timeOfDay) {
         return {CellKind::Date, false, true, {}, timeOfDay, {}};
     }
-    static CellValue makeCurrency(double v) {
+    static BasicCellValue makeCurrency(double v) {
         return {CellKind::Currency, false, false, {}, v, {}};
     }
-    static CellValue makeText(std::string s) {
+    static BasicCellValue makeText(Text s) {
         return {CellKind::Text, false, false, {}, 0.0, std::move(s)};
     }
-    static CellValue makeBoolean(bool b) { return {CellKind::Boolean, b, false, {}, 0.0, {}}; }
-    static CellValue makeError(CellErrorCode e) {
+    static BasicCellValue makeBoolean(bool b) { return {CellKind::Boolean, b, false, {}, 0.0, {}}; }
+    static BasicCellValue makeError(CellErrorCode e) {
         return {CellKind::Error, false, false, e, 0.0, {}};
     }
 
-    bool operator==(const CellValue&) const = default;
+    bool operator==(const BasicCellValue&) const = default;
 
-    CellValueView view() const;
+    BasicCellValue<std::string_view> view() const {
+        return {kind, boolean, leapDay1900, error, number, text};
+    }
 };
 
-// A cell's value as a sheet hands it out: the fields of CellValue, with the text borrowed from
-// wherever the value is kept (valid as long as that is not changed).
-struct CellValueView {
-    CellKind kind = CellKind::Empty;
-    bool boolean = false;
-    bool leapDay1900 = false;
-    CellErrorCode error = CellErrorCode::Null;
-    double number = 0.0;
-    std::string_view text;
-
-    bool operator==(const CellValueView&) const = default;
-};
-
-inline CellValueView CellValue::view() const {
-    return {kind, boolean, leapDay1900, error, number, text};
-}
+using CellValue = BasicCellValue<std::string>;
+using CellValueView = BasicCellValue<std::string_view>;
 
 } // namespace pairsheet::workbook

@@ -74,7 +74,7 @@ void Sheet::setCell(std::uint32_t row, std::uint32_t column, const CellValueView
 }
 
 void Sheet::setText(std::uint32_t row, std::uint32_t column, std::string_view text) {
-    setCell(row, column, CellValueView{CellKind::Text, false, false, {}, 0.0, text});
+    setCell(row, column, CellValueView::makeText(text));
 }
 
 void Sheet::markUsed(std::uint32_t row, std::uint32_t column) {
