@@ -59,20 +59,40 @@ TextBlock::TextBlock(std::shared_ptr<const std::string> bytes, std::size_t begin
         last_ = checkpoints_.front();
 }
 
+TextBlock::TextBlock(std::shared_ptr<const std::string> bytes, std::uint32_t rows,
+                     std::uint32_t columns, std::vector<Position> checkpoints)
+    : bytes_(std::move(bytes)), begin_(0), end_(bytes_->size()), rows_(rows), columns_(columns),
+      checkpoints_(std::move(checkpoints)) {
+    if (!checkpoints_.empty())
+        last_ = checkpoints_.front();
+}
+
 std::shared_ptr<const TextBlock> TextBlock::copyOf(const TextCells& cells) {
-    std::size_t size = 0;
-    forEachEntry(cells, [&](std::uint32_t, std::string_view text) {
+    std::size_t entryBytes = 0;
+    if (const auto known = cells.entryBytes())
+        entryBytes = *known;
+    else
+        forEachEntry(cells,
+                     [&](std::uint32_t, std::string_view text) { entryBytes += 4 + text.size(); });
+    auto bytes = std::make_shared<std::string>();
+    bytes->reserve(entryBytes);
+    std::vector<Position> checkpoints;
+    Position at;
+    std::size_t entries = 0;
+    forEachEntry(cells, [&](std::uint32_t h, std::string_view text) {
         if (text.size() > kMaxTextBytes)
             throw std::length_error("text too long for a text block");
-        size += 4 + text.size();
-    });
-    auto bytes = std::make_shared<std::string>();
-    bytes->reserve(size);
-    forEachEntry(cells, [&](std::uint32_t h, std::string_view text) {
+        if (entries++ % kCheckpointEntries == 0) {
+            at.checkpoint = checkpoints.size();
+            checkpoints.push_back(at);
+        }
         bytes->append(reinterpret_cast<const char*>(&h), sizeof h);
         bytes->append(text);
+        at.firstCell += cellsOf(h);
+        at.offset += bytesOf(h);
     });
-    return std::make_shared<const TextBlock>(std::move(bytes), 0, cells.rows(), cells.columns());
+    return std::shared_ptr<const TextBlock>(
+        new TextBlock(std::move(bytes), cells.rows(), cells.columns(), std::move(checkpoints)));
 }
 
 std::uint32_t TextBlock::header(std::size_t offset) const {
@@ -81,9 +101,8 @@ std::uint32_t TextBlock::header(std::size_t offset) const {
     return h;
 }
 
-std::optional<std::string_view> TextBlock::text(std::uint32_t row, std::uint32_t column) const {
-    const std::uint64_t cell = std::uint64_t{row - 1} * columns_ + (column - 1);
-    Position at = last_;
+std::uint32_t TextBlock::seek(std::uint64_t cell, Position& at) const {
+    at = last_;
     const bool nextCheckpointBeyond = at.checkpoint + 1 == checkpoints_.size() ||
                                       cell < checkpoints_[at.checkpoint + 1].firstCell;
     if (cell < at.firstCell || !nextCheckpointBeyond)
@@ -92,19 +111,50 @@ std::optional<std::string_view> TextBlock::text(std::uint32_t row, std::uint32_t
                              [](std::uint64_t c, const Position& p) { return c < p.firstCell; }));
     std::uint32_t h = header(at.offset);
     while (cell >= at.firstCell + cellsOf(h)) {
-        at.firstCell += cellsOf(h);
-        at.offset += bytesOf(h);
-        if (at.checkpoint + 1 < checkpoints_.size() &&
-            checkpoints_[at.checkpoint + 1].offset == at.offset)
-            ++at.checkpoint;
+        advance(at, h);
         h = header(at.offset);
     }
-    last_ = at;
+    return h;
+}
+
+void TextBlock::advance(Position& at, std::uint32_t h) const {
+    at.firstCell += cellsOf(h);
+    at.offset += bytesOf(h);
+    if (at.checkpoint + 1 < checkpoints_.size() &&
+        checkpoints_[at.checkpoint + 1].offset == at.offset)
+        ++at.checkpoint;
+}
+
+std::optional<std::string_view> TextBlock::element(const Position& at, std::uint32_t h) const {
     if (!isRun(h))
         return std::string_view(*bytes_).substr(at.offset + 4, h);
     if ((h & kEmptyTextRunFlag) != 0)
         return std::string_view();
     return std::nullopt;
+}
+
+std::optional<std::string_view> TextBlock::text(std::uint32_t row, std::uint32_t column) const {
+    Position at;
+    const std::uint32_t h = seek(std::uint64_t{row - 1} * columns_ + (column - 1), at);
+    last_ = at;
+    return element(at, h);
+}
+
+void TextBlock::rowTexts(std::uint32_t row,
+                         std::span<std::optional<std::string_view>> texts) const {
+    if (texts.empty())
+        return;
+    const std::uint64_t first = std::uint64_t{row - 1} * columns_;
+    Position at;
+    std::uint32_t h = seek(first, at);
+    for (std::uint64_t cell = first; cell < first + texts.size(); ++cell) {
+        if (cell >= at.firstCell + cellsOf(h)) {
+            advance(at, h);
+            h = header(at.offset);
+        }
+        texts[cell - first] = element(at, h);
+    }
+    last_ = at;
 }
 
 } // namespace pairsheet::automation

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,8 @@ public:
     // spelling, and cover exactly the block; entriesEnd() is where they stop.
     TextBlock(std::shared_ptr<const std::string> bytes, std::size_t begin, std::uint32_t rows,
               std::uint32_t columns);
-    // The elements of cells in a buffer of their own. Throws std::length_error for a text
-    // longer than kMaxTextBytes.
+    // The elements of cells in a buffer of their own, spelled once when the cells know the bytes
+    // their entries take. Throws std::length_error for a text longer than kMaxTextBytes.
     static std::shared_ptr<const TextBlock> copyOf(const TextCells& cells);
 
     // Calls visit(header, text) for each entry that spells the elements of cells, in order;
@@ -46,6 +47,10 @@ public:
     // Reading the elements in row order costs O(1) each; elsewhere O(log entries). Not for
     // several threads at once: it remembers where the last element was found.
     std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const override;
+    std::optional<std::size_t> entryBytes() const override { return end_ - begin_; }
+    // One walk along the row's entries instead of a lookup per element.
+    void rowTexts(std::uint32_t row,
+                  std::span<std::optional<std::string_view>> texts) const override;
 
     // The entries as they travel.
     std::string_view entries() const {
@@ -63,7 +68,17 @@ private:
     // Every kCheckpointEntries-th entry, so a lookup walks only a few entries.
     static constexpr std::size_t kCheckpointEntries = 64;
 
+    // Entries this program spelled itself need no checking, only their checkpoints.
+    TextBlock(std::shared_ptr<const std::string> bytes, std::uint32_t rows, std::uint32_t columns,
+              std::vector<Position> checkpoints);
+
     std::uint32_t header(std::size_t offset) const;
+    // The entry that spells the cell (counted in row order from 0), found from where the last
+    // lookup stood or from the nearest checkpoint; it becomes where the next lookup starts.
+    std::uint32_t seek(std::uint64_t cell, Position& at) const;
+    // Moves at to the next entry, keeping its checkpoint in step.
+    void advance(Position& at, std::uint32_t h) const;
+    std::optional<std::string_view> element(const Position& at, std::uint32_t h) const;
 
     std::shared_ptr<const std::string> bytes_;
     std::size_t begin_;

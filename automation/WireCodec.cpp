@@ -192,8 +192,8 @@ private:
         checkSize();
     }
     void textBlock(const TextCells& texts) {
-        if (const TextBlock* block = asTextBlock(texts)) {
-            bytes(block->entries().size());
+        if (const auto known = texts.entryBytes()) {
+            bytes(*known);
         } else {
             TextBlock::forEachEntry(texts, [this](std::uint32_t, std::string_view text) {
                 if (text.size() > TextBlock::kMaxTextBytes)
@@ -319,6 +319,15 @@ private:
         while (size > 0) {
             if (buffer_.size() == chunkBytes_)
                 flush();
+            // Whole pieces of a long stretch, such as a block of texts as it travels, go out
+            // without passing through the buffer; the pieces stay the same.
+            if (buffer_.empty() && size >= chunkBytes_) {
+                sent_ += chunkBytes_;
+                sink_(std::string_view(data, chunkBytes_));
+                data += chunkBytes_;
+                size -= chunkBytes_;
+                continue;
+            }
             const std::size_t take = std::min(size, chunkBytes_ - buffer_.size());
             buffer_.append(data, take);
             data += take;

@@ -4,11 +4,14 @@
 #include "Dispatch.h"
 #include "VariantText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pairsheet {
 
@@ -44,6 +47,19 @@ std::string_view elementText(const Variant& values, std::uint32_t row, std::uint
     return converted;
 }
 
+// A block of texts that covers the rows x columns to be read, which can then go into the grid a
+// row at a time; nullptr for anything else.
+const automation::TextCells* textsCovering(const Variant& values, std::uint32_t rows,
+                                           std::uint32_t columns) {
+    const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
+    if (array == nullptr || *array == nullptr)
+        return nullptr;
+    const automation::TextCells* texts = (*array)->texts();
+    if (texts == nullptr || texts->rows() < rows || texts->columns() < columns)
+        return nullptr;
+    return texts;
+}
+
 } // namespace
 
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
@@ -73,12 +89,24 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
 
         const auto locale = automation::LocaleSettings::fromEnvironment();
         std::string converted;
+        const automation::TextCells* texts = textsCovering(
+            values, static_cast<std::uint32_t>(lastRow), static_cast<std::uint32_t>(lastColumn));
+        std::vector<std::optional<std::string_view>> elements(
+            texts != nullptr ? static_cast<std::size_t>(lastColumn) : 0);
+        std::vector<std::string_view> rowTexts(elements.size());
         std::int32_t i = 1;
         do {
-            for (std::int32_t j = 1; j <= lastColumn; ++j)
-                grid.setCell(j - 1, i - 1,
-                             elementText(values, static_cast<std::uint32_t>(i),
-                                         static_cast<std::uint32_t>(j), locale, converted));
+            if (texts != nullptr) {
+                texts->rowTexts(static_cast<std::uint32_t>(i), elements);
+                std::transform(elements.begin(), elements.end(), rowTexts.begin(),
+                               [](const auto& element) { return element.value_or(""); });
+                grid.setRowCells(i - 1, rowTexts);
+            } else {
+                for (std::int32_t j = 1; j <= lastColumn; ++j)
+                    grid.setCell(j - 1, i - 1,
+                                 elementText(values, static_cast<std::uint32_t>(i),
+                                             static_cast<std::uint32_t>(j), locale, converted));
+            }
             grid.setRowCount(i + 2);
             automation::reportProgress(
                 {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(lastRow)});

@@ -239,6 +239,23 @@ void TableGrid::setCell(int column, int row, std::string_view text) {
     s.compactIfWasteful();
 }
 
+void TableGrid::setRowCells(int row, std::span<const std::string_view> texts) {
+    Storage& s = *storage_;
+    if (row < 0 || row >= rowCount())
+        return;
+    const std::size_t columns = std::min(texts.size(), static_cast<std::size_t>(s.columns));
+    auto& cells = s.rows[static_cast<std::size_t>(row)];
+    if (!cells) {
+        if (std::all_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(columns),
+                        [](std::string_view text) { return text.empty(); }))
+            return;
+        s.allocateRow(static_cast<std::size_t>(row));
+    }
+    for (std::size_t c = 0; c < columns; ++c)
+        s.assign(cells[c], texts[c]);
+    s.compactIfWasteful();
+}
+
 void TableGrid::clearRow(int row) {
     Storage& s = *storage_;
     if (row < 0 || row >= rowCount())

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ public:
     std::string_view cell(int column, int row) const;
     // Stores the text (the empty text empties the cell). Cells outside the counts are ignored.
     void setCell(int column, int row, std::string_view text);
+    // Writes cells [0, texts.size()) of the row as setCell would, in one go; for filling large
+    // tables. Texts beyond the column count and rows outside the counts are ignored.
+    void setRowCells(int row, std::span<const std::string_view> texts);
     void clearRow(int row);
     // Grows the row count by one and moves every row from index down one row lower; the row at
     // index is empty afterwards.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace pairsheet::server {
 
@@ -123,44 +122,73 @@ Variant SheetModel::value(std::uint32_t row, std::uint32_t column) const {
     return cell ? toVariant(*cell, locale_) : Variant{};
 }
 
-namespace {
-
-// An area of a sheet whose cells all hold texts or nothing, seen as a block of texts.
-class AreaTexts : public automation::TextCells {
+// An area of the sheet as a block of texts, read from the cells when asked for; a cell holding
+// anything but a text reads as Empty and is counted. Detached, it reads from a copy of its own.
+class SheetModel::AreaTexts : public automation::TextCells {
 public:
-    using CellText = std::function<std::optional<std::string_view>(std::uint32_t, std::uint32_t)>;
-    AreaTexts(const CellArea& area, CellText cellText)
-        : area_(area), cellText_(std::move(cellText)) {}
+    AreaTexts(const SheetModel& sheet, const CellArea& area) : sheet_(&sheet), area_(area) {}
     std::uint32_t rows() const override { return area_.rows(); }
     std::uint32_t columns() const override { return area_.columns(); }
     std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const override {
-        return cellText_(area_.firstRow + row - 1, area_.firstColumn + column - 1);
+        if (copy_)
+            return copy_->text(row, column);
+        std::optional<std::string_view> text;
+        if (!sheet_->cellText(area_.firstRow + row - 1, area_.firstColumn + column - 1, text))
+            ++otherCells_;
+        return text;
+    }
+    std::optional<std::size_t> entryBytes() const override { return entryBytes_; }
+
+    // Spells the area once: how many bytes its entries take, and how many of its cells are
+    // Empty and how many hold something else.
+    void measure(std::uint64_t& emptyCells, std::uint64_t& otherCells) {
+        using automation::TextBlock;
+        std::size_t bytes = 0;
+        std::uint64_t emptyOrOther = 0;
+        otherCells_ = 0;
+        TextBlock::forEachEntry(*this, [&](std::uint32_t header, std::string_view text) {
+            bytes += 4 + text.size();
+            if ((header & (TextBlock::kRunFlag | TextBlock::kEmptyTextRunFlag)) ==
+                TextBlock::kRunFlag)
+                emptyOrOther += header & TextBlock::kMaxRunCells;
+        });
+        entryBytes_ = bytes;
+        otherCells = otherCells_;
+        emptyCells = emptyOrOther - otherCells_;
+    }
+    void detach() {
+        copy_ = automation::TextBlock::copyOf(*this);
+        sheet_ = nullptr;
     }
 
 private:
+    const SheetModel* sheet_;
     CellArea area_;
-    CellText cellText_;
+    std::size_t entryBytes_ = 0;
+    std::shared_ptr<const automation::TextBlock> copy_;
+    mutable std::uint64_t otherCells_ = 0;
 };
 
-} // namespace
+SheetModel::~SheetModel() {
+    detachAreaTexts();
+}
+
+void SheetModel::detachAreaTexts() {
+    for (const auto& weak : areaTexts_)
+        if (const auto texts = weak.lock())
+            texts->detach();
+    areaTexts_.clear();
+}
 
 std::shared_ptr<VariantArray> SheetModel::values(const CellArea& area) const {
-    std::optional<std::string_view> text;
-    bool onlyTexts = true;
+    auto texts = std::make_shared<AreaTexts>(*this, area);
     std::uint64_t emptyCells = 0;
-    for (std::uint32_t r = area.firstRow; r <= area.lastRow; ++r)
-        for (std::uint32_t c = area.firstColumn; c <= area.lastColumn; ++c)
-            if (!cellText(r, c, text))
-                onlyTexts = false;
-            else if (!text)
-                ++emptyCells;
-    if (onlyTexts) {
-        const AreaTexts texts(area, [this](std::uint32_t r, std::uint32_t c) {
-            std::optional<std::string_view> t;
-            cellText(r, c, t);
-            return t;
-        });
-        return std::make_shared<VariantArray>(automation::TextBlock::copyOf(texts));
+    std::uint64_t otherCells = 0;
+    texts->measure(emptyCells, otherCells);
+    if (otherCells == 0) {
+        std::erase_if(areaTexts_, [](const auto& weak) { return weak.expired(); });
+        areaTexts_.push_back(texts);
+        return std::make_shared<VariantArray>(std::move(texts));
     }
     const std::uint64_t cells = std::uint64_t{area.rows()} * area.columns();
     // A value in a sparse block costs its place as well; it pays when most cells are empty.
@@ -183,6 +211,7 @@ std::shared_ptr<VariantArray> SheetModel::values(const CellArea& area) const {
 }
 
 void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantArray> values) {
+    detachAreaTexts();
     if (values->rows() == 0 || values->columns() == 0)
         return;
     // Counted in 64 bits: an area far down the sheet plus a tall block passes 2^32.
@@ -203,6 +232,7 @@ void SheetModel::writeBlock(const CellArea& area, std::shared_ptr<const VariantA
 }
 
 void SheetModel::writeValue(const CellArea& area, const Variant& value) {
+    detachAreaTexts();
     const auto type = value.type();
     if (type == automation::VariantType::Object || type == automation::VariantType::Array)
         throw automation::AutomationError(automation::kTypeMismatch, "Typen unverträglich");

@@ -22,6 +22,9 @@ class SheetModel {
 public:
     // The locale gives the text of the one day no Date value holds (see value).
     SheetModel(workbook::Sheet sheet, automation::LocaleSettings locale);
+    SheetModel(const SheetModel&) = delete;
+    SheetModel& operator=(const SheetModel&) = delete;
+    ~SheetModel();
 
     const std::string& name() const { return sheet_.name; }
     void setName(std::string name) { sheet_.name = std::move(name); }
@@ -40,6 +43,8 @@ public:
 
     // The values of the area, [1,1] at its top-left corner: a block of texts when every cell
     // holds a text or nothing, else a block of variants, kept sparse when most cells are empty.
+    // A block of texts is not copied: it reads the cells when asked, and the sheet gives it a
+    // copy of its own before it is written to or goes, so it keeps the values it was read with.
     std::shared_ptr<automation::VariantArray> values(const CellArea& area) const;
 
     // Lays the array over the area, [1,1] at its top-left corner; only the part that both
@@ -73,6 +78,10 @@ public:
     };
 
 private:
+    class AreaTexts;
+    // Gives every block of texts still reading this sheet a copy of its own.
+    void detachAreaTexts();
+
     struct Block {
         CellArea area;
         std::shared_ptr<const automation::VariantArray> values;
@@ -93,6 +102,7 @@ private:
     workbook::Sheet sheet_;
     automation::LocaleSettings locale_;
     std::vector<Block> blocks_;
+    mutable std::vector<std::weak_ptr<AreaTexts>> areaTexts_;
 };
 
 // A sheet name the workbook formats accept: 1 to 31 characters, none of [ ] : * ? / \, not

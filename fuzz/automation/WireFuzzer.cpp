@@ -2,11 +2,14 @@
 // Whatever decodes must encode back to the very same bytes: the format has one spelling for
 // every value, so any difference is a decoder that accepted more than it understood. Streamed
 // in small pieces, the frame must come out the same again. A block of texts must also come out
-// the same when spelled element by element, and read the same backwards as forwards; a sparse
-// block the same when its elements are all held as variants, and read backwards alike.
+// the same when spelled element by element, and read the same backwards as forwards, element by
+// element and row by row; a sparse block the same when its elements are all held as variants,
+// and read backwards alike.
 #include "SparseBlock.h"
 #include "WireCodec.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -82,6 +85,13 @@ void checkBlockOfTexts(const Variant& value, std::string_view encoded) {
         for (std::uint32_t c = cells.columns(); c >= 1; --c)
             if (cells.text(r, c) != *expected++)
                 std::abort();
+    std::vector<std::optional<std::string_view>> row(cells.columns());
+    for (std::uint32_t r = cells.rows(); r >= 1; --r) {
+        cells.rowTexts(r, row);
+        if (!std::equal(row.begin(), row.end(),
+                        forwards.begin() + std::ptrdiff_t{r - 1} * cells.columns()))
+            std::abort();
+    }
 }
 
 void checkSparseBlock(const Variant& value, std::string_view encoded) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 using namespace pairsheet::automation;
 using pairsheet::test::GeneratedTexts;
@@ -75,6 +76,42 @@ TEST(TextBlockTest, elementsReadTheSameInEveryOrder) {
     for (std::uint32_t i = 0; i < rows * columns; ++i) {
         const std::uint32_t cell = (i * 7919) % (rows * columns);
         expectSame(cell / columns + 1, cell % columns + 1);
+    }
+}
+
+// Whole rows read as their elements do, from a block built here and from the same entries as
+// received, whose checkpoints are found anew; runs that cross row ends are cut at them.
+TEST(TextBlockTest, rowsReadAsTheirElementsInEveryOrder) {
+    constexpr std::uint32_t rows = 90;
+    constexpr std::uint32_t columns = 37;
+    const GeneratedTexts cells(rows, columns, mixedElement);
+    const auto built = TextBlock::copyOf(cells);
+    const TextBlock received(bytesOf(std::string(built->entries())), 0, rows, columns);
+    for (const TextBlock* block : {built.get(), &received}) {
+        std::vector<std::optional<std::string_view>> row(columns);
+        const auto expectRow = [&](std::uint32_t r) {
+            block->rowTexts(r, row);
+            for (std::uint32_t c = 1; c <= columns; ++c) {
+                const auto expected = mixedElement(r, c);
+                ASSERT_EQ(row[c - 1].has_value(), expected.has_value()) << r << "," << c;
+                if (expected) {
+                    ASSERT_EQ(*row[c - 1], *expected) << r << "," << c;
+                }
+            }
+        };
+        for (std::uint32_t r = 1; r <= rows; ++r)
+            expectRow(r);
+        for (std::uint32_t r = rows; r >= 1; --r)
+            expectRow(r);
+        for (std::uint32_t i = 0; i < rows; ++i)
+            expectRow((i * 53) % rows + 1);
+        // A row's first columns only, and elements read between rows.
+        std::vector<std::optional<std::string_view>> start(3);
+        block->rowTexts(40, start);
+        EXPECT_EQ(start[2], mixedElement(40, 3));
+        EXPECT_EQ(block->text(41, 2), mixedElement(41, 2));
+        block->rowTexts(41, row);
+        EXPECT_EQ(row[36], mixedElement(41, 37));
     }
 }
 

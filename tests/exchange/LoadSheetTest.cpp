@@ -1,10 +1,12 @@
 // LoadSheetIntoGrid and loadTable against the recording server: the calls, their order and
 // arguments, the copy into the grid, and every row of the failure table.
 #include "LoadSheet.h"
+#include "GeneratedTexts.h"
 #include "GridDump.h"
 #include "LoadTable.h"
 #include "RecordingServer.h"
 #include "SparseBlock.h"
+#include "TextBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -96,29 +98,54 @@ TEST_F(LoadSheet, reloadingAShorterSheetShowsOnlyTheNewRows) {
     EXPECT_EQ(dumpGrid(grid), "x1\nx2\n\n\n");
 }
 
+// Loads the rows as a block of variants, then the same values as block, each into a grid that
+// held other texts; the block must take the same calls and fill the grid alike. Gives the grid.
+std::string loadedLikeVariants(test::RecordingServer& server,
+                               const std::vector<std::vector<Variant>>& rows,
+                               std::shared_ptr<automation::VariantArray> block) {
+    server.setSheet(rows);
+    TableGrid fromVariants = makeGrid({{"alt", "alt", "alt"}, {"alt", "alt", "alt"}});
+    LoadSheetIntoGrid(fromVariants, "tabelle.xlsx");
+    const std::vector<std::string> variantCalls = server.script().log;
+
+    server.script().values = std::move(block);
+    server.script().log.clear();
+    TableGrid fromBlock = makeGrid({{"alt", "alt", "alt"}, {"alt", "alt", "alt"}});
+    LoadSheetIntoGrid(fromBlock, "tabelle.xlsx");
+
+    EXPECT_EQ(server.script().log, variantCalls);
+    EXPECT_EQ(dumpGrid(fromBlock), dumpGrid(fromVariants));
+    return dumpGrid(fromBlock);
+}
+
 // A sparse block fills the grid like the same block of variants, with the same calls; the cells
 // it does not hold become the empty text.
 TEST_F(LoadSheet, sparseBlockFillsTheGridLikeVariants) {
-    const std::vector<std::vector<Variant>> rows = {{Variant(), 1.5, Variant()},
-                                                    {Variant(), Variant(), Variant()},
-                                                    {automation::Date{46371.0}, Variant(), true}};
-    server.setSheet(rows);
-    TableGrid fromVariants;
-    LoadSheetIntoGrid(fromVariants, "dünn.xlsx");
-    const std::vector<std::string> variantCalls = server.script().log;
-
     auto sparse = std::make_shared<automation::SparseBlock>(3, 3);
     sparse->append(1, 1.5);
     sparse->append(6, automation::Date{46371.0});
     sparse->append(8, true);
-    server.script().values = std::make_shared<automation::VariantArray>(std::move(sparse));
-    server.script().log.clear();
-    TableGrid fromSparse = makeGrid({{"alt", "alt", "alt"}, {"alt", "alt", "alt"}});
-    LoadSheetIntoGrid(fromSparse, "dünn.xlsx");
+    EXPECT_EQ(loadedLikeVariants(server,
+                                 {{Variant(), 1.5, Variant()},
+                                  {Variant(), Variant(), Variant()},
+                                  {automation::Date{46371.0}, Variant(), true}},
+                                 std::make_shared<automation::VariantArray>(std::move(sparse))),
+              "|1,5|\n||\n15.12.2026||Wahr\n||\n||\n");
+}
 
-    EXPECT_EQ(server.script().log, variantCalls);
-    EXPECT_EQ(dumpGrid(fromSparse), "|1,5|\n||\n15.12.2026||Wahr\n||\n||\n");
-    EXPECT_EQ(dumpGrid(fromSparse), dumpGrid(fromVariants));
+// A block of texts fills the grid a row at a time like the same block of variants, with the same
+// calls; its Empty elements and empty texts clear what the grid held.
+TEST_F(LoadSheet, blockOfTextsFillsTheGridLikeVariants) {
+    const auto texts = automation::TextBlock::copyOf(
+        test::listedTexts(3, 3,
+                          {"Nr", std::nullopt, "", std::nullopt, std::nullopt, std::nullopt,
+                           "ein Text länger als sechzehn Bytes", "Ü", std::nullopt}));
+    EXPECT_EQ(loadedLikeVariants(server,
+                                 {{"Nr", Variant(), ""},
+                                  {Variant(), Variant(), Variant()},
+                                  {"ein Text länger als sechzehn Bytes", "Ü", Variant()}},
+                                 std::make_shared<automation::VariantArray>(texts)),
+              "Nr||\n||\nein Text länger als sechzehn Bytes|Ü|\n||\n||\n");
 }
 
 struct Failure {
@@ -194,6 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
                     s.script().values = "allein";
                 },
                 "Ungültiges Argument", "allein\n1\n\n", true,
+                "Die Datei \"liste.xls\" konnte nicht geladen werden: Ungültiges Argument"},
+        Failure{"blockOfTextsShorterThanTheUsedRange",
+                [](test::RecordingServer& s) {
+                    s.script().lastRow = 3;
+                    s.script().lastColumn = 2;
+                    s.script().values =
+                        std::make_shared<automation::VariantArray>(automation::TextBlock::copyOf(
+                            test::listedTexts(2, 2, {"a", "b", "c", std::nullopt})));
+                },
+                "Ungültiges Argument", "a|b\nc|\n|\n|\n", true,
                 "Die Datei \"liste.xls\" konnte nicht geladen werden: Ungültiges Argument"},
         Failure{"errorValueCannotBecomeText",
                 [](test::RecordingServer& s) {

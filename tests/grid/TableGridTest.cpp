@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace pairsheet {
 namespace {
@@ -81,6 +83,24 @@ TEST(TableGridTest, ManyOverwritesOfLongTextsKeepMemoryBoundedAndTextsIntact) {
             ASSERT_EQ(grid.cell(c, r), std::string(1000, static_cast<char>('a' + (199 + r + c) % 26)));
     // 80 MB were written; the live texts are 400 KB.
     EXPECT_LT(grid.memoryBytes(), std::size_t{16} << 20);
+}
+
+TEST(TableGridTest, RowCellsAreWrittenAsCellByCell) {
+    TableGrid grid =
+        makeGrid({{"a", "a long text beyond sixteen bytes", "c"}, {"d", "e", "f"}, {"", "", ""}});
+    const std::string longer = "another long text beyond sixteen bytes";
+    const std::string_view row[] = {"", "kurz", longer, "beyond the columns"};
+    grid.setRowCells(0, row);
+    grid.setRowCells(1, std::span(row).first(2));
+    grid.setRowCells(3, row);
+    grid.setRowCells(-1, row);
+    EXPECT_EQ(dumpGrid(grid), "|kurz|" + longer + "\n|kurz|f\n||\n");
+
+    // Empty texts on a row never written leave it without cells.
+    const std::size_t before = grid.memoryBytes();
+    const std::string_view empty[] = {"", "", ""};
+    grid.setRowCells(2, empty);
+    EXPECT_EQ(grid.memoryBytes(), before);
 }
 
 TEST(TableGridTest, SettingFixedRowsNeedsFewerThanTheRowCount) {

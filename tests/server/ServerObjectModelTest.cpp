@@ -404,6 +404,44 @@ TEST_F(ServerObjectModel, addedSheetsTheirFrozenRowsAndFiltersAreSavedInOrder) {
     EXPECT_FALSE(fs::exists(folder.path() / "Ergebnis.csv"));
 }
 
+// A block of texts reads the sheet's cells only when asked for them; it still holds the values
+// it was read with after the sheet is written to, after it is written back into its own sheet,
+// and after the workbook has gone.
+TEST_F(ServerObjectModel, blockOfTextsKeepsItsValuesWhenTheSheetChangesOrGoes) {
+    app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
+    const AutoObject sheet = app.getObject("Workbooks").item(1).getObject("WorkSheets").item(1);
+    sheet.getObject("Range", {"A1", "B2"}).put("Value", textBlock(2, 2, {"a", "", "c", "Ü"}));
+    const auto readBefore = [&] {
+        return sheet.getObject("Range", {"A1", "C2"}).get("Value").toArray();
+    };
+    const auto expectBefore = [](const VariantArray& block) {
+        ASSERT_NE(block.texts(), nullptr);
+        EXPECT_EQ(block.text(1, 1), "a");
+        EXPECT_EQ(block.text(1, 2), "");
+        EXPECT_EQ(block.text(1, 3), std::nullopt);
+        EXPECT_EQ(block.text(2, 1), "c");
+        EXPECT_EQ(block.text(2, 2), "Ü");
+    };
+
+    const auto beforeCellWrite = readBefore();
+    const auto beforeBlockWrite = readBefore();
+    sheet.getObject("Cells").item(1, 1).put("Value", "neu");
+    expectBefore(*beforeCellWrite);
+    sheet.getObject("Range", {"B1", "C2"}).put("Value", textBlock(2, 2, {"x", "y", "z", "w"}));
+    expectBefore(*beforeBlockWrite);
+
+    const auto current = readBefore();
+    sheet.getObject("Range", {"B1", "D2"}).put("Value", current);
+    EXPECT_EQ(sheet.getObject("Cells").item(1, 2).get("Value"), Variant("neu"));
+    EXPECT_EQ(sheet.getObject("Cells").item(2, 4).get("Value"), Variant("w"));
+    EXPECT_EQ(current->text(1, 2), "x");
+
+    const auto beforeQuit = sheet.getObject("Range", {"A1", "D2"}).get("Value").toArray();
+    app.call("Quit");
+    EXPECT_EQ(beforeQuit->text(1, 1), "neu");
+    EXPECT_EQ(beforeQuit->text(2, 4), "w");
+}
+
 TEST_F(ServerObjectModel, sheetsReachPastXfd1048576AndEachFormatKeepsItsOwnLimit) {
     app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
     const AutoObject sheet = app.getObject("Workbooks").item(1).getObject("WorkSheets").item(1);
