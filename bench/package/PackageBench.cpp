@@ -1,10 +1,19 @@
 // The XML reader on a part that is one start tag with an attribute of 1 to 30 MiB, fed in the
-// 64 KiB pieces a zip member arrives in: the time per MiB stays the same at every size. And the
+// 64 KiB pieces a zip member arrives in: the time per MiB stays the same at every size. The
 // .xlsx reader on 3,000 tabs that all name one part of 2,000 rows, of which only the first is read.
+// And the .xlsx and .ods readers alone, in this process, on a generated sheet of 10,000 and
+// 200,000 rows x 10 texts: the XML walk without the server and the pipe (the smaller one for
+// counting instructions under callgrind).
+#include "GeneratedResult.h"
+#include "OdsReader.h"
+#include "OdsWriter.h"
 #include "XlsxReader.h"
+#include "XlsxWriter.h"
 #include "XmlStreamParser.h"
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -53,8 +62,46 @@ void readManySheetsOnOnePart(benchmark::State& state) {
     }
 }
 
+std::filesystem::path generatedSheet(std::uint32_t rows, const std::string& extension) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("package-bench-" + std::to_string(getpid()) + "-" + std::to_string(rows) + extension);
+    if (!std::filesystem::exists(file)) {
+        const pairsheet::bench::GeneratedResult table(rows, 10);
+        if (extension == ".ods")
+            pairsheet::format_ods::writeOds(table, "Tabelle1", file);
+        else
+            pairsheet::format_xlsx::writeXlsx(table, "Tabelle1", file);
+    }
+    return file;
+}
+
+template <typename Read>
+void readGeneratedSheet(benchmark::State& state, const std::string& extension, Read&& read) {
+    const std::filesystem::path file =
+        generatedSheet(static_cast<std::uint32_t>(state.range(0)), extension);
+    for (auto _ : state) {
+        const auto book = read(file);
+        state.counters["rows"] = book.sheets.front().lastRow();
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    std::filesystem::remove(file);
+}
+
+void readGeneratedXlsx(benchmark::State& state) {
+    readGeneratedSheet(state, ".xlsx",
+                       [](const auto& file) { return pairsheet::format_xlsx::readXlsx(file); });
+}
+
+void readGeneratedOds(benchmark::State& state) {
+    readGeneratedSheet(state, ".ods",
+                       [](const auto& file) { return pairsheet::format_ods::readOds(file); });
+}
+
 BENCHMARK(parseOneHugeStartTag)->Arg(1)->Arg(4)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(readManySheetsOnOnePart)->Unit(benchmark::kMillisecond);
+BENCHMARK(readGeneratedXlsx)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(readGeneratedOds)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
