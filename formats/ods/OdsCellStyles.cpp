@@ -4,11 +4,12 @@ namespace pairsheet::format_ods {
 
 using format_package::XmlAttributes;
 using format_package::XmlName;
+using format_package::XmlNamespace;
 
 namespace {
 
-constexpr std::string_view kStyle = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
-constexpr std::string_view kNumber = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0";
+constexpr XmlNamespace kStyle = XmlNamespace::OdfStyle;
+constexpr XmlNamespace kDataStyle = XmlNamespace::OdfDataStyle;
 // Inheritance deeper than this is a loop in a damaged file.
 constexpr int kMaxParents = 32;
 
@@ -18,11 +19,11 @@ void OdsCellStyles::startElement(const XmlName& name, const XmlAttributes& attri
     const std::string_view* styleName = attributes.find(kStyle, "name");
     if (!styleName)
         return;
-    if (name.uri == kNumber && name.local == "boolean-style") {
+    if (name.is(kDataStyle, "boolean-style")) {
         booleanDataStyles_.emplace(*styleName);
         return;
     }
-    if (name.uri != kStyle || name.local != "style")
+    if (!name.is(kStyle, "style"))
         return;
     const std::string_view* family = attributes.find(kStyle, "family");
     if (!family || *family != "table-cell")

@@ -16,6 +16,7 @@ namespace pairsheet::format_ods {
 
 using format_package::XmlAttributes;
 using format_package::XmlName;
+using format_package::XmlNamespace;
 using workbook::CellErrorCode;
 using workbook::cellName;
 using workbook::CellValue;
@@ -24,11 +25,10 @@ using workbook::WorkbookError;
 
 namespace {
 
-constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-constexpr std::string_view kCalcExt =
-    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+constexpr XmlNamespace kOffice = XmlNamespace::OdfOffice;
+constexpr XmlNamespace kTable = XmlNamespace::OdfTable;
+constexpr XmlNamespace kText = XmlNamespace::OdfText;
+constexpr XmlNamespace kCalcExt = XmlNamespace::CalcExt;
 
 // Formatted empty runs longer than this are whole formatted columns or rows, or the blank rest of a
 // sheet, and stay out of the used range.
@@ -39,13 +39,8 @@ constexpr std::uint64_t kMaxStoredCells = 30'000'000;
 // A cell's text is collected up to this many bytes; more is certainly beyond the character limit.
 constexpr std::size_t kMaxCollectedBytes = 4 * workbook::kMaxCellTextLength + 4;
 
-bool is(const XmlName& name, std::string_view uri, std::string_view local) {
-    return name.uri == uri && name.local == local;
-}
-
-std::string attribute(const XmlAttributes& attributes, std::string_view uri,
-                      std::string_view local) {
-    const std::string_view* value = attributes.find(uri, local);
+std::string attribute(const XmlAttributes& attributes, XmlNamespace ns, std::string_view local) {
+    const std::string_view* value = attributes.find(ns, local);
     return value ? std::string(*value) : std::string();
 }
 
@@ -120,27 +115,26 @@ OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& n
     case Node::Skip:
         return Node::Skip;
     case Node::Cell:
-        return is(name, kText, "p") || is(name, kText, "h") ? Node::Paragraph : Node::Skip;
+        return name.is(kText, "p") || name.is(kText, "h") ? Node::Paragraph : Node::Skip;
     case Node::Paragraph:
     case Node::Span:
         // Comments and notes carry paragraphs of their own that are not the cell's text.
-        return is(name, kOffice, "annotation") || is(name, kText, "note") ? Node::Skip : Node::Span;
+        return name.is(kOffice, "annotation") || name.is(kText, "note") ? Node::Skip : Node::Span;
     case Node::Row:
-        return is(name, kTable, "table-cell") || is(name, kTable, "covered-table-cell")
-                   ? Node::Cell
-                   : Node::Skip;
+        return name.is(kTable, "table-cell") || name.is(kTable, "covered-table-cell") ? Node::Cell
+                                                                                      : Node::Skip;
     case Node::Table:
     case Node::RowGroup:
-        if (is(name, kTable, "table-row"))
+        if (name.is(kTable, "table-row"))
             return Node::Row;
-        if (is(name, kTable, "table-row-group") || is(name, kTable, "table-header-rows") ||
-            is(name, kTable, "table-rows"))
+        if (name.is(kTable, "table-row-group") || name.is(kTable, "table-header-rows") ||
+            name.is(kTable, "table-rows"))
             return Node::RowGroup;
         return Node::Skip;
     case Node::Spreadsheet:
-        return is(name, kTable, "table") ? Node::Table : Node::Skip;
+        return name.is(kTable, "table") ? Node::Table : Node::Skip;
     case Node::Other:
-        return is(name, kOffice, "spreadsheet") ? Node::Spreadsheet : Node::Other;
+        return name.is(kOffice, "spreadsheet") ? Node::Spreadsheet : Node::Other;
     }
     return Node::Skip;
 }
@@ -150,7 +144,7 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
     Node node = childOf(parent, name);
     if (node == Node::Span) {
         // The format's own white space: these elements stand for characters and hold nothing.
-        if (is(name, kText, "s")) {
+        if (name.is(kText, "s")) {
             std::uint64_t count = 1;
             if (const std::string_view* c = attributes.find(kText, "c")) {
                 std::from_chars(c->data(), c->data() + c->size(), count);
@@ -158,10 +152,10 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
             }
             appendMarkupText(std::string(count, ' '));
             node = Node::Skip;
-        } else if (is(name, kText, "tab")) {
+        } else if (name.is(kText, "tab")) {
             appendMarkupText("\t");
             node = Node::Skip;
-        } else if (is(name, kText, "line-break")) {
+        } else if (name.is(kText, "line-break")) {
             appendMarkupText("\n");
             node = Node::Skip;
         }

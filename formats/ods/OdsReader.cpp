@@ -12,6 +12,7 @@ namespace pairsheet::format_ods {
 
 using format_package::XmlAttributes;
 using format_package::XmlName;
+using format_package::XmlNamespace;
 using format_package::XmlStreamParser;
 using format_package::ZipPackage;
 using workbook::Workbook;
@@ -19,8 +20,8 @@ using workbook::WorkbookError;
 
 namespace {
 
-constexpr std::string_view kConfig = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
-constexpr std::string_view kManifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+constexpr XmlNamespace kConfig = XmlNamespace::OdfConfig;
+constexpr XmlNamespace kManifest = XmlNamespace::OdfManifest;
 constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
 
 // content.xml is parsed as it inflates and never held whole, so its size costs time, not memory: a
@@ -32,8 +33,8 @@ class ActiveTableHandler : public format_package::XmlStreamHandler {
 public:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         const std::string_view* item = attributes.find(kConfig, "name");
-        inActiveTable_ = !found_ && name.uri == kConfig && name.local == "config-item" && item &&
-                         *item == "ActiveTable";
+        inActiveTable_ =
+            !found_ && name.is(kConfig, "config-item") && item && *item == "ActiveTable";
     }
     void endElement(const XmlName&) override {
         if (inActiveTable_)
@@ -58,7 +59,7 @@ private:
 class ManifestHandler : public format_package::XmlStreamHandler {
 public:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
-        if (name.uri != kManifest)
+        if (name.ns != kManifest)
             return;
         if (name.local == "encryption-data") {
             encrypted = true;

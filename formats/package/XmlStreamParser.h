@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -7,13 +8,33 @@
 
 namespace pairsheet::format_package {
 
-// An element or attribute name split by namespace: uri is the namespace the prefix stood for
-// (empty for unprefixed attributes and for elements outside any namespace), local the name
-// after the prefix. Handlers compare uri and local and never see prefixes, so a file that binds
-// its own prefixes ("x:row" instead of "row") reads the same.
+// The namespaces the readers tell apart, each resolved once where a document declares it. None
+// is no namespace at all (unprefixed attributes, and elements where no default namespace is
+// declared); every namespace not listed here is Other.
+enum class XmlNamespace : std::uint8_t {
+    None,
+    Other,
+    SpreadsheetMain, // spreadsheetml, transitional and strict
+    OdfOffice,
+    OdfTable,
+    OdfText,
+    OdfStyle,
+    OdfDataStyle,
+    OdfConfig,
+    OdfManifest,
+    CalcExt,
+};
+
+// An element or attribute name by namespace: ns is the namespace its prefix stood for, local the
+// name after the prefix. Handlers compare ns and local and never see prefixes, so a file that
+// binds its own prefixes ("x:row" instead of "row") reads the same.
 struct XmlName {
-    std::string_view uri;
+    XmlNamespace ns;
     std::string_view local;
+
+    bool is(XmlNamespace space, std::string_view name) const {
+        return ns == space && local == name;
+    }
 };
 
 struct XmlAttribute {
@@ -21,14 +42,17 @@ struct XmlAttribute {
     std::string_view value;
 };
 
-// The attributes of one start tag, valid only during the startElement call.
+// The attributes of one start tag, valid only during the startElement call. Namespace
+// declarations are not among them.
 class XmlAttributes {
 public:
     explicit XmlAttributes(const std::vector<XmlAttribute>& list) : list_(list) {}
     // The value of the attribute with that namespace and local name, or nullptr.
-    const std::string_view* find(std::string_view uri, std::string_view local) const;
+    const std::string_view* find(XmlNamespace ns, std::string_view local) const;
     // Same, for an attribute without namespace (the usual case).
-    const std::string_view* find(std::string_view local) const { return find({}, local); }
+    const std::string_view* find(std::string_view local) const {
+        return find(XmlNamespace::None, local);
+    }
     const std::vector<XmlAttribute>& all() const { return list_; }
 
 private:
@@ -47,7 +71,8 @@ public:
 };
 
 // A streaming XML reader on expat for the parts of a workbook package. It resolves namespaces
-// and the predefined and numeric character references, and nothing else: a document with a
+// (refusing names whose prefix is not declared, as a namespace-aware parser does) and the
+// predefined and numeric character references, and nothing else: a document with a
 // DOCTYPE is refused outright, so no entity is ever declared or expanded (no entity bombs, no
 // external entities). Its work is linear in the size of the part, however the pieces fall: a
 // single start tag or comment over 32 MiB is refused as damaged as soon as it is seen (text is

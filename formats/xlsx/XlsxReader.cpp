@@ -22,6 +22,7 @@ namespace pairsheet::format_xlsx {
 
 using format_package::XmlAttributes;
 using format_package::XmlName;
+using format_package::XmlNamespace;
 using format_package::XmlStreamHandler;
 using format_package::XmlStreamParser;
 using format_package::ZipLimits;
@@ -36,9 +37,8 @@ using workbook::WorkbookError;
 
 namespace {
 
-bool isMain(std::string_view uri) {
-    return uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+bool isMain(const XmlName& name) {
+    return name.ns == XmlNamespace::SpreadsheetMain;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -124,7 +124,7 @@ public:
     std::vector<Entry> sheets;
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
-        if (!isMain(name.uri))
+        if (!isMain(name))
             return;
         if (name.local == "workbook") {
             isWorkbook = true;
@@ -141,7 +141,7 @@ public:
                 entry.name = decodeEscapes(*value);
             // r:id, whatever prefix and relationships namespace (transitional or strict).
             for (const auto& attribute : attributes.all())
-                if (attribute.name.local == "id" && !attribute.name.uri.empty())
+                if (attribute.name.local == "id" && attribute.name.ns != XmlNamespace::None)
                     entry.relationshipId = attribute.value;
             sheets.push_back(std::move(entry));
         }
@@ -159,7 +159,7 @@ public:
     std::vector<std::uint32_t> cellFormatIds;
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
-        if (!isMain(name.uri))
+        if (!isMain(name))
             return;
         if (name.local == "cellXfs") {
             inCellXfs_ = true;
@@ -176,7 +176,7 @@ public:
         }
     }
     void endElement(const XmlName& name) override {
-        if (isMain(name.uri) && name.local == "cellXfs")
+        if (isMain(name) && name.local == "cellXfs")
             inCellXfs_ = false;
     }
     void characters(std::string_view) override {}
@@ -237,7 +237,7 @@ public:
     explicit SharedStringsHandler(BookContext& book) : book_(book) {}
 
     void startElement(const XmlName& name, const XmlAttributes&) override {
-        if (!isMain(name.uri))
+        if (!isMain(name))
             return;
         if (name.local == "si")
             inItem_ = true;
@@ -245,7 +245,7 @@ public:
             collector_.start(name.local);
     }
     void endElement(const XmlName& name) override {
-        if (!isMain(name.uri) || !inItem_)
+        if (!isMain(name) || !inItem_)
             return;
         if (name.local != "si") {
             collector_.end(name.local);
@@ -273,7 +273,7 @@ public:
     WorksheetHandler(const BookContext& book, Sheet& sheet) : book_(book), sheet_(sheet) {}
 
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
-        if (!isMain(name.uri))
+        if (!isMain(name))
             return;
         const std::string_view local = name.local;
         if (!inSheetData_) {
@@ -300,7 +300,7 @@ public:
     }
 
     void endElement(const XmlName& name) override {
-        if (!isMain(name.uri) || !inSheetData_)
+        if (!isMain(name) || !inSheetData_)
             return;
         const std::string_view local = name.local;
         if (inCell_) {

@@ -12,6 +12,7 @@
 
 using pairsheet::format_package::XmlAttributes;
 using pairsheet::format_package::XmlName;
+using pairsheet::format_package::XmlNamespace;
 using pairsheet::format_package::XmlStreamHandler;
 using pairsheet::format_package::XmlStreamParser;
 using pairsheet::format_package::ZipLimits;
@@ -62,16 +63,31 @@ std::string messageOf(const std::function<void()>& call) {
     return "(kein Fehler)";
 }
 
+std::string namespaceText(XmlNamespace ns) {
+    switch (ns) {
+    case XmlNamespace::None:
+        return "";
+    case XmlNamespace::SpreadsheetMain:
+        return "main";
+    case XmlNamespace::OdfTable:
+        return "table";
+    case XmlNamespace::Other:
+        return "other";
+    default:
+        return "odf";
+    }
+}
+
 // Records events as one line each, so a comparison shows the whole stream.
 class Recorder : public XmlStreamHandler {
 public:
     std::string log;
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         flushText();
-        log += "<" + std::string(name.uri) + "|" + std::string(name.local);
+        log += "<" + namespaceText(name.ns) + "|" + std::string(name.local);
         for (const auto& attribute : attributes.all())
-            log += " " + std::string(attribute.name.uri) + "|" + std::string(attribute.name.local) +
-                   "=" + std::string(attribute.value);
+            log += " " + namespaceText(attribute.name.ns) + "|" +
+                   std::string(attribute.name.local) + "=" + std::string(attribute.value);
         log += ">\n";
     }
     void endElement(const XmlName& name) override {
@@ -152,13 +168,14 @@ TEST(ZipPackage, stopsInflatingAtTheLimits) {
 
 TEST(XmlStreamParser, resolvesNamespacesAndReferences) {
     const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<x:workbook xmlns:x=\"urn:main\" xmlns:r=\"urn:rel\">"
+                                 "<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/"
+                                 "spreadsheetml/2006/main\" xmlns:r=\"urn:rel\">"
                                  "<x:sheet name=\"A&amp;B\" r:id=\"rId1\"/>"
                                  "<x:t>&lt;&#x20AC;&#8364;&gt;</x:t></x:workbook>";
-    const std::string expected = "<urn:main|workbook>\n"
-                                 "<urn:main|sheet |name=A&B urn:rel|id=rId1>\n"
+    const std::string expected = "<main|workbook>\n"
+                                 "<main|sheet |name=A&B other|id=rId1>\n"
                                  "</sheet>\n"
-                                 "<urn:main|t>\n"
+                                 "<main|t>\n"
                                  "'<€€>'\n"
                                  "</t>\n"
                                  "</workbook>\n";
@@ -174,12 +191,55 @@ TEST(XmlStreamParser, resolvesNamespacesAndReferences) {
     EXPECT_EQ(bytewise.log, expected);
 }
 
+// A prefix stands for the namespace its nearest declaration binds, from the tag that declares it
+// to that tag's end; unprefixed elements are in the default namespace, unprefixed attributes in
+// none.
+TEST(XmlStreamParser, resolvesPrefixesInTheirScope) {
+    const std::string main = "\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const std::string table = "\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"";
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string events;
+    } cases[] = {
+        {"default namespace", "<worksheet xmlns=" + main + "><row r=\"1\"/></worksheet>",
+         "<main|worksheet>\n<main|row |r=1>\n</row>\n</worksheet>\n"},
+        {"strict spreadsheetml",
+         "<s:row xmlns:s=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"/>",
+         "<main|row>\n</row>\n"},
+        {"foreign namespace, same local name", "<x:row xmlns:x=\"urn:foreign\" r=\"1\"/>",
+         "<other|row |r=1>\n</row>\n"},
+        {"no namespace", "<row/>", "<|row>\n</row>\n"},
+        {"redeclared inside, restored after",
+         "<p:a xmlns:p=" + main + "><p:b xmlns:p=\"urn:x\"><p:c/></p:b><p:d/></p:a>",
+         "<main|a>\n<other|b>\n<other|c>\n</c>\n</b>\n<main|d>\n</d>\n</a>\n"},
+        {"default namespace undeclared inside",
+         "<a xmlns=" + main + "><b xmlns=\"\"><c/></b><d/></a>",
+         "<main|a>\n<|b>\n<|c>\n</c>\n</b>\n<main|d>\n</d>\n</a>\n"},
+        {"declared after its use in the same tag",
+         "<t:table-cell t:style-name=\"ce1\" xmlns:t=" + table + "/>",
+         "<table|table-cell table|style-name=ce1>\n</table-cell>\n"},
+        {"xml prefix needs no declaration", "<t xml:space=\"preserve\"/>",
+         "<|t other|space=preserve>\n</t>\n"},
+        {"two prefixes for one namespace",
+         "<a xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:v=\"1\" q:w=\"2\"/>",
+         "<|a other|v=1 other|w=2>\n</a>\n"},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        XmlStreamParser::parse(c.document, recorder, "m.xlsx", "p.xml");
+        EXPECT_EQ(recorder.log, c.events) << c.what;
+    }
+}
+
 TEST(XmlStreamParser, refusesDoctypesAndBrokenXml) {
     const std::string laughs = "<?xml version=\"1.0\"?>\n"
                                "<!DOCTYPE lolz [<!ENTITY lol \"lol\">"
                                "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">]>\n"
                                "<lolz>&lol2;</lolz>";
     const std::string external = "<!DOCTYPE a SYSTEM \"file:///etc/passwd\"><a/>";
+    const char* kRefusedAtTagStart = "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" ist "
+                                     "kein gültiges XML (Zeile 1, Spalte 1).";
     const char* kRefusedDoctype = "Die Datei \"m.xlsx\" wird nicht gelesen: der Teil \"p.xml\" "
                                   "enthält eine DOCTYPE-Deklaration, die in einer Arbeitsmappe "
                                   "nicht vorkommt.";
@@ -195,6 +255,16 @@ TEST(XmlStreamParser, refusesDoctypesAndBrokenXml) {
                                "gültiges XML (Zeile 1, Spalte 4)."},
         {"<a><b>", "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" ist kein gültiges XML "
                    "(Zeile 1, Spalte 7)."},
+        // Well-formed XML that breaks the namespace rules.
+        {"<a>\n <p:b/></a>", "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" ist kein "
+                             "gültiges XML (Zeile 2, Spalte 2)."},
+        {"<a p:x=\"1\"/>", kRefusedAtTagStart},
+        {"<a xmlns:p=\"\"/>", kRefusedAtTagStart},
+        {"<a xmlns:xml=\"urn:x\"/>", kRefusedAtTagStart},
+        {"<a xmlns:xmlns=\"urn:x\"/>", kRefusedAtTagStart},
+        {"<a xmlns=\"http://www.w3.org/XML/1998/namespace\"/>", kRefusedAtTagStart},
+        {"<a:b:c xmlns:a=\"urn:x\"/>", kRefusedAtTagStart},
+        {"<a xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:v=\"1\" q:v=\"2\"/>", kRefusedAtTagStart},
     };
     for (const Case& c : cases) {
         Recorder recorder;
