@@ -2,11 +2,13 @@
 
 #include "AtomicFileReplacement.h"
 #include "CallProgress.h"
+#include "Cancellation.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
 #include "DispatchSupport.h"
 #include "OdsReader.h"
 #include "OdsWriter.h"
+#include "ReadProgress.h"
 #include "RemoteServer.h"
 #include "SaveFormat.h"
 #include "SystemErrorReason.h"
@@ -18,6 +20,7 @@
 #include "ZipPackage.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -136,6 +139,19 @@ private:
     std::uint64_t allRows_;
 };
 
+// A reader's bytes as the call's progress, scaled into its 32-bit fields. The program may ask to
+// give the read up at every step.
+void reportReadOrStop(std::uint64_t consumed, std::uint64_t total) {
+    if (automation::callStopRequested())
+        throw automation::OperationCancelled();
+    while (total > UINT32_MAX) {
+        consumed >>= 1;
+        total >>= 1;
+    }
+    automation::reportProgress(
+        {static_cast<std::uint32_t>(consumed), static_cast<std::uint32_t>(total)});
+}
+
 using Writer = std::function<void(const fs::path&)>;
 
 Writer writerFor(std::span<const workbook::SheetOutput> sheets, const std::string& fileName) {
@@ -166,6 +182,7 @@ workbook::Workbook openWorkbookFile(const std::string& fileName) {
         throwRefusal("\"" + fileName + "\" ist ein Ordner und keine Arbeitsmappe");
     try {
         const ThrowingAllocation throwing;
+        const workbook::ReadProgressScope reporting(reportReadOrStop);
         workbook::Workbook book;
         switch (sniff(fileName)) {
         case FileKind::Xls:

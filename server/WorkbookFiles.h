@@ -14,8 +14,10 @@ namespace pairsheet::server {
 // container is an Excel 97-2003 workbook, a zip package whose officeDocument relationship names
 // a part it holds an Excel workbook, a zip package whose mimetype (or, without one, manifest)
 // names an OpenDocument spreadsheet an .ods file; anything else is read as text with separated
-// values. Throws AutomationError (kException) with the German
-// description: 'Die Datei "x" wurde nicht gefunden', or the reader's own message.
+// values. The bytes read so far go out as the call's progress; once the program asks to give the
+// call up, the read stops with automation::OperationCancelled. Throws AutomationError
+// (kException) with the German description: 'Die Datei "x" wurde nicht gefunden', or the
+// reader's own message.
 workbook::Workbook openWorkbookFile(const std::string& fileName);
 
 // Saves the cells as a workbook with one sheet, the format chosen by the extension of fileName

@@ -2,6 +2,7 @@
 
 #include "CsvText.h"
 #include "MessageText.h"
+#include "ReadProgress.h"
 #include "SystemErrorReason.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
@@ -152,6 +153,7 @@ public:
             pos += (text_[pos] == '\r' && pos + 1 < size && text_[pos + 1] == '\n') ? 2 : 1;
             if (pos == size)
                 return; // the last line's break opens no further row
+            workbook::reportBytesRead(pos, size);
             ++row;
             column = 1;
             if (mapped_)

@@ -1,6 +1,7 @@
 #include "ZipPackage.h"
 
 #include "MessageText.h"
+#include "ReadProgress.h"
 #include "SystemErrorReason.h"
 #include "WorkbookError.h"
 
@@ -62,6 +63,10 @@ struct ZipPackage::Impl {
     std::unordered_map<std::string, std::size_t> exactIndex;
     std::unordered_map<std::string, std::size_t> foldedIndex;
     std::uint64_t inflated = 0;
+    // The archive's size, and the compressed bytes of the members read to their end, for the
+    // progress of a read.
+    std::uint64_t archiveBytes = 0;
+    std::uint64_t compressedRead = 0;
 
     [[noreturn]] void fail(const std::string& detail) const {
         throw WorkbookError("Die Datei \"" + displayName + "\" " + detail);
@@ -143,6 +148,13 @@ struct ZipPackage::Impl {
         return std::nullopt;
     }
 
+    void reportRead(double memberCompressedBytes) const {
+        workbook::reportBytesRead(
+            std::min(archiveBytes,
+                     compressedRead + static_cast<std::uint64_t>(memberCompressedBytes)),
+            archiveBytes);
+    }
+
     // Inflates a member in pieces. libzip checks the CRC-32 of the whole member against the
     // central directory when the last piece has been read; the size is checked here, so a damaged
     // entry is never read as different values.
@@ -165,6 +177,11 @@ struct ZipPackage::Impl {
         std::unique_ptr<zip_file_t, ZipFileClose> member(zip_fopen_index(archive.get(), entry, 0));
         if (!member)
             unreadable();
+        // A member's compressed bytes count as read in step with its inflated ones.
+        const double compressedPerByte =
+            (stat.valid & ZIP_STAT_COMP_SIZE) && stat.size > 0
+                ? static_cast<double>(stat.comp_size) / static_cast<double>(stat.size)
+                : 0;
         std::uint64_t memberBytes = 0;
         std::vector<char> buffer(kChunkSize);
         for (;;) {
@@ -191,7 +208,10 @@ struct ZipPackage::Impl {
             memberBytes += chunk;
             inflated += chunk;
             sink(std::string_view(buffer.data(), static_cast<std::size_t>(chunk)));
+            reportRead(compressedPerByte * static_cast<double>(memberBytes));
         }
+        compressedRead +=
+            static_cast<std::uint64_t>(compressedPerByte * static_cast<double>(stat.size));
         if (memberBytes != stat.size)
             fail("ist beschädigt: der Teil \"" + name + "\" ist " + std::to_string(memberBytes) +
                  " Bytes lang, das Inhaltsverzeichnis nennt " + std::to_string(stat.size) +
@@ -211,9 +231,13 @@ ZipPackage ZipPackage::openFile(const std::filesystem::path& file, ZipLimits lim
     std::error_code ignored; // a file that cannot be inspected fails to open below
     if (std::filesystem::is_directory(file, ignored))
         throw workbook::readFailure(impl->displayName, EISDIR);
-    if (std::filesystem::is_regular_file(file, ignored) &&
-        std::filesystem::file_size(file, ignored) == 0)
-        impl->fail("ist leer.");
+    if (std::filesystem::is_regular_file(file, ignored)) {
+        const std::uintmax_t size = std::filesystem::file_size(file, ignored);
+        if (size == 0)
+            impl->fail("ist leer.");
+        if (!ignored)
+            impl->archiveBytes = size;
+    }
     impl->openArchive([&](zip_error_t* error) {
         // A length of -1 takes the file up to its end.
         return zip_source_file_create(file.c_str(), 0, -1, error);
@@ -229,6 +253,7 @@ ZipPackage ZipPackage::openBytes(std::string_view bytes, const std::string& disp
     if (bytes.empty())
         impl->fail("ist leer.");
     impl->ownedBytes.assign(bytes);
+    impl->archiveBytes = bytes.size();
     impl->openArchive([&](zip_error_t* error) {
         return zip_source_buffer_create(impl->ownedBytes.data(), impl->ownedBytes.size(), 0, error);
     });

@@ -8,6 +8,7 @@
 #include "MessageText.h"
 #include "NumberFormatTable.h"
 #include "Ole2DirectoryCheck.h"
+#include "ReadProgress.h"
 #include "Utf16.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
@@ -157,6 +158,7 @@ private:
     }
 
     Record nextRecord(std::size_t& pos) const {
+        workbook::reportBytesRead(pos, stream_.size());
         if (stream_.size() - pos < 4)
             corrupt("die Arbeitsmappe endet mitten in einem Datensatz");
         Record record;

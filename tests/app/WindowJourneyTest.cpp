@@ -3,6 +3,7 @@
 #include "BackgroundTask.h"
 #include "Dispatch.h"
 #include "FakeUserInterface.h"
+#include "GridDump.h"
 #include "LoadTable.h"
 #include "PaintCounter.h"
 #include "SavedWorkbook.h"
@@ -131,6 +132,43 @@ private slots:
         QCOMPARE(ui.messages, std::vector<std::string>{"Daten wurden erfolgreich gespeichert"});
         QVERIFY2(test::readSavedWorkbook("csv", asCsv) == test::expectedWorkbook("", result),
                  "the saved CSV differs from the result grid");
+    }
+
+    // Escape once the server reports how far it has read the file (its progress counts the
+    // file's bytes, the conversion after it counts rows) leaves the table loaded before exactly
+    // as it was, without an error box.
+    void escapeWhileTheServerReadsKeepsTheTable() {
+        automation::AutomationRuntime runtime;
+        QTemporaryDir folder;
+        const std::filesystem::path dir = folder.path().toStdString();
+        writeTables(dir / "Rechnungen.csv", dir / "Zahlungen.csv");
+        const std::uint64_t fileBytes = std::filesystem::file_size(dir / "Rechnungen.csv");
+        test::FakeUserInterface ui;
+        ui.openAnswers = {(kTables / "table1.xls").string(), (dir / "Rechnungen.csv").string()};
+        TForm1 form(ui);
+        form.show();
+        QPushButton* load = form.findChild<QPushButton*>("BitBtn1");
+        QLabel* status = form.findChild<QLabel*>("Label1");
+        const TableGrid& table = form.findChild<TableGridView*>("StringGrid1")->gridModel()->grid();
+        load->click();
+        const QString statusBefore = status->text();
+        const std::string tableBefore = test::dumpGrid(table);
+
+        bool escapedWhileReading = false;
+        connect(form.findChild<BackgroundTask*>(), &BackgroundTask::progressed, &form,
+                [&](std::uint32_t, std::uint32_t total) {
+                    if (escapedWhileReading || total != fileBytes)
+                        return;
+                    escapedWhileReading = true;
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                });
+        load->click();
+
+        QVERIFY(escapedWhileReading);
+        QCOMPARE(status->text(), statusBefore);
+        QCOMPARE(test::dumpGrid(table), tableBefore);
+        QCOMPARE(ui.errors, std::vector<std::string>{});
+        QVERIFY(ui.messages.empty());
     }
 
     // Each step on a big table is cancelled once with Escape and then run to its end. While the
