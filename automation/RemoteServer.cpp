@@ -40,6 +40,11 @@ void requestStop(int) {
     stopRequested = 1;
 }
 
+// Whether serveOverPipes answers calls on this thread, and the signal mask it restores once a
+// call that held the stop signals has sent its reply.
+thread_local bool serving = false;
+thread_local std::optional<sigset_t> maskBeforeHold;
+
 // Thrown by a sink to stop encoding once the pipe has failed; the outcome is kept beside it.
 struct StreamAbandoned {};
 
@@ -555,6 +560,17 @@ bool callStopRequested() {
     return stopRequested != 0;
 }
 
+bool holdStopUntilReply() {
+    if (serving && !maskBeforeHold) {
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, kStopCallSignal);
+        sigaddset(&stopSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, &maskBeforeHold.emplace());
+    }
+    return callStopRequested();
+}
+
 int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
     ::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop {};
@@ -583,6 +599,10 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
         return found->second;
     };
 
+    struct Serving {
+        Serving() { serving = true; }
+        ~Serving() { serving = false; }
+    } const servingHere;
     std::string payload;
     const wire::ByteSink toProgram = [outFd](std::string_view bytes) {
         if (writeAll(outFd, bytes, std::nullopt) != Io::Done)
@@ -648,6 +668,12 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
             return 1;
         }
         reply = {};
+        // A stop or SIGTERM held back during the call arrives now; a stop concerns only the
+        // call just answered.
+        if (maskBeforeHold) {
+            pthread_sigmask(SIG_SETMASK, &*maskBeforeHold, nullptr);
+            maskBeforeHold.reset();
+        }
         stopRequested = 0;
         if (quit)
             return 0;

@@ -47,6 +47,13 @@ inline constexpr int kStopCallSignal = SIGUSR1;
 // been sent.
 bool callStopRequested();
 
+// In a server process: returns callStopRequested(), and from then on until the call's reply has
+// been sent, a request to give the call up and SIGTERM (by which the program ends a server) wait.
+// A call that is about to do what it cannot take back (a file renamed over the one it replaces)
+// decides here, so that it either stops or finishes with its reply telling the program so.
+// Outside serveOverPipes it only returns callStopRequested().
+bool holdStopUntilReply();
+
 // The exit code of a server process whose memory ran out.
 inline constexpr int kServerOutOfMemoryExit = 86;
 

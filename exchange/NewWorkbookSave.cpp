@@ -1,5 +1,7 @@
 #include "NewWorkbookSave.h"
 
+#include "Cancellation.h"
+
 #include <cstdint>
 #include <exception>
 
@@ -66,7 +68,16 @@ bool saveNewWorkbook(const std::string& fileName,
         }
         std::rethrow_exception(saveFailure);
     }
-    quitServer();
+    // The server has saved the file, so a cancel that came meanwhile came too late to keep it
+    // from being replaced: the save is done. The quit calls such a cancel refuses, and the
+    // server it ends, are its doing and no failure of the save.
+    try {
+        quitServer();
+    } catch (const std::exception&) {
+        if (const auto cancellation = automation::Cancellation::current();
+            !cancellation || !cancellation->isCancelled())
+            throw;
+    }
     return result;
 }
 

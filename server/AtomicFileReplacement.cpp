@@ -173,13 +173,14 @@ void AtomicFileReplacement::keepOwnerAndPermissions(int fd) {
         throwSystemError(errno);
 }
 
-void AtomicFileReplacement::commit() {
+void AtomicFileReplacement::commit(const std::function<void()>& confirm) {
     {
         const OpenFile written(calls_, temporary_, O_RDWR);
         keepOwnerAndPermissions(written.fd());
         if (calls_.fsync(written.fd()) != 0)
             throwSystemError(errno);
     }
+    confirm();
     if (calls_.rename(temporary_.c_str(), target_.path.c_str()) != 0)
         throwSystemError(errno);
     committed_ = true;

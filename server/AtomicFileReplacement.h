@@ -3,6 +3,7 @@
 #include "FileSystemCalls.h"
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace pairsheet::server {
@@ -49,9 +50,11 @@ public:
     // where the process may set them (an ordinary user cannot give a file away: the file then
     // belongs to the saving user, and when the group cannot be kept either its permission bits
     // take those of others, so that no one gains access through the saving user's group). A new
-    // file gets 0666 less the umask. Then flushes it, renames it over the target and flushes the
-    // folder. Throws std::system_error; up to the rename the target is unchanged.
-    void commit();
+    // file gets 0666 less the umask. Then flushes it and calls confirm, the last moment to give
+    // the replacement up: what confirm throws passes on with the target unchanged, and the
+    // destructor removes the temporary file. Otherwise renames it over the target and flushes
+    // the folder. Throws std::system_error; up to the rename the target is unchanged.
+    void commit(const std::function<void()>& confirm);
 
 private:
     void keepOwnerAndPermissions(int fd);

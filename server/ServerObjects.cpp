@@ -303,7 +303,7 @@ Variant WorkbookObject::invoke(std::string_view member, InvokeKind kind,
             sheets.push_back({sheet->name(), texts.back(), sheet->panesFrozen ? sheet->splitRow : 0,
                               filterBlockOf(*sheet)});
         }
-        saveWorkbookFile(sheets, fileName);
+        saveWorkbookFile(sheets, fileName, *app_->fileSystem);
         book_->name = std::filesystem::path(fileName).filename().string();
         return {};
     }

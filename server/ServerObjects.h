@@ -2,6 +2,7 @@
 
 #include "CellAddress.h"
 #include "Dispatch.h"
+#include "FileSystemCalls.h"
 #include "SheetModel.h"
 #include "VariantText.h"
 
@@ -30,6 +31,7 @@ struct ApplicationModel {
     std::shared_ptr<WorkbookModel> activeWorkbook;
     automation::LocaleSettings locale;
     std::uint64_t maxValueCells = 0; // the largest Range.Value delivered at once
+    FileSystemCalls* fileSystem = &FileSystemCalls::system(); // the calls by which SaveAs replaces
 
     // Throws once Quit has ended the server.
     void checkRunning() const;

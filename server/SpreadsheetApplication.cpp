@@ -18,9 +18,10 @@ std::uint64_t valueCellLimit() {
 }
 
 std::shared_ptr<automation::DispatchObject>
-makeSpreadsheetApplication(std::uint64_t maxValueCells) {
+makeSpreadsheetApplication(std::uint64_t maxValueCells, FileSystemCalls& fileSystem) {
     auto app = std::make_shared<ApplicationModel>();
     app->maxValueCells = maxValueCells;
+    app->fileSystem = &fileSystem;
     app->locale = automation::LocaleSettings::fromEnvironment();
     return std::make_shared<ApplicationObject>(std::move(app));
 }

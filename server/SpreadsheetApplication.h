@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dispatch.h"
+#include "FileSystemCalls.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,9 @@ std::uint64_t valueCellLimit();
 // Failures throw automation::AutomationError with a German description; after Quit every call
 // fails. Numbers, dates and booleans saved as text are written in the locale of the environment.
 // A Range.Value of more than maxValueCells cells is refused with a message naming the file.
+// SaveAs replaces files through fileSystem.
 std::shared_ptr<automation::DispatchObject>
-makeSpreadsheetApplication(std::uint64_t maxValueCells = valueCellLimit());
+makeSpreadsheetApplication(std::uint64_t maxValueCells = valueCellLimit(),
+                           FileSystemCalls& fileSystem = FileSystemCalls::system());
 
 } // namespace pairsheet::server

@@ -251,9 +251,10 @@ void saveWorkbookFile(std::span<const workbook::SheetOutput> sheets, const std::
                 "Die Datei \"" + fileName +
                 "\" konnte nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus");
         }
-        if (automation::callStopRequested())
-            throw automation::AutomationError(automation::kException, "Abgebrochen");
-        replacement.commit();
+        replacement.commit([] {
+            if (automation::holdStopUntilReply())
+                throw automation::OperationCancelled();
+        });
     } catch (const std::system_error& e) {
         failSave(fileName, e.code().value());
     }

@@ -27,9 +27,11 @@ workbook::Workbook openWorkbookFile(const std::string& fileName);
 // is created). The file is replaced atomically (see AtomicFileReplacement), keeping its permission
 // bits, owner and group where permitted; on any failure the temporary file is removed and an
 // existing file stays as it was. A folder, named pipe, device or socket under the name, and a file
-// the user may not write, are refused before anything is created. Throws AutomationError
-// (kException) with 'Die Datei "x" ist schreibgeschützt.', 'Die Datei "x" konnte nicht gespeichert
-// werden: <Grund>' or the writer's own message.
+// the user may not write, are refused before anything is created. A request to give the call up
+// is heeded until the written file is about to take the target's place (OperationCancelled, the
+// target untouched); from there on it waits for the reply, which reports the file saved. Throws
+// AutomationError (kException) with 'Die Datei "x" ist schreibgeschützt.', 'Die Datei "x" konnte
+// nicht gespeichert werden: <Grund>' or the writer's own message.
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
                       const std::string& fileName,
                       FileSystemCalls& calls = FileSystemCalls::system());

@@ -1,19 +1,27 @@
 // A server busy with a long call: Workbooks.Open reports how far it has read and gives the read
-// up when asked.
+// up when asked, and a cancel that meets a save just before or after its rename has one outcome
+// only: the target untouched, or the file saved and the save reported as done.
 #include "CallProgress.h"
 #include "Cancellation.h"
 #include "CellSources.h"
 #include "Dispatch.h"
 #include "LoadTable.h"
 #include "RemoteServer.h"
+#include "SaveWorkbook.h"
+#include "SavedWorkbook.h"
 #include "TempFolder.h"
 #include "XlsxWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -108,5 +116,97 @@ TEST_P(StopDuringRead, openGivesTheReadUpWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CsvAndXlsx, StopDuringRead, ::testing::Values("csv", "xlsx"));
+
+// Where the gated server stops a save, whether the program also ends the server there, and
+// whether the file must then be saved.
+struct LateCancelCase {
+    const char* name;
+    const char* gateCall;
+    bool endServer;
+    bool saved;
+};
+
+void PrintTo(const LateCancelCase& lateCancel, std::ostream* out) {
+    *out << lateCancel.name;
+}
+
+class LateCancel : public ServerStop, public ::testing::WithParamInterface<LateCancelCase> {
+protected:
+    void SetUp() override {
+        const fs::path server = fs::path(PAIRSHEET_BIN_DIR) / "gated_save_server";
+        automation::registerServer("Excel.Application", automation::processServerFactory(server));
+        for (const char* fifo : {"arrived", "release"})
+            ASSERT_EQ(::mkfifo((gate.path() / fifo).c_str(), 0600), 0);
+        ::setenv("PAIRSHEET_GATE_CALL", GetParam().gateCall, 1);
+        ::setenv("PAIRSHEET_GATE_DIR", gate.path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("PAIRSHEET_GATE_CALL");
+        ::unsetenv("PAIRSHEET_GATE_DIR");
+        ServerStop::TearDown();
+    }
+
+    // Blocks until the server stands at the gate.
+    void waitAtGate() const {
+        const int fd = ::open((gate.path() / "arrived").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        char byte = 0;
+        EXPECT_EQ(::read(fd, &byte, 1), 1);
+        ::close(fd);
+    }
+    // Lets a server at the gate go on. A server that has been ended holds the FIFO no longer:
+    // the opening then fails at once (ENXIO) instead of waiting for a reader.
+    void openGate() const {
+        const int fd = ::open((gate.path() / "release").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            EXPECT_TRUE(GetParam().endServer) << "a server not ended waits at the gate";
+            return;
+        }
+        const char byte = 1;
+        EXPECT_EQ(::write(fd, &byte, 1), 1);
+        ::close(fd);
+    }
+
+    test::TempFolder gate{"server-gate"};
+};
+
+TEST_P(LateCancel, cancelEitherKeepsTheTargetOrTheSaveIsDone) {
+    const fs::path file = folder.path() / "Ergebnis.csv";
+    std::ofstream(file, std::ios::binary) << "alte Datei\n";
+    const TableGrid result = test::sampleResultGrid();
+    const auto cancellation = std::make_shared<automation::Cancellation>();
+    std::optional<bool> saved;
+    std::thread worker([&] {
+        const automation::CancellationScope scope(cancellation);
+        try {
+            saved = SaveGridToWorkbook(result, "Morvalent Pairsheet", file.string());
+        } catch (const std::exception&) {
+        }
+    });
+    waitAtGate();
+    cancellation->cancel();
+    if (GetParam().endServer)
+        cancellation->endServers();
+    openGate();
+    worker.join();
+
+    EXPECT_EQ(test::folderEntries(folder.path()), std::vector<std::string>{"Ergebnis.csv"})
+        << "no temporary file is left";
+    if (GetParam().saved) {
+        EXPECT_EQ(saved, std::optional<bool>(true)) << "the save is reported as done";
+        EXPECT_EQ(test::readSavedWorkbook("csv", file), test::expectedWorkbook("", result));
+    } else {
+        EXPECT_EQ(saved, std::nullopt) << "the cancelled save reports no result";
+        EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheReplacement, LateCancel,
+    ::testing::Values(LateCancelCase{"whileTheWrittenFileIsFlushed", "fsync", false, false},
+                      LateCancelCase{"endedWhileTheWrittenFileIsFlushed", "fsync", true, false},
+                      LateCancelCase{"duringTheRename", "rename", false, true},
+                      LateCancelCase{"endedDuringTheRename", "rename", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

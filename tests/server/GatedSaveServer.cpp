@@ -1,0 +1,84 @@
+// pairsheet-server with a gate in the calls that replace a saved file, so that a test can act
+// while a save stands at a chosen step. PAIRSHEET_GATE_CALL names the call: "fsync" (the first
+// one, which flushes the written file) or "rename". Arriving there, the server writes a byte into
+// the FIFO PAIRSHEET_GATE_DIR/arrived, then waits for a byte from the FIFO
+// PAIRSHEET_GATE_DIR/release.
+#include "AtomicFileReplacement.h"
+#include "FileSystemCalls.h"
+#include "RemoteServer.h"
+#include "SpreadsheetApplication.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using pairsheet::server::FileSystemCalls;
+
+int openRetrying(const std::string& path, int flags) {
+    int fd;
+    while ((fd = ::open(path.c_str(), flags)) < 0 && errno == EINTR) {
+    }
+    return fd;
+}
+
+void passByte(int fd, bool write) {
+    char byte = 1;
+    while ((write ? ::write(fd, &byte, 1) : ::read(fd, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
+class GatedCalls : public FileSystemCalls {
+public:
+    GatedCalls(std::string call, std::string folder)
+        : call_(std::move(call)), folder_(std::move(folder)) {}
+
+    int fsync(int fd) override {
+        passGate("fsync");
+        return FileSystemCalls::fsync(fd);
+    }
+    int rename(const char* from, const char* to) override {
+        passGate("rename");
+        return FileSystemCalls::rename(from, to);
+    }
+
+private:
+    void passGate(const std::string& call) {
+        if (call != call_ || passed_)
+            return;
+        passed_ = true;
+        // Opened for writing too, so that the test's opening for writing finds a reader and
+        // never waits, and the read below waits for the byte.
+        const int release = openRetrying(folder_ + "/release", O_RDWR);
+        passByte(openRetrying(folder_ + "/arrived", O_WRONLY), true);
+        passByte(release, false);
+    }
+
+    std::string call_;
+    std::string folder_;
+    bool passed_ = false;
+};
+
+} // namespace
+
+int main() {
+    namespace automation = pairsheet::automation;
+    namespace server = pairsheet::server;
+    const char* call = std::getenv("PAIRSHEET_GATE_CALL");
+    const char* folder = std::getenv("PAIRSHEET_GATE_DIR");
+    if (call == nullptr || folder == nullptr)
+        return 2;
+    // As in pairsheet-server.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    server::AtomicFileReplacement::removeTemporaryFileOnTermination();
+    GatedCalls calls(call, folder);
+    return automation::serveOverPipes(
+        server::makeSpreadsheetApplication(server::valueCellLimit(), calls),
+        automation::kServerRequestFd, automation::kServerReplyFd);
+}
