@@ -70,23 +70,28 @@ void BackgroundTask::runOnWorker(const std::function<void()>& work) {
     QEventLoop loop;
     std::atomic<bool> done = false;
     std::exception_ptr failure;
+    const std::uint64_t run = ++runs_;
     std::thread worker([&, cancellation = cancellation_] {
         {
             automation::CancellationScope scope(cancellation);
-            // Only the latest progress matters; one delivery at a time is on its way.
-            const automation::ProgressScope reporting([this](const automation::CallProgress& p) {
-                latestProgress_ = (std::uint64_t{p.done} << 32) | p.total;
-                if (!progressPosted_.exchange(true))
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this] {
-                            progressPosted_ = false;
-                            const std::uint64_t latest = latestProgress_;
-                            emit progressed(static_cast<std::uint32_t>(latest >> 32),
-                                            static_cast<std::uint32_t>(latest));
-                        },
-                        Qt::QueuedConnection);
-            });
+            // Only the latest progress matters; one delivery at a time is on its way. A delivery
+            // that arrives once its run has ended is dropped: it would show in the next run.
+            const automation::ProgressScope reporting(
+                [this, run](const automation::CallProgress& p) {
+                    latestProgress_ = (std::uint64_t{p.done} << 32) | p.total;
+                    if (!progressPosted_.exchange(true))
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, run] {
+                                progressPosted_ = false;
+                                if (run != runs_)
+                                    return;
+                                const std::uint64_t latest = latestProgress_;
+                                emit progressed(static_cast<std::uint32_t>(latest >> 32),
+                                                static_cast<std::uint32_t>(latest));
+                            },
+                            Qt::QueuedConnection);
+                });
             try {
                 work();
             } catch (...) {
@@ -112,6 +117,10 @@ void BackgroundTask::stopIfCancelled() {
     if (const auto cancellation = automation::Cancellation::current();
         cancellation && cancellation->isCancelled())
         throw WorkCancelled();
+}
+
+bool BackgroundTask::wasCancelled() const {
+    return cancellation_ && cancellation_->isCancelled();
 }
 
 void BackgroundTask::cancel() {

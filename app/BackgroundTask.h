@@ -50,6 +50,8 @@ public:
     static void stopIfCancelled();
 
     bool isRunning() const { return running_; }
+    // Whether cancel() was called during the latest run, also when its work finished all the same.
+    bool wasCancelled() const;
     // Asks the running work to stop; does nothing when none runs.
     void cancel();
     // A widget whose input still passes while work runs: the cancel control.
@@ -70,6 +72,8 @@ private:
     void runOnWorker(const std::function<void()>& work);
 
     bool running_ = false;
+    // The number of the latest run, counted on the GUI thread.
+    std::uint64_t runs_ = 0;
     std::shared_ptr<automation::Cancellation> cancellation_;
     QObject* passThrough_ = nullptr;
     // The latest progress of the worker (done in the high half), and whether it is on its way.

@@ -2,7 +2,9 @@
 
 #include "Bevel.h"
 #include "BusyCursor.h"
+#include "CallProgress.h"
 #include "ColumnNumber.h"
+#include "GridValueModel.h"
 #include "LoadTable.h"
 #include "MatchRun.h"
 #include "Pictures.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace pairsheet {
@@ -113,7 +116,7 @@ TForm1::~TForm1() = default;
 void TForm1::createControls() {
     model1_ = new TableGridModel(this);
     model2_ = new TableGridModel(this);
-    model3_ = new TableGridModel(this);
+    model3_ = new GridValueModel<ResultGrid>(this);
     model4_ = new TableGridModel(this);
     model5_ = new TableGridModel(this);
 
@@ -149,7 +152,7 @@ void TForm1::createControls() {
         field->installEventFilter(this);
         return field;
     };
-    const auto grid = [&](TableGridModel* model, const char* name, int x, int y, int w, int h) {
+    const auto grid = [&](GridCellsModel* model, const char* name, int x, int y, int w, int h) {
         return place(new TableGridView(model, this), name, x, y, w, h);
     };
 
@@ -418,12 +421,22 @@ void TForm1::BitBtn3Click() {
 
     const std::string column1 = Edit1->text().toStdString();
     const std::string column2 = Edit2->text().toStdString();
+    // The result refers to the tables as they are now; a later "Laden" leaves it as it is.
+    const std::shared_ptr<const TableGrid> table1 = model1_->snapshot();
+    const std::shared_ptr<const TableGrid> table2 = model2_->snapshot();
     // The run works on copies of the result and marks, which take the place of the grids on
-    // screen once it has ended; a cancelled run leaves the grids on screen untouched.
+    // screen once it has ended; a cancelled run stops at its next checkpoint and leaves the
+    // grids on screen untouched.
     struct MatchWork {
-        TableGrid result, marks1, marks2;
+        ResultGrid result;
+        TableGrid marks1, marks2;
         std::optional<MatchRunResult> run;
         std::exception_ptr failure;
+    };
+    const MatchCheckpoint checkpoint = [](std::uint64_t done, std::uint64_t total) {
+        BackgroundTask::stopIfCancelled();
+        automation::reportProgress(
+            {static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(total)});
     };
     MatchWork work;
     {
@@ -431,8 +444,9 @@ void TForm1::BitBtn3Click() {
         work = inBackground(Label9, kMatchingPhase, [&] {
             MatchWork copies{model3_->grid(), model4_->grid(), model5_->grid(), {}, {}};
             try {
-                copies.run = runMatch(model1_->grid(), column1, model2_->grid(), column2,
-                                      copies.result, copies.marks1, copies.marks2);
+                copies.run =
+                    runMatch(table1, column1, table2, column2, copies.result, copies.marks1,
+                             copies.marks2, defaultMemoryBudget(), {}, checkpoint);
             } catch (...) {
                 copies.failure = std::current_exception();
             }
@@ -440,6 +454,10 @@ void TForm1::BitBtn3Click() {
             return copies;
         });
     }
+    // The work may have passed its last check just before the cancel came: its result is
+    // dropped all the same.
+    if (task_->wasCancelled())
+        throw WorkCancelled();
     model3_->replace(std::move(work.result));
     model4_->replace(std::move(work.marks1));
     model5_->replace(std::move(work.marks2));

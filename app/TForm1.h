@@ -16,7 +16,9 @@ class QPushButton;
 namespace pairsheet {
 
 class Bevel;
+class ResultGrid;
 class TableGridModel;
+template <typename Grid> class GridValueModel;
 class TableGridView;
 class UserInterface;
 
@@ -103,7 +105,7 @@ private:
 
     TableGridModel* model1_;
     TableGridModel* model2_;
-    TableGridModel* model3_;
+    GridValueModel<ResultGrid>* model3_;
     TableGridModel* model4_;
     TableGridModel* model5_;
 

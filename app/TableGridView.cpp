@@ -1,6 +1,6 @@
 #include "TableGridView.h"
 
-#include "TableGridModel.h"
+#include "GridCellsModel.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -28,7 +28,7 @@ QString pastableCell(QString text) {
 
 } // namespace
 
-TableGridView::TableGridView(TableGridModel* model, QWidget* parent)
+TableGridView::TableGridView(GridCellsModel* model, QWidget* parent)
     : QTableView(parent), model_(model) {
     setModel(model_);
     setFocusPolicy(Qt::ClickFocus);
@@ -69,7 +69,7 @@ TableGridView::TableGridView(TableGridModel* model, QWidget* parent)
 }
 
 void TableGridView::followGrid() {
-    const TableGrid& grid = model_->grid();
+    const GridCells& grid = model_->grid();
     horizontalHeader()->setVisible(grid.fixedRows() > 0);
     const int row = grid.currentRow() - grid.fixedRows();
     if (row >= 0 && row < model_->rowCount())

@@ -6,7 +6,7 @@
 
 namespace pairsheet {
 
-class TableGridModel;
+class GridCellsModel;
 
 // A text grid on the window: a read-only view of a table grid model. Rows are 20 px high and
 // columns 64 px wide by default; the grid's fixed row is the horizontal header, shown only when
@@ -17,9 +17,9 @@ class TableGridView : public QTableView {
     Q_OBJECT
 
 public:
-    TableGridView(TableGridModel* model, QWidget* parent = nullptr);
+    TableGridView(GridCellsModel* model, QWidget* parent = nullptr);
 
-    TableGridModel* gridModel() const { return model_; }
+    GridCellsModel* gridModel() const { return model_; }
 
     // From now on the grid takes every drop and hands it on as filesDropped.
     void acceptFileDrops();
@@ -42,7 +42,7 @@ protected:
 private:
     void followGrid();
 
-    TableGridModel* model_;
+    GridCellsModel* model_;
 };
 
 } // namespace pairsheet

@@ -13,7 +13,7 @@ namespace {
 // A header row above one section of the result grid, read from the grid where it lies.
 class SectionTexts : public automation::TextCells {
 public:
-    SectionTexts(const TableGrid& result, std::vector<std::string> header, ResultSection section)
+    SectionTexts(const GridCells& result, std::vector<std::string> header, ResultSection section)
         : result_(result), header_(std::move(header)), section_(section) {}
     std::uint32_t rows() const override { return static_cast<std::uint32_t>(section_.rows) + 1; }
     std::uint32_t columns() const override { return static_cast<std::uint32_t>(section_.columns); }
@@ -25,7 +25,7 @@ public:
     }
 
 private:
-    const TableGrid& result_;
+    const GridCells& result_;
     std::vector<std::string> header_;
     ResultSection section_;
 };
@@ -90,7 +90,7 @@ std::vector<std::vector<std::string>> summaryRows(const RunFacts& run) {
     };
 }
 
-std::vector<HeaderedSheet> resultSheets(const TableGrid& result, const MatchCounts& counts,
+std::vector<HeaderedSheet> resultSheets(const GridCells& result, const MatchCounts& counts,
                                         const std::vector<std::string>& headers1,
                                         const std::vector<std::string>& headers2,
                                         std::vector<std::vector<std::string>> summary) {

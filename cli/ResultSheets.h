@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "GridCells.h"
 #include "MatchRun.h"
 #include "SaveSheets.h"
-#include "TableGrid.h"
 
 #include <ctime>
 #include <string>
@@ -37,7 +37,7 @@ std::vector<std::vector<std::string>> summaryRows(const RunFacts& run);
 // header texts of table 1 then of table 2 above the pairs), "Rest Tabelle 1" and "Rest Tabelle 2"
 // (each table's header texts above its rows left over) and "Zusammenfassung" (summary). The
 // sheets read their rows from result, which must outlive them unchanged.
-std::vector<HeaderedSheet> resultSheets(const TableGrid& result, const MatchCounts& counts,
+std::vector<HeaderedSheet> resultSheets(const GridCells& result, const MatchCounts& counts,
                                         const std::vector<std::string>& headers1,
                                         const std::vector<std::string>& headers2,
                                         std::vector<std::vector<std::string>> summary);

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -136,29 +137,37 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
         column2 = columnTextOf(column2, headers2, 2);
     }
 
-    TableGrid result;
-    TableGrid marks1;
-    TableGrid marks2;
+    // Without a result file only the counts are needed: no pair is kept.
+    const bool savesResult = args.size() == 5;
+    const auto shared1 = std::make_shared<const TableGrid>(std::move(table1));
+    const auto shared2 = std::make_shared<const TableGrid>(std::move(table2));
     MatchRunResult run;
+    ResultGrid result;
     {
         PhaseProgress progress(stderr, "Abgleich l\xC3\xA4uft");
-        run = runMatch(table1, column1, table2, column2, result, marks1, marks2,
-                       defaultMemoryBudget(), line.options);
+        if (savesResult) {
+            TableGrid marks1;
+            TableGrid marks2;
+            run = runMatch(shared1, column1, shared2, column2, result, marks1, marks2,
+                           defaultMemoryBudget(), line.options);
+        } else {
+            run = countMatches(*shared1, column1, *shared2, column2, line.options);
+        }
     }
     if (run.outcome != MatchOutcome::Done)
         return fail(kColumnNotSelected);
-    labelResultSections(result, run.counts, headers1, headers2);
 
     const int columnNumber1 = parseIntegerText(column1);
     const int columnNumber2 = parseIntegerText(column2);
-    if (args.size() == 5) {
+    if (savesResult) {
+        result.labelSections(headers1, headers2);
         PhaseProgress progress(stderr, "Ergebnis wird gespeichert");
         const bool saved =
             line.layout == ResultLayout::Sheets
                 ? SaveSheetsToWorkbook(
                       resultSheets(
-                          result, run.counts, line.header1 ? headers1 : columnNames(table1),
-                          line.header2 ? headers2 : columnNames(table2),
+                          result, run.counts, line.header1 ? headers1 : columnNames(*shared1),
+                          line.header2 ? headers2 : columnNames(*shared2),
                           summaryRows({line, run.counts, columnNumber1, columnNumber2, startedAt})),
                       args[4])
                 : SaveGridToWorkbook(result, std::string(kApplicationTitle), args[4]);

@@ -22,7 +22,7 @@ namespace {
 // the block lives.
 class GridTexts : public automation::TextCells {
 public:
-    explicit GridTexts(const TableGrid& grid) : grid_(grid) {}
+    explicit GridTexts(const GridCells& grid) : grid_(grid) {}
     std::uint32_t rows() const override { return static_cast<std::uint32_t>(grid_.rowCount()); }
     std::uint32_t columns() const override {
         return static_cast<std::uint32_t>(grid_.columnCount());
@@ -32,12 +32,12 @@ public:
     }
 
 private:
-    const TableGrid& grid_;
+    const GridCells& grid_;
 };
 
 } // namespace
 
-bool SaveGridToWorkbook(const TableGrid& grid, const std::string& sheetName,
+bool SaveGridToWorkbook(const GridCells& grid, const std::string& sheetName,
                         const std::string& fileName) {
     const int rows = grid.rowCount();
     const int columns = grid.columnCount();

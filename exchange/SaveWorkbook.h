@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableGrid.h"
+#include "GridCells.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ std::string CellRef(int row, int column);
 // AutomationError with the server's reason. The server is quit on every path. A grid larger than
 // the chosen format holds throws WorkbookError before the block is built or the server started,
 // with the message the server would give, naming the formats that hold it.
-bool SaveGridToWorkbook(const TableGrid& grid, const std::string& sheetName,
+bool SaveGridToWorkbook(const GridCells& grid, const std::string& sheetName,
                         const std::string& fileName);
 
 } // namespace pairsheet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GridCells.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,33 +21,33 @@ public:
 // table, the result and the marks. Texts are UTF-8. Counts are always at least 1; a cell never
 // written reads as the empty text. Built for big tables: memory is about the text bytes plus a
 // small fixed amount per cell, and growing the row count is amortised O(1).
-class TableGrid {
+class TableGrid final : public GridCells {
 public:
     TableGrid();
     TableGrid(const TableGrid&);
     TableGrid(TableGrid&&) noexcept;
     TableGrid& operator=(const TableGrid&);
     TableGrid& operator=(TableGrid&&) noexcept;
-    ~TableGrid();
+    ~TableGrid() override;
 
-    int rowCount() const;
-    int columnCount() const;
+    int rowCount() const override;
+    int columnCount() const override;
     // A count below 1 becomes 1. Growing adds empty rows/columns at the end, shrinking drops
     // cells outside. A row count at or below the fixed rows first lowers the fixed rows to the
     // new count minus 1. The current row moves to the last row when it falls outside.
     void setRowCount(int rows);
     void setColumnCount(int columns);
 
-    int fixedRows() const;
+    int fixedRows() const override;
     // Throws GridError("Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl") unless
     // 0 <= rows < rowCount(). Puts the current row on the first non-fixed row.
     void setFixedRows(int rows);
 
-    int currentRow() const;
+    int currentRow() const override;
     void setCurrentRow(int row);
 
     // The stored text, or empty outside the counts. The view is valid until the next change.
-    std::string_view cell(int column, int row) const;
+    std::string_view cell(int column, int row) const override;
     // Stores the text (the empty text empties the cell). Cells outside the counts are ignored.
     void setCell(int column, int row, std::string_view text);
     // Writes cells [0, texts.size()) of the row as setCell would, in one go; for filling large
@@ -76,7 +78,8 @@ void InsertGridRow(TableGrid& grid, int index);
 
 // The mark of a table row in its mark column: column 0 at the same row index. A mark can be read
 // and written at any row index >= 0 without sizing the grid first; unwritten rows read as empty.
-inline constexpr std::string_view kMatchedMark = "\xC3\x9C" "bernommen"; // "Übernommen"
+inline constexpr std::string_view kMatchedMark = "\xC3\x9C"
+                                                 "bernommen"; // "Übernommen"
 std::string_view readMark(const TableGrid& marks, int row);
 void writeMark(TableGrid& marks, int row, std::string_view mark);
 

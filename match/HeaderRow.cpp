@@ -1,7 +1,6 @@
 #include "HeaderRow.h"
 
 #include "ColumnNumber.h"
-#include "ResultSections.h"
 
 #include <algorithm>
 
@@ -14,13 +13,6 @@ std::string namesList(const std::vector<std::string>& headers) {
     for (const std::string& name : headers)
         list += (list.empty() ? "\"" : ", \"") + name + "\"";
     return list;
-}
-
-// The title in column 0 stays: a header text for that cell has no place in the title row.
-void writeBesideTitle(TableGrid& result, int titleRow, int firstColumn,
-                      const std::vector<std::string>& texts) {
-    for (std::size_t c = firstColumn == 0 ? 1 : 0; c < texts.size(); ++c)
-        result.setCell(firstColumn + static_cast<int>(c), titleRow, texts[c]);
 }
 
 } // namespace
@@ -62,19 +54,6 @@ std::string columnTextOf(std::string_view text, const std::vector<std::string>& 
                               " nicht; Spalten: " + namesList(headers));
     }
     return std::string(text);
-}
-
-void labelResultSections(TableGrid& result, const MatchCounts& counts,
-                         const std::vector<std::string>& headers1,
-                         const std::vector<std::string>& headers2) {
-    const ResultSections sections = resultSectionsOf(counts, static_cast<int>(headers1.size()),
-                                                     static_cast<int>(headers2.size()));
-    const int pairsTitle = sections.pairs.titleRow();
-    writeBesideTitle(result, pairsTitle, 0, headers1);
-    writeBesideTitle(result, pairsTitle, result.columnCount() - static_cast<int>(headers2.size()),
-                     headers2);
-    writeBesideTitle(result, sections.rest1.titleRow(), 0, headers1);
-    writeBesideTitle(result, sections.rest2.titleRow(), 0, headers2);
 }
 
 } // namespace pairsheet

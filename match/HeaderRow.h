@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MatchRun.h"
 #include "TableGrid.h"
 
 #include <stdexcept>
@@ -29,14 +28,5 @@ std::vector<std::string> takeHeaderRow(TableGrid& table);
 // tableNumber (1 or 2) names the table in the message.
 std::string columnTextOf(std::string_view text, const std::vector<std::string>& headers,
                          int tableNumber);
-
-// Writes the header texts into the title row of each section of a finished run's result, each
-// above its column: table 1's then table 2's in the row of "Übereinstimmungen", table 1's in the
-// row of "Rest Tabelle 1", table 2's in the row of "Rest Tabelle 2". The title keeps column 0,
-// so the header text of a table's first column is left out where that column is column 0 (always
-// for table 1, in "Rest Tabelle 2" for table 2). An empty list leaves its cells empty.
-void labelResultSections(TableGrid& result, const MatchCounts& counts,
-                         const std::vector<std::string>& headers1,
-                         const std::vector<std::string>& headers2);
 
 } // namespace pairsheet

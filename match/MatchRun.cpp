@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <limits>
 #include <optional>
 #include <span>
@@ -16,16 +15,8 @@ namespace pairsheet {
 
 namespace {
 
-constexpr std::string_view kMatchesTitle = "\xC3\x9C"
-                                           "bereinstimmungen"; // "Übereinstimmungen"
-constexpr std::string_view kRest1Title = "Rest Tabelle 1";
-constexpr std::string_view kRest2Title = "Rest Tabelle 2";
-
-// Bytes of one grid cell, of one row's entry in the grid's row table, and the longest text a
-// cell holds without the text arena (see TableGrid).
-constexpr std::uint64_t kCellBytes = 16;
-constexpr std::uint64_t kRowEntryBytes = 8;
-constexpr std::size_t kInlineTextBytes = 15;
+// Rows between two calls of the checkpoint, where the work does not say otherwise.
+constexpr std::size_t kRowsPerCheckpoint = SubstringPairs::kTargetsPerCheckpoint;
 
 // "123.456.789": digits grouped in threes the German way.
 std::string groupedDecimal(std::uint64_t value) {
@@ -49,11 +40,23 @@ std::optional<int> checkedColumn(std::string_view text, int columnCount) {
     return column;
 }
 
-// Steps 1 and 2 of every run: the result grid keeps only its title row and one empty row.
-void resetToTitleRows(TableGrid& result) {
-    result.setRowCount(1);
-    result.setRowCount(2);
-    result.setCell(0, 0, kMatchesTitle);
+// Both key columns (from 1), or the refusal of the run; a column text that is no integer throws
+// ConversionError.
+struct KeyColumns {
+    MatchOutcome outcome = MatchOutcome::Done;
+    int column1 = 0;
+    int column2 = 0;
+};
+
+KeyColumns checkedColumns(const TableGrid& table1, std::string_view column1Text,
+                          const TableGrid& table2, std::string_view column2Text) {
+    const std::optional<int> column1 = checkedColumn(column1Text, table1.columnCount());
+    if (!column1)
+        return {MatchOutcome::Column1Refused};
+    const std::optional<int> column2 = checkedColumn(column2Text, table2.columnCount());
+    if (!column2)
+        return {MatchOutcome::Column2Refused};
+    return {MatchOutcome::Done, *column1, *column2};
 }
 
 void clearMarks(TableGrid& marks) {
@@ -61,22 +64,12 @@ void clearMarks(TableGrid& marks) {
     marks.clearRow(0);
 }
 
-// Text bytes a row's copy puts into the result grid's text arena.
-std::uint64_t arenaBytesOfRow(const TableGrid& table, int row) {
-    std::uint64_t bytes = 0;
-    for (int c = 0; c < table.columnCount(); ++c) {
-        const std::size_t size = table.cell(c, row).size();
-        if (size > kInlineTextBytes)
-            bytes += size;
-    }
-    return bytes;
-}
-
 // The data cells of one column as the match compares them: views of the grid's own texts, or
 // of their normalised copies held here when the options change texts.
 class ColumnTexts {
 public:
-    ColumnTexts(const TableGrid& table, int column, const MatchOptions& options) {
+    ColumnTexts(const TableGrid& table, int column, const MatchOptions& options,
+                const std::function<void()>& checkpoint) {
         const auto rows = static_cast<std::size_t>(table.rowCount() - 1);
         views_.resize(rows);
         if (options.changesTexts())
@@ -84,6 +77,8 @@ public:
         for (std::size_t r = 0; r < rows; ++r) {
             const std::string_view text = table.cell(column, static_cast<int>(r) + 1);
             if (options.changesTexts()) {
+                if (r % kRowsPerCheckpoint == 0)
+                    checkpoint();
                 normalized_[r] = normalizedForMatch(text, options);
                 views_[r] = normalized_[r];
             } else {
@@ -98,12 +93,34 @@ private:
     std::vector<std::string_view> views_;
 };
 
-void copyRow(const TableGrid& from, int fromRow, TableGrid& to, int toRow, int toColumn) {
-    for (int c = 0; c < from.columnCount(); ++c) {
-        const std::string_view text = from.cell(c, fromRow);
-        if (!text.empty())
-            to.setCell(toColumn + c, toRow, text);
-    }
+// The pairs of the two key columns; at most pairLimit are kept (SubstringPairs).
+SubstringPairs findPairs(const TableGrid& table1, const TableGrid& table2, const KeyColumns& keys,
+                         std::uint64_t pairLimit, const MatchOptions& options,
+                         const MatchCheckpoint& checkpoint) {
+    // A step of the run is a table-2 row read, then a table-1 row whose result rows are made.
+    const auto steps = static_cast<std::uint64_t>(table1.rowCount() - 1) +
+                       static_cast<std::uint64_t>(table2.rowCount() - 1);
+    const std::function<void()> stayOnCourse = [&] {
+        if (checkpoint)
+            checkpoint(0, steps);
+    };
+    ColumnTexts keyTexts(table1, keys.column1 - 1, options, stayOnCourse);
+    ColumnTexts targetTexts(table2, keys.column2 - 1, options, stayOnCourse);
+    SubstringPairs::Checkpoint targetsRead;
+    if (checkpoint)
+        targetsRead = [&](std::size_t done) { checkpoint(done, steps); };
+    return SubstringPairs(keyTexts.views(), targetTexts.views(), pairLimit, options, targetsRead);
+}
+
+// The counts of a finished search.
+MatchCounts countsOf(const SubstringPairs& pairs, std::size_t keyCount, std::size_t targetCount) {
+    MatchCounts counts;
+    counts.matches = static_cast<std::int64_t>(pairs.pairCount());
+    for (std::size_t k = 0; k < keyCount; ++k)
+        counts.rest1 += pairs.keyMatched(k) ? 0 : 1;
+    for (std::size_t t = 0; t < targetCount; ++t)
+        counts.rest2 += pairs.targetMatched(t) ? 0 : 1;
+    return counts;
 }
 
 } // namespace
@@ -123,117 +140,83 @@ std::uint64_t defaultMemoryBudget() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
 }
 
-MatchRunResult runMatch(const TableGrid& table1, std::string_view column1Text,
-                        const TableGrid& table2, std::string_view column2Text, TableGrid& result,
-                        TableGrid& marks1, TableGrid& marks2, std::uint64_t memoryBudgetBytes,
-                        const MatchOptions& options) {
-    const int columns1 = table1.columnCount();
-    const int columns2 = table2.columnCount();
-    std::optional<int> key1;
-    std::optional<int> key2;
+MatchRunResult runMatch(std::shared_ptr<const TableGrid> table1, std::string_view column1Text,
+                        std::shared_ptr<const TableGrid> table2, std::string_view column2Text,
+                        ResultGrid& result, TableGrid& marks1, TableGrid& marks2,
+                        std::uint64_t memoryBudgetBytes, const MatchOptions& options,
+                        const MatchCheckpoint& checkpoint) {
+    KeyColumns keys;
     try {
-        key1 = checkedColumn(column1Text, columns1);
-        if (!key1) {
-            resetToTitleRows(result);
-            return {MatchOutcome::Column1Refused, {}};
-        }
-        key2 = checkedColumn(column2Text, columns2);
-        if (!key2) {
-            resetToTitleRows(result);
-            return {MatchOutcome::Column2Refused, {}};
-        }
+        keys = checkedColumns(*table1, column1Text, *table2, column2Text);
     } catch (const ConversionError&) {
-        resetToTitleRows(result);
+        result.keepTitleRowsOnly();
         throw;
     }
+    if (keys.outcome != MatchOutcome::Done) {
+        result.keepTitleRowsOnly();
+        return {keys.outcome, {}};
+    }
 
-    // Data rows start at 1; key k and target t stand for table rows k + 1 and t + 1.
-    const auto resultColumns =
-        static_cast<std::uint64_t>(columns1) + static_cast<std::uint64_t>(columns2);
-    const std::uint64_t bytesPerRow = resultColumns * kCellBytes + kRowEntryBytes;
-    const SubstringPairs pairs = [&] {
-        ColumnTexts keys(table1, *key1 - 1, options);
-        ColumnTexts targets(table2, *key2 - 1, options);
-        return SubstringPairs(keys.views(), targets.views(), memoryBudgetBytes / bytesPerRow,
-                              options);
-    }();
+    const SubstringPairs pairs =
+        findPairs(*table1, *table2, keys, memoryBudgetBytes / ResultGrid::kBytesPerPairRow, options,
+                  checkpoint);
     if (!pairs.complete())
         throw MatchTooLargeError(pairs.pairCount());
-    const auto keyCount = static_cast<std::size_t>(table1.rowCount() - 1);
-    const auto targetCount = static_cast<std::size_t>(table2.rowCount() - 1);
+    const auto keyCount = static_cast<std::size_t>(table1->rowCount() - 1);
+    const auto targetCount = static_cast<std::size_t>(table2->rowCount() - 1);
+    const MatchCounts counts = countsOf(pairs, keyCount, targetCount);
 
-    // Sizing the result before touching anything: rows, cells, long texts, and the pairs held.
-    std::vector<char> matched1(keyCount, 0);
-    std::vector<char> matched2(targetCount, 0);
-    std::uint64_t textBytes = 0;
-    for (std::size_t k = 0; k < keyCount; ++k) {
-        const auto hits = pairs.targetsOf(k);
-        if (hits.empty()) {
-            textBytes += arenaBytesOfRow(table1, static_cast<int>(k) + 1);
-            continue;
-        }
-        matched1[k] = 1;
-        textBytes += hits.size() * arenaBytesOfRow(table1, static_cast<int>(k) + 1);
-        for (const std::int32_t t : hits)
-            matched2[static_cast<std::size_t>(t)] = 1;
-    }
-    std::vector<std::uint64_t> targetTextBytes(targetCount);
-    for (std::size_t t = 0; t < targetCount; ++t) {
-        targetTextBytes[t] = arenaBytesOfRow(table2, static_cast<int>(t) + 1);
-        if (!matched2[t])
-            textBytes += targetTextBytes[t];
-    }
-    for (std::size_t k = 0; k < keyCount; ++k)
-        for (const std::int32_t t : pairs.targetsOf(k))
-            textBytes += targetTextBytes[static_cast<std::size_t>(t)];
-
-    MatchCounts counts;
-    counts.matches = static_cast<std::int64_t>(pairs.pairCount());
-    counts.rest1 = std::count(matched1.begin(), matched1.end(), 0);
-    counts.rest2 = std::count(matched2.begin(), matched2.end(), 0);
-    const std::uint64_t rowCount = 2 + static_cast<std::uint64_t>(counts.matches) + 3 +
-                                   static_cast<std::uint64_t>(counts.rest1) + 3 +
-                                   static_cast<std::uint64_t>(counts.rest2);
-    constexpr auto kMaxGridCount = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    if (rowCount > kMaxGridCount || resultColumns > kMaxGridCount ||
-        rowCount > memoryBudgetBytes / bytesPerRow ||
-        rowCount * bytesPerRow + textBytes + pairs.memoryBytes() > memoryBudgetBytes)
+    // The result's size is checked before anything changes: its rows and the pairs held.
+    const auto pairRows = static_cast<std::uint64_t>(counts.matches);
+    const auto restRows = static_cast<std::uint64_t>(counts.rest1 + counts.rest2);
+    const std::uint64_t rowCount = 2 + pairRows + 3 + restRows + 3;
+    const std::uint64_t resultBytes = pairRows * ResultGrid::kBytesPerPairRow +
+                                      restRows * ResultGrid::kBytesPerRestRow + pairs.memoryBytes();
+    if (rowCount > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+        resultBytes > memoryBudgetBytes)
         throw MatchTooLargeError(pairs.pairCount());
 
-    resetToTitleRows(result);
-    result.setColumnCount(static_cast<int>(resultColumns));
+    std::vector<ResultGrid::Pair> pairList;
+    pairList.reserve(pairRows);
+    std::vector<std::int32_t> rest1;
+    rest1.reserve(static_cast<std::size_t>(counts.rest1));
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        if (checkpoint && k % kRowsPerCheckpoint == 0)
+            checkpoint(targetCount + k, targetCount + keyCount);
+        const auto row1 = static_cast<std::int32_t>(k) + 1;
+        for (const std::int32_t t : pairs.targetsOf(k))
+            pairList.push_back({row1, t + 1});
+        if (!pairs.keyMatched(k))
+            rest1.push_back(row1);
+    }
+    std::vector<std::int32_t> rest2;
+    rest2.reserve(static_cast<std::size_t>(counts.rest2));
+    for (std::size_t t = 0; t < targetCount; ++t)
+        if (!pairs.targetMatched(t))
+            rest2.push_back(static_cast<std::int32_t>(t) + 1);
+
     clearMarks(marks1);
     clearMarks(marks2);
-    result.setRowCount(static_cast<int>(rowCount));
-
-    int row = 2;
-    for (std::size_t k = 0; k < keyCount; ++k) {
-        const int row1 = static_cast<int>(k) + 1;
-        for (const std::int32_t t : pairs.targetsOf(k)) {
-            copyRow(table1, row1, result, row, 0);
-            copyRow(table2, t + 1, result, row, columns1);
-            ++row;
-        }
-        if (matched1[k])
-            writeMark(marks1, row1, kMatchedMark);
-    }
-    for (std::size_t t = 0; t < targetCount; ++t)
-        if (matched2[t])
-            writeMark(marks2, static_cast<int>(t) + 1, kMatchedMark);
-
-    result.setCell(0, row + 1, kRest1Title);
-    row += 3;
     for (std::size_t k = 0; k < keyCount; ++k)
-        if (!matched1[k])
-            copyRow(table1, static_cast<int>(k) + 1, result, row++, 0);
-
-    result.setCell(0, row + 1, kRest2Title);
-    row += 3;
+        if (pairs.keyMatched(k))
+            writeMark(marks1, static_cast<int>(k) + 1, kMatchedMark);
     for (std::size_t t = 0; t < targetCount; ++t)
-        if (!matched2[t])
-            copyRow(table2, static_cast<int>(t) + 1, result, row++, 0);
-
+        if (pairs.targetMatched(t))
+            writeMark(marks2, static_cast<int>(t) + 1, kMatchedMark);
+    result = ResultGrid(std::move(table1), std::move(table2), std::move(pairList), std::move(rest1),
+                        std::move(rest2));
     return {MatchOutcome::Done, counts};
+}
+
+MatchRunResult countMatches(const TableGrid& table1, std::string_view column1Text,
+                            const TableGrid& table2, std::string_view column2Text,
+                            const MatchOptions& options) {
+    const KeyColumns keys = checkedColumns(table1, column1Text, table2, column2Text);
+    if (keys.outcome != MatchOutcome::Done)
+        return {keys.outcome, {}};
+    const SubstringPairs pairs = findPairs(table1, table2, keys, 0, options, {});
+    return {MatchOutcome::Done, countsOf(pairs, static_cast<std::size_t>(table1.rowCount() - 1),
+                                         static_cast<std::size_t>(table2.rowCount() - 1))};
 }
 
 std::string resultStatusText(const MatchCounts& counts) {

@@ -227,7 +227,7 @@ IndexTooLargeError::IndexTooLargeError()
 
 SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
                                std::span<const std::string_view> targets, std::uint64_t pairLimit,
-                               const MatchOptions& options) {
+                               const MatchOptions& options, const Checkpoint& checkpoint) {
     // Equal keys become one entry: sorted, then numbered by distinct text. The sort compares
     // the first sixteen bytes held in the sort record, so most comparisons read no key text.
     std::vector<SortKey> order;
@@ -287,11 +287,17 @@ SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
     std::vector<std::int32_t> hitEntries;
     std::vector<std::size_t> hitsEnd(targets.size(), 0);
     std::vector<std::int32_t> stamps(entryText.size(), -1);
+    entryMatched_.assign(entryText.size(), 0);
+    targetMatched_.assign(targets.size(), 0);
     const bool everyOccurrenceCounts = options.mode == MatchMode::Contains && !options.wholeWords;
     for (std::size_t t = 0; t < targets.size(); ++t) {
+        if (checkpoint && t % kTargetsPerCheckpoint == 0)
+            checkpoint(t);
         const auto stamp = static_cast<std::int32_t>(t);
         const auto hit = [&](std::int32_t entry) {
             pairCount_ += keysOfEntry[static_cast<std::size_t>(entry)];
+            entryMatched_[static_cast<std::size_t>(entry)] = 1;
+            targetMatched_[t] = 1;
             if (complete_)
                 hitEntries.push_back(entry);
         };
@@ -343,10 +349,16 @@ std::span<const std::int32_t> SubstringPairs::targetsOf(std::size_t key) const {
     return std::span(targetsOfEntry_).subspan(entryBegin_[e], entryBegin_[e + 1] - entryBegin_[e]);
 }
 
+bool SubstringPairs::keyMatched(std::size_t key) const {
+    const std::int32_t entry = entryOfKey_[key];
+    return entry >= 0 && entryMatched_[static_cast<std::size_t>(entry)] != 0;
+}
+
 std::size_t SubstringPairs::memoryBytes() const {
     return entryOfKey_.capacity() * sizeof(std::int32_t) +
            entryBegin_.capacity() * sizeof(std::size_t) +
-           targetsOfEntry_.capacity() * sizeof(std::int32_t);
+           targetsOfEntry_.capacity() * sizeof(std::int32_t) + entryMatched_.capacity() +
+           targetMatched_.capacity();
 }
 
 } // namespace pairsheet

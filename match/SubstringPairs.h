@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <span>
 #include <stdexcept>
@@ -33,13 +34,18 @@ public:
 // only. Both lists hold fewer than 2^31 texts (grid rows).
 class SubstringPairs {
 public:
+    // Called with the number of targets read so far, every kTargetsPerCheckpoint targets; it
+    // may throw to stop the work, and the exception passes on.
+    using Checkpoint = std::function<void(std::size_t targetsDone)>;
+    static constexpr std::size_t kTargetsPerCheckpoint = 1024;
+
     // Collects at most pairLimit pairs. Beyond that it stops storing and only counts, so a result
     // that is too large to keep is measured without being held: complete() is then false.
     // Throws IndexTooLargeError when the distinct keys hold 4 GiB of text or more together.
     SubstringPairs(std::span<const std::string_view> keys,
                    std::span<const std::string_view> targets,
                    std::uint64_t pairLimit = std::numeric_limits<std::uint64_t>::max(),
-                   const MatchOptions& options = {});
+                   const MatchOptions& options = {}, const Checkpoint& checkpoint = {});
 
     // The exact number of pairs, also when they were not all kept.
     std::uint64_t pairCount() const { return pairCount_; }
@@ -47,6 +53,10 @@ public:
     bool complete() const { return complete_; }
     // The targets that contain keys[key], ascending; empty when the pairs were not all kept.
     std::span<const std::int32_t> targetsOf(std::size_t key) const;
+    // Whether keys[key] occurs in some target, and whether targets[target] contains some key;
+    // also when the pairs were not all kept.
+    bool keyMatched(std::size_t key) const;
+    bool targetMatched(std::size_t target) const { return targetMatched_[target] != 0; }
     // Bytes held by the kept pairs.
     std::size_t memoryBytes() const;
 
@@ -54,6 +64,8 @@ private:
     std::vector<std::int32_t> entryOfKey_; // per key: its distinct-key entry, or -1 (empty key)
     std::vector<std::size_t> entryBegin_;  // per entry + 1: offsets into targetsOfEntry_
     std::vector<std::int32_t> targetsOfEntry_;
+    std::vector<char> entryMatched_;
+    std::vector<char> targetMatched_;
     std::uint64_t pairCount_ = 0;
     bool complete_ = true;
 };

@@ -8,7 +8,7 @@
 // which runMatch refuses as too large.
 //
 // Pair finding alone (SubstringPairs, or the double loop with std::string_view::find) and the
-// whole runMatch including filling the result grid. The double loop on 100k x 100k would take
+// whole runMatch including making the result. The double loop on 100k x 100k would take
 // minutes; naiveSample measures 1,000 keys against all targets, to scale by 100.
 //
 // wholeRunWithOptions: the whole run under match options, to compare with the plain run: 1
@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -199,15 +200,18 @@ pairsheet::MatchOptions optionSet(std::int64_t set) {
 void wholeRun(benchmark::State& state) {
     const Tables& t = tables(static_cast<Kind>(state.range(0)), static_cast<int>(state.range(1)));
     const pairsheet::MatchOptions options = optionSet(state.range(2));
+    const auto table1 = std::make_shared<const TableGrid>(t.table1);
+    const auto table2 = std::make_shared<const TableGrid>(t.table2);
     pairsheet::MatchCounts counts;
     std::size_t resultBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
-            TableGrid result, marks1, marks2;
+            pairsheet::ResultGrid result;
+            TableGrid marks1, marks2;
             state.ResumeTiming();
             try {
-                counts = pairsheet::runMatch(t.table1, std::to_string(kKeyColumn1), t.table2,
+                counts = pairsheet::runMatch(table1, std::to_string(kKeyColumn1), table2,
                                              std::to_string(kKeyColumn2), result, marks1, marks2,
                                              pairsheet::defaultMemoryBudget(), options)
                              .counts;
@@ -241,21 +245,24 @@ void fillMillionRows(benchmark::State& state) {
             table2.setCell(c, r, std::to_string(r % 991 * c) + ",50");
         }
     }
-    double bytesPerCell = 0;
+    const auto shared1 = std::make_shared<const TableGrid>(std::move(table1));
+    const auto shared2 = std::make_shared<const TableGrid>(std::move(table2));
+    double bytesPerRow = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
-            TableGrid result, marks1, marks2;
+            pairsheet::ResultGrid result;
+            TableGrid marks1, marks2;
             state.ResumeTiming();
-            const auto run = pairsheet::runMatch(table1, "1", table2, "1", result, marks1, marks2);
+            const auto run =
+                pairsheet::runMatch(shared1, "1", shared2, "1", result, marks1, marks2);
             state.PauseTiming();
             benchmark::DoNotOptimize(run.counts.matches);
-            bytesPerCell = static_cast<double>(result.memoryBytes()) /
-                           (static_cast<double>(result.rowCount()) * result.columnCount());
+            bytesPerRow = static_cast<double>(result.memoryBytes()) / result.rowCount();
         }
         state.ResumeTiming();
     }
-    state.counters["result_bytes_per_cell"] = bytesPerCell;
+    state.counters["result_bytes_per_row"] = bytesPerRow;
 }
 
 void sizes(benchmark::internal::Benchmark* b, bool large) {

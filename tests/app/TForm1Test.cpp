@@ -121,10 +121,15 @@ private:
     QLabel* label(const char* name) { return control<QLabel>(name); }
     QPushButton* button(const char* name) { return control<QPushButton>(name); }
     QLineEdit* edit(const char* name) { return control<QLineEdit>(name); }
-    TableGridModel* model(const char* gridName) {
+    GridCellsModel* model(const char* gridName) {
         return control<TableGridView>(gridName)->gridModel();
     }
-    const TableGrid& grid(const char* gridName) { return model(gridName)->grid(); }
+    // The model of a table or mark grid, whose grid the test may replace.
+    TableGridModel* tableModel(const char* gridName) {
+        return static_cast<TableGridModel*>(model(gridName));
+    }
+    const GridCells& grid(const char* gridName) { return model(gridName)->grid(); }
+    const TableGrid& marks(const char* gridName) { return tableModel(gridName)->grid(); }
     BackgroundTask* task() { return form->findChild<BackgroundTask*>(); }
     // Everything on screen a cancelled run must leave as it was.
     std::string windowState() {
@@ -196,8 +201,9 @@ private:
                           view->visualRect(view->model()->index(row, 0)).center());
     }
     void fillTables() {
-        model("StringGrid1")->replace(loadedTable({{"12", "Apfel"}, {"a", "Birne"}, {"", "leer"}}));
-        model("StringGrid2")
+        tableModel("StringGrid1")
+            ->replace(loadedTable({{"12", "Apfel"}, {"a", "Birne"}, {"", "leer"}}));
+        tableModel("StringGrid2")
             ->replace(loadedTable({{"112", "x"}, {"A12B", "y"}, {"A", "z"}, {"9", ""}}));
     }
 
@@ -462,8 +468,8 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(QString, message);
         QFETCH(QString, error);
-        model("StringGrid1")->replace(loadedTable({{"a", "b"}}));
-        model("StringGrid2")->replace(loadedTable({{"a", "b", "c", "d"}}));
+        tableModel("StringGrid1")->replace(loadedTable({{"a", "b"}}));
+        tableModel("StringGrid2")->replace(loadedTable({{"a", "b", "c", "d"}}));
 
         enterText(field.toLatin1().constData(), text);
         QCOMPARE(focusName(), focus);
@@ -507,11 +513,11 @@ private slots:
                                                             "A|z||\n"
                                                             "9|||\n"));
         QCOMPARE(model("StringGrid3")->rowCount(), grid("StringGrid3").rowCount());
-        QCOMPARE(readMark(grid("StringGrid4"), 1), kMatchedMark);
-        QCOMPARE(readMark(grid("StringGrid4"), 2), std::string_view());
-        QCOMPARE(readMark(grid("StringGrid5"), 1), kMatchedMark);
-        QCOMPARE(readMark(grid("StringGrid5"), 2), kMatchedMark);
-        QCOMPARE(readMark(grid("StringGrid5"), 3), std::string_view());
+        QCOMPARE(readMark(marks("StringGrid4"), 1), kMatchedMark);
+        QCOMPARE(readMark(marks("StringGrid4"), 2), std::string_view());
+        QCOMPARE(readMark(marks("StringGrid5"), 1), kMatchedMark);
+        QCOMPARE(readMark(marks("StringGrid5"), 2), kMatchedMark);
+        QCOMPARE(readMark(marks("StringGrid5"), 3), std::string_view());
         QCOMPARE(label("Label9")->text(),
                  QString::fromUtf8("2 Übereinstimmungen, 2 Zeilen Rest in "
                                    "Tabelle 1, 2 Zeilen Rest in Tabelle 2"));
@@ -648,7 +654,7 @@ private slots:
         QCOMPARE(dumpGrid(this->grid(gridName.constData())),
                  std::string("Spalte 1|Spalte 2\nNr|Artikel\n1,5|Schraube\n100|\n"));
         QCOMPARE(this->grid(gridName.constData()).fixedRows(), 1);
-        TableGridModel* loaded = model(gridName.constData());
+        GridCellsModel* loaded = model(gridName.constData());
         QCOMPARE(loaded->rowCount(), 3);
         QCOMPARE(loaded->headerData(1, Qt::Horizontal).toString(), QString("Spalte 2"));
         QVERIFY(control<TableGridView>(gridName.constData())
@@ -833,21 +839,21 @@ private slots:
 
     // Rows copy as tab-separated lines; cells that would break them are quoted.
     void copyPutsTheSelectedRowsOnTheClipboard() {
-        model("StringGrid3")
+        tableModel("StringGrid2")
             ->replace(makeGrid({{"a", "b"},
                                 {"1", "Tab\there"},
                                 {"2", "zwei\nZeilen"},
                                 {"3", "\"zitiert\""},
                                 {"4", "vier"}}));
-        auto* view = control<TableGridView>("StringGrid3");
-        clickRow("StringGrid3", 1);
-        clickRow("StringGrid3", 3, Qt::ShiftModifier);
+        auto* view = control<TableGridView>("StringGrid2");
+        clickRow("StringGrid2", 1);
+        clickRow("StringGrid2", 3, Qt::ShiftModifier);
         press(view, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QString("1\t\"Tab\there\"\n2\t\"zwei\nZeilen\"\n3\t\"\"\"zitiert\"\"\"\n"));
 
         // Ctrl+click never adds a row apart from the others: the selection stays one range.
-        clickRow("StringGrid3", 0, Qt::ControlModifier);
+        clickRow("StringGrid2", 0, Qt::ControlModifier);
         QCOMPARE(view->selectionModel()->selection().size(), 1);
         QGuiApplication::clipboard()->clear();
         QAction* copy = view->findChild<QAction*>("copyAction");
@@ -1026,6 +1032,54 @@ private slots:
         QCOMPARE(windowState(), before);
         QVERIFY(ui.messages.empty());
         QVERIFY(ui.errors.empty());
+    }
+
+    // Escape once the match has reported how far it has come: it stops at its next checkpoint
+    // instead of running to its end, and the last run's result, counts and marks stay.
+    void cancelDuringALongMatchKeepsTheLastRun() {
+        runStarten();
+        // Millions of pairs: keys a, b, c against texts xay, xby, xcy, xdy.
+        TableGrid keys;
+        TableGrid texts;
+        keys.setRowCount(3001);
+        texts.setRowCount(30001);
+        for (TableGrid* table : {&keys, &texts}) {
+            table->setCell(0, 0, "Spalte 1");
+            table->setFixedRows(1);
+        }
+        for (int r = 1; r < keys.rowCount(); ++r)
+            keys.setCell(0, r, std::string(1, static_cast<char>('a' + r % 3)));
+        for (int r = 1; r < texts.rowCount(); ++r)
+            texts.setCell(0, r, "x" + std::string(1, static_cast<char>('a' + r % 4)) + "y");
+        tableModel("StringGrid1")->replace(std::move(keys));
+        tableModel("StringGrid2")->replace(std::move(texts));
+        const std::string before = windowState();
+        QSignalSpy progressed(task(), &BackgroundTask::progressed);
+        connect(task(), &BackgroundTask::progressed, form.get(),
+                [&] { QTest::keyClick(form.get(), Qt::Key_Escape); });
+
+        button("BitBtn3")->click();
+
+        QVERIFY(progressed.count() > 0);
+        QCOMPARE(windowState(), before);
+        QVERIFY(ui.messages.empty());
+        QVERIFY(ui.errors.empty());
+    }
+
+    // The result refers to the tables as they were when it was made.
+    void ladenAfterStartenLeavesTheResult() {
+        runStarten();
+        const std::string result = dumpGrid(grid("StringGrid3"));
+        const QString counts = label("Label9")->text();
+        server->setSheet({{"ganz", "neu"}});
+        ui.openAnswers = {"/daten/neu.xls", "/daten/neu.xls"};
+
+        button("BitBtn1")->click();
+        button("BitBtn2")->click();
+
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("Spalte 1|Spalte 2\nganz|neu\n"));
+        QCOMPARE(dumpGrid(grid("StringGrid3")), result);
+        QCOMPARE(label("Label9")->text(), counts);
     }
 
     void abbrechenCancelsAndClosingWaitsForTheWork_data() {

@@ -90,7 +90,7 @@ private slots:
                                    "1 Zeilen Rest in Tabelle 2"));
         QCOMPARE(ui.messages, std::vector<std::string>{"Daten wurden erfolgreich gespeichert"});
 
-        const TableGrid& result =
+        const GridCells& result =
             form.findChild<TableGridView*>("StringGrid3")->gridModel()->grid();
         QCOMPARE(test::readSavedWorkbook("xlsx", saved),
                  test::expectedWorkbook("Morvalent Pairsheet", result));
@@ -116,7 +116,7 @@ private slots:
         QTest::keyClicks(form.findChild<QLineEdit*>("Edit2"), "1");
         form.findChild<QPushButton*>("BitBtn3")->click();
         QCOMPARE(form.findChild<QLabel*>("Label1")->text(), QString("1100000 Zeilen, 1 Spalten"));
-        const TableGrid& result =
+        const GridCells& result =
             form.findChild<TableGridView*>("StringGrid3")->gridModel()->grid();
         QCOMPARE(result.rowCount(), test::TallResultTables::kResultRows);
 
@@ -149,10 +149,13 @@ private slots:
         form.show();
         QPushButton* load = form.findChild<QPushButton*>("BitBtn1");
         QLabel* status = form.findChild<QLabel*>("Label1");
-        const TableGrid& table = form.findChild<TableGridView*>("StringGrid1")->gridModel()->grid();
+        // A load puts a new grid in place, so the grid is looked up anew each time.
+        const auto table = [&]() -> const GridCells& {
+            return form.findChild<TableGridView*>("StringGrid1")->gridModel()->grid();
+        };
         load->click();
         const QString statusBefore = status->text();
-        const std::string tableBefore = test::dumpGrid(table);
+        const std::string tableBefore = test::dumpGrid(table());
 
         bool escapedWhileReading = false;
         connect(form.findChild<BackgroundTask*>(), &BackgroundTask::progressed, &form,
@@ -166,7 +169,7 @@ private slots:
 
         QVERIFY(escapedWhileReading);
         QCOMPARE(status->text(), statusBefore);
-        QCOMPARE(test::dumpGrid(table), tableBefore);
+        QCOMPARE(test::dumpGrid(table()), tableBefore);
         QCOMPARE(ui.errors, std::vector<std::string>{});
         QVERIFY(ui.messages.empty());
     }
@@ -193,7 +196,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const auto label = [&](const char* name) { return form.findChild<QLabel*>(name)->text(); };
         const auto button = [&](const char* name) { return form.findChild<QPushButton*>(name); };
-        const auto grid = [&](const char* name) -> const TableGrid& {
+        const auto grid = [&](const char* name) -> const GridCells& {
             return form.findChild<TableGridView*>(name)->gridModel()->grid();
         };
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 using pairsheet::TableGrid;
@@ -130,6 +131,25 @@ private slots:
         // A second change works, which it would not inside an unfinished reset.
         model.modify([](TableGrid& grid) { grid.setRowCount(2); });
         QCOMPARE(model.rowCount(), 2);
+    }
+
+    // A result refers to a snapshot of a table; loading the table again or changing it must not
+    // reach into that snapshot.
+    void snapshotStaysAsItWasWhateverTheModelDoes() {
+        TableGridModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.replace(loadedTable());
+        const std::shared_ptr<const TableGrid> first = model.snapshot();
+        model.modify([](TableGrid& grid) { grid.setCell(0, 1, "anders"); });
+        QCOMPARE(first->cell(0, 1), "12");
+        QCOMPARE(model.grid().cell(0, 1), "anders");
+
+        const std::shared_ptr<const TableGrid> second = model.snapshot();
+        model.replace(TableGrid());
+        QCOMPARE(second->cell(0, 1), "anders");
+        QCOMPARE(first->cell(0, 1), "12");
+        QCOMPARE(model.rowCount(), 1);
     }
 
     void millionRowsAreServedWithoutCopying() {

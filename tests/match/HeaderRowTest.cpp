@@ -3,6 +3,7 @@
 #include "HeaderRow.h"
 #include "GridDump.h"
 #include "MatchFixtures.h"
+#include "MatchRun.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 using test::dumpGrid;
 using test::loadedTable;
+using test::shared;
 
 TEST(HeaderRowTest, TakesTheFirstSheetRowAndKeepsTheRest) {
     TableGrid table = loadedTable({{"Nr", "Name"}, {"12", ""}, {"", "b"}});
@@ -78,9 +80,10 @@ TEST(HeaderRowTest, LabelsEachSectionTitleRowBesideTheTitle) {
          "Rest Tabelle 1|||\n"},
     };
     for (const auto& [firstHeaders, dump] : cases) {
-        TableGrid result, marks1, marks2;
-        const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2);
-        labelResultSections(result, run.counts, firstHeaders, headers2);
+        ResultGrid result;
+        TableGrid marks1, marks2;
+        runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2);
+        result.labelSections(firstHeaders, headers2);
         EXPECT_EQ(dumpGrid(result), "\xC3\x9C"
                                     "bereinstimmungen|" +
                                         dump +

@@ -2,6 +2,7 @@
 
 #include "TableGrid.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ inline TableGrid loadedTable(const Rows& rows, int columns = 1) {
     if (grid.rowCount() > 1)
         grid.setFixedRows(1);
     return grid;
+}
+
+// A table as runMatch shares it with its result.
+inline std::shared_ptr<const TableGrid> shared(TableGrid table) {
+    return std::make_shared<const TableGrid>(std::move(table));
 }
 
 } // namespace pairsheet::test

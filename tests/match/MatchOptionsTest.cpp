@@ -14,6 +14,7 @@ namespace {
 
 using test::dumpGrid;
 using test::loadedTable;
+using test::shared;
 
 MatchOptions with(std::initializer_list<bool MatchOptions::*> flags,
                   MatchMode mode = MatchMode::Contains) {
@@ -49,9 +50,10 @@ TEST_P(MatchOptionsPairTest, PairsOnlyWhereTheOptionsSay) {
     const PairCase& c = GetParam();
     const TableGrid table1 = loadedTable({{c.key}});
     const TableGrid table2 = loadedTable({{c.target}});
-    TableGrid result, marks1, marks2;
-    const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2,
-                                        defaultMemoryBudget(), c.options);
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    const MatchRunResult run = runMatch(shared(table1), "1", shared(table2), "1", result, marks1,
+                                        marks2, defaultMemoryBudget(), c.options);
     ASSERT_EQ(run.outcome, MatchOutcome::Done);
     EXPECT_EQ(run.counts.matches, c.pairs ? 1 : 0);
     if (c.pairs) {
@@ -189,9 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MatchOptionsTest, OptionsDecideThePairsNotTheLayout) {
     const TableGrid table1 = loadedTable({{"M\xC3\xBCller", "1"}, {"schmidt", "2"}, {"x", "3"}});
     const TableGrid table2 = loadedTable({{"Firma MUELLER"}, {"SCHMIDT & Co"}, {"y"}});
-    TableGrid result, marks1, marks2;
-    const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2,
-                                        defaultMemoryBudget(), with({kCase, kUmlauts}));
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    const MatchRunResult run = runMatch(shared(table1), "1", shared(table2), "1", result, marks1,
+                                        marks2, defaultMemoryBudget(), with({kCase, kUmlauts}));
     EXPECT_EQ(dumpGrid(result), "\xC3\x9C"
                                 "bereinstimmungen||\n||\n"
                                 "M\xC3\xBCller|1|Firma MUELLER\n"

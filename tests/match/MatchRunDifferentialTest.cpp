@@ -4,6 +4,7 @@
 // With match options, the same loop compares the normalised texts occurrence by occurrence.
 #include "ColumnNumber.h"
 #include "GridDump.h"
+#include "MatchFixtures.h"
 #include "MatchRun.h"
 #include "MatchText.h"
 #include "NaiveMatch.h"
@@ -18,6 +19,7 @@ namespace {
 
 using test::dumpGrid;
 using test::occursAnywhereAllowed;
+using test::shared;
 
 const std::string kTitle = "\xC3\x9C"
                            "bereinstimmungen";
@@ -171,6 +173,17 @@ std::string optionsName(const MatchOptions& options) {
            std::to_string(static_cast<int>(options.mode));
 }
 
+// The cells of a grid in a table grid of its own, for the double loop to start from.
+TableGrid tableCopyOf(const GridCells& grid) {
+    TableGrid copy;
+    copy.setColumnCount(grid.columnCount());
+    copy.setRowCount(grid.rowCount());
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            copy.setCell(c, r, grid.cell(c, r));
+    return copy;
+}
+
 // Rounds of random tables, each run and compared with the double loop under the options that
 // optionsOf picks for it.
 template <typename PickOptions>
@@ -182,18 +195,20 @@ void expectDoubleLoopResults(RandomTables& random, int rounds, PickOptions&& opt
         const int k1 = random.between(1, table1.columnCount());
         const int k2 = random.between(1, table2.columnCount());
 
-        TableGrid result, marks1, marks2;
+        // The result of an earlier run on other tables, which this run replaces completely.
+        ResultGrid result;
+        TableGrid marks1, marks2;
+        runMatch(shared(random.table(random.between(1, 8))), "1",
+                 shared(random.table(random.between(1, 8))), "1", result, marks1, marks2);
         random.scribble(marks1, 14);
         random.scribble(marks2, 14);
-        result.setColumnCount(random.between(1, 8));
-        result.setRowCount(random.between(1, 20));
-        result.setCell(0, result.rowCount() - 1, "alt");
-        TableGrid expected = result, expectedMarks1 = marks1, expectedMarks2 = marks2;
+        TableGrid expected = tableCopyOf(result), expectedMarks1 = marks1, expectedMarks2 = marks2;
 
         const MatchCounts want =
             naiveRun(table1, k1, table2, k2, expected, expectedMarks1, expectedMarks2, options);
-        const MatchRunResult got = runMatch(table1, std::to_string(k1), table2, std::to_string(k2),
-                                            result, marks1, marks2, defaultMemoryBudget(), options);
+        const MatchRunResult got =
+            runMatch(shared(table1), std::to_string(k1), shared(table2), std::to_string(k2), result,
+                     marks1, marks2, defaultMemoryBudget(), options);
 
         SCOPED_TRACE("round " + std::to_string(round) + optionsName(options) +
                      "\ntable 1, column " + std::to_string(k1) + ":\n" + dumpGrid(table1) +

@@ -2,10 +2,14 @@
 #include "ColumnNumber.h"
 #include "GridDump.h"
 #include "MatchFixtures.h"
+#include "ResultSections.h"
+#include "SubstringPairs.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pairsheet {
 namespace {
@@ -13,6 +17,7 @@ namespace {
 using test::dumpGrid;
 using test::loadedTable;
 using test::Rows;
+using test::shared;
 
 const std::string kTitle = "\xC3\x9C"
                            "bereinstimmungen";
@@ -46,9 +51,10 @@ TEST_P(RunMatchLayoutTest, FillsResultGridAndCounts) {
     const RunCase& c = GetParam();
     const TableGrid table1 = loadedTable(c.rows1);
     const TableGrid table2 = loadedTable(c.rows2);
-    TableGrid result, marks1, marks2;
+    ResultGrid result;
+    TableGrid marks1, marks2;
     const MatchRunResult run =
-        runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2);
+        runMatch(shared(table1), c.column1, shared(table2), c.column2, result, marks1, marks2);
     ASSERT_EQ(run.outcome, MatchOutcome::Done);
     EXPECT_EQ(dumpGrid(result), c.expected);
     EXPECT_EQ(result.columnCount(), table1.columnCount() + table2.columnCount());
@@ -56,6 +62,12 @@ TEST_P(RunMatchLayoutTest, FillsResultGridAndCounts) {
     EXPECT_EQ(run.counts.matches, c.counts.matches);
     EXPECT_EQ(run.counts.rest1, c.counts.rest1);
     EXPECT_EQ(run.counts.rest2, c.counts.rest2);
+
+    const MatchRunResult counted = countMatches(table1, c.column1, table2, c.column2);
+    EXPECT_EQ(counted.outcome, MatchOutcome::Done);
+    EXPECT_EQ(counted.counts.matches, c.counts.matches);
+    EXPECT_EQ(counted.counts.rest1, c.counts.rest1);
+    EXPECT_EQ(counted.counts.rest2, c.counts.rest2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,22 +202,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunMatchTest, FreshUnloadedGridsGiveTheEmptyLayout) {
     const TableGrid table1, table2;
-    TableGrid result, marks1, marks2;
-    const MatchRunResult run = runMatch(table1, "1", table2, "1", result, marks1, marks2);
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    const MatchRunResult run =
+        runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2);
     EXPECT_EQ(run.outcome, MatchOutcome::Done);
     EXPECT_EQ(dumpGrid(result),
               lines({kTitle + "|", "|", "|", "Rest Tabelle 1|", "|", "|", "Rest Tabelle 2|", "|"}));
-    EXPECT_EQ(runMatch(table1, "2", table2, "1", result, marks1, marks2).outcome,
+    EXPECT_EQ(runMatch(shared(table1), "2", shared(table2), "1", result, marks1, marks2).outcome,
               MatchOutcome::Column1Refused);
-    EXPECT_EQ(runMatch(table1, "1", table2, "2", result, marks1, marks2).outcome,
+    EXPECT_EQ(runMatch(shared(table1), "1", shared(table2), "2", result, marks1, marks2).outcome,
               MatchOutcome::Column2Refused);
 }
 
 TEST(RunMatchTest, MarksMatchedRowsOfBothTables) {
     const TableGrid table1 = loadedTable({{"x"}, {"nope"}, {"xy"}});
     const TableGrid table2 = loadedTable({{"q"}, {"xyz"}, {"ax"}});
-    TableGrid result, marks1, marks2;
-    runMatch(table1, "1", table2, "1", result, marks1, marks2);
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2);
     EXPECT_EQ(dumpGrid(marks1), "\n" + kMark + "\n\n" + kMark + "\n");
     EXPECT_EQ(dumpGrid(marks2), "\n\n" + kMark + "\n" + kMark + "\n");
 }
@@ -215,11 +230,15 @@ TEST(RunMatchTest, MarksMatchedRowsOfBothTables) {
 TEST(RunMatchTest, MarksOfAnEarlierRunAreCleared) {
     const TableGrid table1 = loadedTable({{"a", "zz"}});
     const TableGrid table2 = loadedTable({{"ab"}});
-    TableGrid result, marks1, marks2;
-    ASSERT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2).counts.matches, 1);
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    ASSERT_EQ(
+        runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2).counts.matches,
+        1);
     ASSERT_EQ(readMark(marks1, 1), kMatchedMark);
 
-    const MatchRunResult second = runMatch(table1, "2", table2, "1", result, marks1, marks2);
+    const MatchRunResult second =
+        runMatch(shared(table1), "2", shared(table2), "1", result, marks1, marks2);
     EXPECT_EQ(second.counts.matches, 0);
     EXPECT_EQ(second.counts.rest1, 1);
     EXPECT_EQ(second.counts.rest2, 1);
@@ -233,9 +252,10 @@ TEST(RunMatchTest, RepeatedRunReplacesAWiderLongerResult) {
     const TableGrid wide1 = loadedTable({{"a", "b", "c"}, {"a", "e", "f"}});
     const TableGrid wide2 = loadedTable({{"a", "b", "c"}});
     const TableGrid narrow = loadedTable({{"q"}});
-    TableGrid result, marks1, marks2;
-    runMatch(wide1, "1", wide2, "1", result, marks1, marks2);
-    runMatch(narrow, "1", narrow, "1", result, marks1, marks2);
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    runMatch(shared(wide1), "1", shared(wide2), "1", result, marks1, marks2);
+    runMatch(shared(narrow), "1", shared(narrow), "1", result, marks1, marks2);
     EXPECT_EQ(dumpGrid(result), lines({kTitle + "|", "|", "q|q", "|", "Rest Tabelle 1|", "|", "|",
                                        "Rest Tabelle 2|", "|"}));
 }
@@ -258,17 +278,20 @@ TEST_P(RunMatchRefusalTest, LeavesTitleRowsAndMarks) {
     const RefusalCase& c = GetParam();
     const TableGrid table1 = loadedTable({{"a", "b"}});
     const TableGrid table2 = loadedTable({{"ab", "c", "d"}});
-    TableGrid result, marks1, marks2;
-    ASSERT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2).outcome,
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    ASSERT_EQ(runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2).outcome,
               MatchOutcome::Done);
     const std::string marksBefore1 = dumpGrid(marks1);
     const std::string marksBefore2 = dumpGrid(marks2);
 
-    EXPECT_EQ(runMatch(table1, c.column1, table2, c.column2, result, marks1, marks2).outcome,
+    EXPECT_EQ(runMatch(shared(table1), c.column1, shared(table2), c.column2, result, marks1, marks2)
+                  .outcome,
               c.outcome);
     EXPECT_EQ(dumpGrid(result), kTitle + "||||\n||||\n");
     EXPECT_EQ(dumpGrid(marks1), marksBefore1);
     EXPECT_EQ(dumpGrid(marks2), marksBefore2);
+    EXPECT_EQ(countMatches(table1, c.column1, table2, c.column2).outcome, c.outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,8 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunMatchTest, ColumnTextsAcceptLeadingBlanksAndHex) {
     const TableGrid table1 = loadedTable({{"a", "b"}});
     const TableGrid table2 = loadedTable({{"ab", "c", "xb"}});
-    TableGrid result, marks1, marks2;
-    const MatchRunResult run = runMatch(table1, " 2", table2, "$3", result, marks1, marks2);
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    const MatchRunResult run =
+        runMatch(shared(table1), " 2", shared(table2), "$3", result, marks1, marks2);
     EXPECT_EQ(run.outcome, MatchOutcome::Done);
     EXPECT_EQ(run.counts.matches, 1);
 }
@@ -301,11 +326,12 @@ TEST(RunMatchTest, ConversionErrorLeavesTitleRowsAndMarks) {
     const TableGrid table2 = loadedTable({{"a"}});
     const std::pair<const char*, const char*> columns[] = {{"eins", "1"}, {"1", "2 "}, {"x", "0"}};
     for (const auto& [column1, column2] : columns) {
-        TableGrid result, marks1, marks2;
-        runMatch(table1, "1", table2, "1", result, marks1, marks2);
+        ResultGrid result;
+        TableGrid marks1, marks2;
+        runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2);
         const std::string badText = std::string(column1) == "1" ? column2 : column1;
         try {
-            runMatch(table1, column1, table2, column2, result, marks1, marks2);
+            runMatch(shared(table1), column1, shared(table2), column2, result, marks1, marks2);
             ADD_FAILURE() << "no conversion error for " << column1 << " / " << column2;
         } catch (const ConversionError& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -323,14 +349,16 @@ TEST(RunMatchTest, TooLargeResultIsRefusedBeforeAnythingChanges) {
         rows.push_back({"a"});
     const TableGrid table1 = loadedTable(rows);
     const TableGrid table2 = loadedTable(rows);
-    TableGrid result, marks1, marks2;
-    runMatch(loadedTable({{"q"}}), "1", loadedTable({{"q"}}), "1", result, marks1, marks2);
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    runMatch(shared(loadedTable({{"q"}})), "1", shared(loadedTable({{"q"}})), "1", result, marks1,
+             marks2);
     const std::string resultBefore = dumpGrid(result);
 
     for (const std::uint64_t budget :
-         {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{20000}}) {
+         {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{13000}}) {
         try {
-            runMatch(table1, "1", table2, "1", result, marks1, marks2, budget);
+            runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2, budget);
             ADD_FAILURE() << "no refusal with a budget of " << budget << " bytes";
         } catch (const MatchTooLargeError& error) {
             EXPECT_EQ(
@@ -343,9 +371,122 @@ TEST(RunMatchTest, TooLargeResultIsRefusedBeforeAnythingChanges) {
         EXPECT_EQ(readMark(marks1, 1), kMatchedMark);
         EXPECT_EQ(readMark(marks2, 1), kMatchedMark);
     }
-    EXPECT_EQ(runMatch(table1, "1", table2, "1", result, marks1, marks2, 10'000'000).counts.matches,
+    EXPECT_EQ(runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2, 10'000'000)
+                  .counts.matches,
               1600);
+    // Counting keeps no pair, so no budget limits it.
+    EXPECT_EQ(countMatches(table1, "1", table2, "1").counts.matches, 1600);
 }
+
+// The result refers to the tables' rows; it keeps them as they were when it was made, whatever
+// becomes of the tables it was made from.
+TEST(RunMatchTest, ResultKeepsTheTablesItRefersTo) {
+    auto table1 = shared(loadedTable({{"12", "Apfel mit einem langen Namen"}, {"7", "Birne"}}));
+    auto table2 = shared(loadedTable({{"Los 12"}, {"x"}}));
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    runMatch(table1, "1", table2, "1", result, marks1, marks2);
+    const std::string made = dumpGrid(result);
+    ASSERT_EQ(made,
+              lines({kTitle + "||", "||", "12|Apfel mit einem langen Namen|Los 12", "||",
+                     "Rest Tabelle 1||", "||", "7|Birne|", "||", "Rest Tabelle 2||", "||", "x||"}));
+
+    table1.reset();
+    table2.reset();
+    const ResultGrid copy = result;
+    result = ResultGrid();
+    EXPECT_EQ(dumpGrid(copy), made);
+}
+
+TEST(RunMatchTest, SectionsCanBeWalkedOneByOne) {
+    const TableGrid table1 = loadedTable({{"b"}, {"q"}, {"a"}});
+    const TableGrid table2 = loadedTable({{"ab"}, {"c"}, {"bb"}});
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    const MatchRunResult run =
+        runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2);
+    std::string pairs;
+    for (const ResultGrid::Pair pair : result.pairs())
+        pairs += std::to_string(pair.row1) + "-" + std::to_string(pair.row2) + " ";
+    EXPECT_EQ(pairs, "1-1 1-3 3-1 ");
+    EXPECT_EQ(std::vector<std::int32_t>(result.rest1().begin(), result.rest1().end()),
+              std::vector<std::int32_t>{2});
+    EXPECT_EQ(std::vector<std::int32_t>(result.rest2().begin(), result.rest2().end()),
+              std::vector<std::int32_t>{2});
+    const ResultSections sections = resultSectionsOf(run.counts, 1, 1);
+    EXPECT_EQ(result.cell(0, sections.rest1.titleRow()), "Rest Tabelle 1");
+    EXPECT_EQ(result.cell(0, sections.rest2.titleRow()), "Rest Tabelle 2");
+    EXPECT_EQ(result.cell(0, sections.rest1.firstRow), "q");
+    EXPECT_EQ(result.cell(0, sections.rest2.firstRow), "c");
+    EXPECT_EQ(result.table1()->cell(0, result.rest1()[0]), "q");
+}
+
+// Where the checkpoint gives up, as "Abbrechen" makes it do: in the scan of table 2, while the
+// result is made, or at once.
+struct CancelCase {
+    const char* name;
+    std::uint64_t cancelAfterRows;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunMatchCancelTest : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(RunMatchCancelTest, StopsAtTheNextCheckpointAndChangesNothing) {
+    constexpr int kRows = 10000;
+    Rows rows1;
+    Rows rows2;
+    for (int i = 0; i < kRows; ++i) {
+        rows1.push_back({std::string(1, static_cast<char>('a' + i % 7)), std::to_string(i)});
+        rows2.push_back({"xx" + std::string(1, static_cast<char>('a' + i % 5)) + "yy"});
+    }
+    const auto table1 = shared(loadedTable(rows1));
+    const auto table2 = shared(loadedTable(rows2));
+    ResultGrid result;
+    TableGrid marks1, marks2;
+    runMatch(shared(loadedTable({{"q"}})), "1", shared(loadedTable({{"q"}})), "1", result, marks1,
+             marks2);
+    const std::string before = dumpGrid(result) + dumpGrid(marks1) + dumpGrid(marks2);
+
+    std::uint64_t wholeRunCheckpoints = 0;
+    {
+        ResultGrid scratch;
+        TableGrid scratchMarks1, scratchMarks2;
+        runMatch(table1, "1", table2, "1", scratch, scratchMarks1, scratchMarks2,
+                 defaultMemoryBudget(), {},
+                 [&](std::uint64_t, std::uint64_t) { ++wholeRunCheckpoints; });
+    }
+
+    struct Cancelled {};
+    bool cancelled = false;
+    std::uint64_t checkpoints = 0;
+    std::uint64_t lastDone = 0;
+    const MatchCheckpoint checkpoint = [&](std::uint64_t done, std::uint64_t) {
+        ++checkpoints;
+        if (cancelled)
+            throw Cancelled{};
+        lastDone = done;
+        if (done >= GetParam().cancelAfterRows)
+            cancelled = true;
+    };
+    EXPECT_THROW(runMatch(table1, "1", table2, "1", result, marks1, marks2, defaultMemoryBudget(),
+                          {}, checkpoint),
+                 Cancelled);
+
+    EXPECT_EQ(dumpGrid(result) + dumpGrid(marks1) + dumpGrid(marks2), before);
+    EXPECT_LT(lastDone, GetParam().cancelAfterRows + SubstringPairs::kTargetsPerCheckpoint);
+    EXPECT_LT(checkpoints, wholeRunCheckpoints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunMatchCancelTest,
+                         testing::Values(CancelCase{"atOnce", 0},
+                                         CancelCase{"whileReadingTable2", 3000},
+                                         CancelCase{"whileMakingTheResult", 10000 + 3000}),
+                         [](const testing::TestParamInfo<CancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RunMatchTest, StatusTextNamesTheThreeCounts) {
     EXPECT_EQ(resultStatusText({3, 1, 2}),

@@ -31,7 +31,7 @@ std::string readSavedWorkbook(const std::string& kind, const fs::path& file) {
     return out;
 }
 
-std::string expectedWorkbook(const std::string& sheetName, const TableGrid& grid) {
+std::string expectedWorkbook(const std::string& sheetName, const GridCells& grid) {
     std::vector<std::string> lines;
     std::istringstream in(dumpGrid(grid));
     for (std::string line; std::getline(in, line);)

@@ -14,7 +14,7 @@ namespace pairsheet::test {
 std::string readSavedWorkbook(const std::string& kind, const std::filesystem::path& file);
 
 // The same form for a grid: what readSavedWorkbook must give for a file holding it.
-std::string expectedWorkbook(const std::string& sheetName, const TableGrid& grid);
+std::string expectedWorkbook(const std::string& sheetName, const GridCells& grid);
 
 // A result grid as a match leaves it: title rows, pairs, empty separator rows, left-overs.
 TableGrid sampleResultGrid();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridCells.h"
 #include "TableGrid.h"
 
 #include <string>
@@ -7,7 +8,7 @@
 namespace pairsheet::test {
 
 // The grid as text, one line per row with its cells joined by "|", for readable comparisons.
-inline std::string dumpGrid(const TableGrid& grid) {
+inline std::string dumpGrid(const GridCells& grid) {
     std::string out;
     for (int r = 0; r < grid.rowCount(); ++r) {
         for (int c = 0; c < grid.columnCount(); ++c) {

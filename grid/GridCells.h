@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+namespace pairsheet {
+
+// What a grid on the window, a save and a test read of a grid of text cells, addressed by
+// (column, row) from 0: the loaded tables and the match result alike. Counts are at least 1; a
+// cell outside them reads as the empty text.
+class GridCells {
+public:
+    virtual ~GridCells() = default;
+
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual int fixedRows() const = 0;
+    virtual int currentRow() const = 0;
+    // The cell's text. The view stays valid as long as the grid is not changed.
+    virtual std::string_view cell(int column, int row) const = 0;
+};
+
+} // namespace pairsheet

@@ -1,0 +1,115 @@
+#include "ResultGrid.h"
+
+#include <utility>
+
+namespace pairsheet {
+
+namespace {
+
+constexpr std::string_view kMatchesTitle = "\xC3\x9C"
+                                           "bereinstimmungen"; // "Übereinstimmungen"
+constexpr std::string_view kRest1Title = "Rest Tabelle 1";
+constexpr std::string_view kRest2Title = "Rest Tabelle 2";
+
+// Rows of a section's head: an empty row, the title, the labels.
+constexpr int kSectionHeadRows = 3;
+
+} // namespace
+
+ResultGrid::ResultGrid(std::shared_ptr<const TableGrid> table1,
+                       std::shared_ptr<const TableGrid> table2, std::vector<Pair> pairs,
+                       std::vector<std::int32_t> rest1, std::vector<std::int32_t> rest2) {
+    columnCount_ = table1->columnCount() + table2->columnCount();
+    rowCount_ = static_cast<int>(2 + pairs.size() + kSectionHeadRows + rest1.size() +
+                                 kSectionHeadRows + rest2.size());
+    sections_ = std::make_shared<const Sections>(Sections{std::move(table1), std::move(table2),
+                                                          std::move(pairs), std::move(rest1),
+                                                          std::move(rest2)});
+}
+
+std::string_view ResultGrid::cell(int column, int row) const {
+    if (column < 0 || column >= columnCount_ || row < 0 || row >= rowCount_)
+        return {};
+    if (row == 0 && column == 0)
+        return rowCount_ >= 2 ? kMatchesTitle : std::string_view();
+    if (!sections_)
+        return {};
+    const Sections& s = *sections_;
+    const int columns1 = s.table1->columnCount();
+    if (row == 0) {
+        const std::string_view label1 = labelCell(column, labels1_, 0);
+        return label1.empty()
+                   ? labelCell(column, labels2_, columnCount_ - static_cast<int>(labels2_.size()))
+                   : label1;
+    }
+    if (row == 1)
+        return {};
+    auto at = static_cast<std::size_t>(row) - 2;
+    if (at < s.pairs.size()) {
+        const Pair pair = s.pairs[at];
+        return column < columns1 ? s.table1->cell(column, pair.row1)
+                                 : s.table2->cell(column - columns1, pair.row2);
+    }
+    at -= s.pairs.size();
+    if (at < kSectionHeadRows)
+        return sectionHeadCell(column, at, kRest1Title, labels1_);
+    at -= kSectionHeadRows;
+    if (at < s.rest1.size())
+        return s.table1->cell(column, s.rest1[at]);
+    at -= s.rest1.size();
+    if (at < kSectionHeadRows)
+        return sectionHeadCell(column, at, kRest2Title, labels2_);
+    at -= kSectionHeadRows;
+    return s.table2->cell(column, s.rest2[at]);
+}
+
+std::string_view ResultGrid::sectionHeadCell(int column, std::size_t headRow,
+                                             std::string_view title,
+                                             const std::vector<std::string>& labels) const {
+    if (headRow != 1)
+        return {};
+    return column == 0 ? title : labelCell(column, labels, 0);
+}
+
+std::string_view ResultGrid::labelCell(int column, const std::vector<std::string>& labels,
+                                       int firstColumn) const {
+    const int index = column - firstColumn;
+    if (index < 0 || index >= static_cast<int>(labels.size()))
+        return {};
+    return labels[static_cast<std::size_t>(index)];
+}
+
+void ResultGrid::keepTitleRowsOnly() {
+    sections_.reset();
+    labels1_.clear();
+    labels2_.clear();
+    rowCount_ = 2;
+}
+
+void ResultGrid::labelSections(std::vector<std::string> labels1, std::vector<std::string> labels2) {
+    labels1_ = std::move(labels1);
+    labels2_ = std::move(labels2);
+}
+
+std::span<const ResultGrid::Pair> ResultGrid::pairs() const {
+    return sections_ ? std::span<const Pair>(sections_->pairs) : std::span<const Pair>();
+}
+
+std::span<const std::int32_t> ResultGrid::rest1() const {
+    return sections_ ? std::span<const std::int32_t>(sections_->rest1)
+                     : std::span<const std::int32_t>();
+}
+
+std::span<const std::int32_t> ResultGrid::rest2() const {
+    return sections_ ? std::span<const std::int32_t>(sections_->rest2)
+                     : std::span<const std::int32_t>();
+}
+
+std::size_t ResultGrid::memoryBytes() const {
+    if (!sections_)
+        return 0;
+    return sections_->pairs.capacity() * sizeof(Pair) +
+           (sections_->rest1.capacity() + sections_->rest2.capacity()) * sizeof(std::int32_t);
+}
+
+} // namespace pairsheet
