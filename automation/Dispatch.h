@@ -27,6 +27,7 @@ private:
 inline constexpr std::uint32_t kUnknownName = 0x80020006; // member not found
 inline constexpr std::uint32_t kBadParamCount = 0x8002000E;
 inline constexpr std::uint32_t kTypeMismatch = 0x80020005;
+inline constexpr std::uint32_t kBadIndex = 0x8002000B;        // no item of that name or number
 inline constexpr std::uint32_t kParamNotFound = 0x80020004;   // the omitted-argument marker
 inline constexpr std::uint32_t kException = 0x80020009;       // the server raised an error
 inline constexpr std::uint32_t kInvalidArgument = 0x80070057; // "Ungültiges Argument"

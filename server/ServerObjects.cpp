@@ -38,7 +38,7 @@ bool isGet(InvokeKind kind) {
 }
 
 [[noreturn]] void outOfRange() {
-    throwRefusal("Index außerhalb des gültigen Bereichs");
+    throw AutomationError(automation::kBadIndex, "Index außerhalb des gültigen Bereichs");
 }
 
 std::shared_ptr<RangeObject> rangeObject(const std::shared_ptr<ApplicationModel>& app,
@@ -91,11 +91,14 @@ Variant rangeFromArgs(const std::shared_ptr<ApplicationModel>& app,
 }
 
 // The Item of a collection (workbooks, worksheets): by name, compared as the server compares
-// names, or by position from 1.
+// names (a name written exactly so wins over one that differs in case), or by position from 1.
 template <typename T, typename NameOf>
 std::shared_ptr<T> itemByIndexOrName(const std::vector<std::shared_ptr<T>>& items,
                                      const Variant& index, NameOf nameOf) {
     if (const auto* name = index.get<std::string>()) {
+        for (const auto& item : items)
+            if (nameOf(*item) == *name)
+                return item;
         for (const auto& item : items)
             if (sameName(nameOf(*item), *name))
                 return item;
@@ -135,6 +138,14 @@ std::optional<workbook::CellBlock> filterBlockOf(const SheetModel& sheet) {
 }
 
 } // namespace
+
+void WorkbookModel::readCells(SheetModel& sheet) {
+    const auto unread = unreadSheets.find(&sheet);
+    if (unread == unreadSheets.end())
+        return;
+    sheet.takeCells(readWorksheet(*file, unread->second, fileName));
+    unreadSheets.erase(unread);
+}
 
 void ApplicationModel::checkRunning() const {
     if (quit)
@@ -248,17 +259,18 @@ Variant WorkbooksObject::invoke(std::string_view member, InvokeKind kind,
         for (const auto& open : app_->workbooks)
             if (sameName(open->name, name))
                 throwRefusal("Eine Arbeitsmappe namens '" + name + "' ist bereits geöffnet");
-        workbook::Workbook file = openWorkbookFile(fileName);
         auto book = std::make_shared<WorkbookModel>();
         book->name = name;
-        for (auto& sheet : file.sheets)
-            book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet), app_->locale));
-        if (book->sheets.empty()) {
+        book->file = openWorkbookFile(fileName);
+        book->fileName = fileName;
+        const std::vector<std::string>& names = book->file->sheetNames();
+        for (std::size_t index = 0; index < names.size(); ++index) {
             workbook::Sheet sheet;
-            sheet.name = "Tabelle1";
+            sheet.name = names[index];
             book->sheets.push_back(std::make_shared<SheetModel>(std::move(sheet), app_->locale));
+            book->unreadSheets.emplace(book->sheets.back().get(), index);
         }
-        book->activeSheet = std::min(file.activeSheet, book->sheets.size() - 1);
+        book->activeSheet = book->file->activeSheet();
         app_->workbooks.push_back(book);
         app_->activeWorkbook = book;
         return make<WorkbookObject>(app_, book);
@@ -299,6 +311,7 @@ Variant WorkbookObject::invoke(std::string_view member, InvokeKind kind,
         texts.reserve(book_->sheets.size());
         std::vector<workbook::SheetOutput> sheets;
         for (const auto& sheet : book_->sheets) {
+            book_->readCells(*sheet);
             texts.emplace_back(*sheet, app_->locale);
             sheets.push_back({sheet->name(), texts.back(), sheet->panesFrozen ? sheet->splitRow : 0,
                               filterBlockOf(*sheet)});
@@ -396,6 +409,7 @@ Variant WindowObject::invoke(std::string_view member, InvokeKind kind,
     app_->checkRunning();
     const CallArgs args(member, rawArgs);
     SheetModel& sheet = *book_->sheets[book_->activeSheet];
+    book_->readCells(sheet);
     if (is(member, "SplitRow")) {
         if (kind == InvokeKind::PropertyPut) {
             args.expect(1, 1);
@@ -418,6 +432,12 @@ Variant WindowObject::invoke(std::string_view member, InvokeKind kind,
         return sheet.panesFrozen;
     }
     throwUnknownMember(member);
+}
+
+RangeObject::RangeObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book,
+                         std::shared_ptr<SheetModel> sheet, CellArea area)
+    : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)), area_(area) {
+    book_->readCells(*sheet_);
 }
 
 Variant RangeObject::invoke(std::string_view member, InvokeKind kind,

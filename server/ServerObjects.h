@@ -5,19 +5,30 @@
 #include "FileSystemCalls.h"
 #include "SheetModel.h"
 #include "VariantText.h"
+#include "WorkbookFile.h"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pairsheet::server {
 
 // An open workbook: its name (the file name without folder, or "Mappe1" for a new one), its
-// worksheets, and which of them is active.
+// worksheets, and which of them is active. A workbook opened from a file keeps the file open, and
+// each of its worksheets holds only its name until a range or the window of the sheet is first
+// asked for: only the sheets used cost time and memory.
 struct WorkbookModel {
     std::string name;
     std::vector<std::shared_ptr<SheetModel>> sheets;
     std::size_t activeSheet = 0;
+    std::unique_ptr<workbook::WorkbookFile> file;
+    std::string fileName;                                            // as opened, for messages
+    std::unordered_map<const SheetModel*, std::size_t> unreadSheets; // their places in file
+
+    // Reads the sheet's cells from the file unless they are read already; the sheet keeps its
+    // name. Throws AutomationError with the reader's message.
+    void readCells(SheetModel& sheet);
 };
 
 // The state of one server instance. The application's ActiveCell, Cells and Range address the
@@ -114,9 +125,9 @@ private:
 // A rectangle of cells on one sheet: Cells (the whole sheet), a cell, or a Range.
 class RangeObject : public automation::DispatchObject {
 public:
+    // Reads the sheet's cells if they are not read yet.
     RangeObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book,
-                std::shared_ptr<SheetModel> sheet, CellArea area)
-        : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)), area_(area) {}
+                std::shared_ptr<SheetModel> sheet, CellArea area);
     automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
                                std::span<const automation::Variant> args) override;
     const CellArea& area() const { return area_; }

@@ -64,6 +64,11 @@ std::size_t codePoints(const std::string& text) {
 SheetModel::SheetModel(workbook::Sheet sheet, automation::LocaleSettings locale)
     : sheet_(std::move(sheet)), locale_(std::move(locale)) {}
 
+void SheetModel::takeCells(workbook::Sheet cells) {
+    cells.name = std::move(sheet_.name);
+    sheet_ = std::move(cells);
+}
+
 std::uint32_t SheetModel::lastRow() const {
     std::uint32_t last = sheet_.lastRow();
     for (const Block& block : blocks_)

@@ -28,6 +28,9 @@ public:
 
     const std::string& name() const { return sheet_.name; }
     void setName(std::string name) { sheet_.name = std::move(name); }
+    // Puts the cells read from a file in place of the sheet's, for a sheet that held only its name
+    // until then (nothing written, no texts handed out); the sheet keeps its name.
+    void takeCells(workbook::Sheet cells);
 
     // The used range: the largest row and the largest column of any cell present, written
     // blocks included; 0 for an empty sheet.

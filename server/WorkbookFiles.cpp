@@ -152,6 +152,21 @@ void reportReadOrStop(std::uint64_t consumed, std::uint64_t total) {
         {static_cast<std::uint32_t>(consumed), static_cast<std::uint32_t>(total)});
 }
 
+// Runs a reader, its failures turned into the server's refusals naming the file, the bytes it
+// reads reported as the call's progress.
+template <typename Read> auto readingAsRefusal(const std::string& fileName, Read read) {
+    try {
+        const ThrowingAllocation throwing;
+        const workbook::ReadProgressScope reporting(reportReadOrStop);
+        return read();
+    } catch (const workbook::WorkbookError& e) {
+        throwRefusal(e.what());
+    } catch (const std::bad_alloc&) {
+        throwRefusal("Die Datei \"" + fileName +
+                     "\" kann nicht geöffnet werden: Der Arbeitsspeicher reicht nicht aus");
+    }
+}
+
 using Writer = std::function<void(const fs::path&)>;
 
 Writer writerFor(std::span<const workbook::SheetOutput> sheets, const std::string& fileName) {
@@ -173,38 +188,31 @@ Writer writerFor(std::span<const workbook::SheetOutput> sheets, const std::strin
 
 } // namespace
 
-workbook::Workbook openWorkbookFile(const std::string& fileName) {
+std::unique_ptr<workbook::WorkbookFile> openWorkbookFile(const std::string& fileName) {
     std::error_code error;
     const auto status = fs::status(fileName, error);
     if (fileName.empty() || status.type() == fs::file_type::not_found)
         throwRefusal("Die Datei \"" + fileName + "\" wurde nicht gefunden");
     if (status.type() == fs::file_type::directory)
         throwRefusal("\"" + fileName + "\" ist ein Ordner und keine Arbeitsmappe");
-    try {
-        const ThrowingAllocation throwing;
-        const workbook::ReadProgressScope reporting(reportReadOrStop);
-        workbook::Workbook book;
+    return readingAsRefusal(fileName, [&]() -> std::unique_ptr<workbook::WorkbookFile> {
         switch (sniff(fileName)) {
         case FileKind::Xls:
-            book = format_xls::readXls(fileName);
-            break;
+            return format_xls::openXls(fileName);
         case FileKind::Csv:
-            book = format_csv::readCsv(fileName);
-            break;
+            return format_csv::openCsv(fileName);
         case FileKind::Xlsx:
-            book = format_xlsx::readXlsx(fileName);
-            break;
+            return format_xlsx::openXlsx(fileName);
         case FileKind::Ods:
-            book = format_ods::readOds(fileName);
             break;
         }
-        return book;
-    } catch (const workbook::WorkbookError& e) {
-        throwRefusal(e.what());
-    } catch (const std::bad_alloc&) {
-        throwRefusal("Die Datei \"" + fileName +
-                     "\" kann nicht geöffnet werden: Der Arbeitsspeicher reicht nicht aus");
-    }
+        return format_ods::openOds(fileName);
+    });
+}
+
+workbook::Sheet readWorksheet(workbook::WorkbookFile& file, std::size_t index,
+                              const std::string& fileName) {
+    return readingAsRefusal(fileName, [&] { return file.readSheet(index); });
 }
 
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,

@@ -4,21 +4,31 @@
 #include "FileSystemCalls.h"
 #include "Sheet.h"
 #include "SheetOutput.h"
+#include "WorkbookFile.h"
 
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace pairsheet::server {
 
-// Reads a workbook, choosing the format by the file's content, never by its name: an OLE2
+// Opens a workbook, choosing the format by the file's content, never by its name: an OLE2
 // container is an Excel 97-2003 workbook, a zip package whose officeDocument relationship names
 // a part it holds an Excel workbook, a zip package whose mimetype (or, without one, manifest)
 // names an OpenDocument spreadsheet an .ods file; anything else is read as text with separated
-// values. The bytes read so far go out as the call's progress; once the program asks to give the
-// call up, the read stops with automation::OperationCancelled. Throws AutomationError
-// (kException) with the German description: 'Die Datei "x" wurde nicht gefunden', or the
-// reader's own message.
-workbook::Workbook openWorkbookFile(const std::string& fileName);
+// values. What the whole workbook shares and the worksheets' names are read now, each worksheet's
+// cells by readWorksheet. The bytes read so far go out as the call's progress; once the program
+// asks to give the call up, the read stops with automation::OperationCancelled. Throws
+// AutomationError (kException) with the German description: 'Die Datei "x" wurde nicht gefunden',
+// or the reader's own message.
+std::unique_ptr<workbook::WorkbookFile> openWorkbookFile(const std::string& fileName);
+
+// The cells of worksheet `index` (from 0) of a file openWorkbookFile opened as fileName, read with
+// progress and stop as there. Throws AutomationError (kException) with the reader's message when
+// they cannot be read.
+workbook::Sheet readWorksheet(workbook::WorkbookFile& file, std::size_t index,
+                              const std::string& fileName);
 
 // Saves the cells as a workbook with one sheet, the format chosen by the extension of fileName
 // (case-insensitive, from the name's last dot on, so ".csv" alone is one): .xlsx, .ods and .csv as

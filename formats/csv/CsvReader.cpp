@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -273,6 +274,30 @@ std::string readAll(int fd, const std::string& name) {
     return bytes;
 }
 
+// A CSV file is one sheet, named after the file and read whole on opening: its one sheet is always
+// the one asked for. Asked for again, it is read again.
+class CsvFile : public workbook::WorkbookFile {
+public:
+    explicit CsvFile(std::filesystem::path file)
+        : WorkbookFile(file.filename().string()), file_(std::move(file)),
+          sheet_(std::move(readCsv(file_).sheets.front())) {
+        setSheets({sheet_->name}, 0);
+    }
+
+protected:
+    Sheet parseSheet(std::size_t) override {
+        if (!sheet_)
+            return std::move(readCsv(file_).sheets.front());
+        Sheet sheet = std::move(*sheet_);
+        sheet_.reset();
+        return sheet;
+    }
+
+private:
+    std::filesystem::path file_;
+    std::optional<Sheet> sheet_;
+};
+
 } // namespace
 
 WorkbookError notATable(const std::string& displayName) {
@@ -295,6 +320,10 @@ Workbook readCsv(const std::filesystem::path& file) {
         return parse(readAll(fd.get(), name), name, nullptr);
     MappedFile mapped(fd.get(), static_cast<std::size_t>(info.st_size), name);
     return parse(mapped.bytes(), name, &mapped);
+}
+
+std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& file) {
+    return std::make_unique<CsvFile>(file);
 }
 
 Workbook readCsvBytes(std::string_view bytes, const std::string& displayName) {

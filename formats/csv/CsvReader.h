@@ -2,8 +2,10 @@
 
 #include "Sheet.h"
 #include "WorkbookError.h"
+#include "WorkbookFile.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,9 @@ namespace pairsheet::format_csv {
 // the file cannot be opened, does not fit into memory, is not text (notATable), or holds a field of
 // more than 32,767 characters.
 workbook::Workbook readCsv(const std::filesystem::path& file);
+
+// The file as a workbook of its one sheet, read as readCsv reads it when its cells are asked for.
+std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& file);
 
 // The refusal of a file that is neither a workbook nor text: "Die Datei "x" ist keine Tabelle
 // (Excel, OpenDocument oder CSV)."

@@ -107,8 +107,8 @@ bool parseDuration(std::string_view text, double& days) {
 } // namespace
 
 OdsContentHandler::OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName,
-                                     OdsCellStyles& styles)
-    : sheets_(sheets), fileName_(std::move(fileName)), styles_(styles) {}
+                                     OdsCellStyles& styles, std::size_t readTable)
+    : sheets_(sheets), fileName_(std::move(fileName)), styles_(styles), readTable_(readTable) {}
 
 OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& name) const {
     switch (parent) {
@@ -238,7 +238,7 @@ bool OdsContentHandler::beginTable(const XmlAttributes& attributes) {
     if (sheets_.back().name.empty())
         sheets_.back().name = "Tabelle" + std::to_string(sheets_.size());
     row_ = 1;
-    return sheets_.size() == 1;
+    return sheets_.size() == readTable_ + 1;
 }
 
 void OdsContentHandler::beginRow(const XmlAttributes& attributes) {

@@ -11,13 +11,13 @@
 namespace pairsheet::format_ods {
 
 // Builds the sheets of a workbook from the events of content.xml, adding its automatic styles to
-// the styles read from styles.xml: every table by name, and the cells of the first table only;
-// the markup of the others is skipped unread. Throws WorkbookError naming the file for values
-// that cannot be read and for tables beyond the sheet limits.
+// the styles read from styles.xml: every table by name, and the cells of one table only (readTable,
+// counted from 0); the markup of the others is skipped unread. Throws WorkbookError naming the file
+// for values that cannot be read and for tables beyond the sheet limits.
 class OdsContentHandler : public format_package::XmlStreamHandler {
 public:
     OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName,
-                      OdsCellStyles& styles);
+                      OdsCellStyles& styles, std::size_t readTable);
 
     void startElement(const format_package::XmlName& name,
                       const format_package::XmlAttributes& attributes) override;
@@ -45,7 +45,7 @@ private:
     };
 
     Node childOf(Node parent, const format_package::XmlName& name) const;
-    // Adds the table's sheet; true for the first table, the only one whose cells are read.
+    // Adds the table's sheet; true for readTable, the only one whose cells are read.
     bool beginTable(const format_package::XmlAttributes& attributes);
     void beginRow(const format_package::XmlAttributes& attributes);
     void beginCell(const format_package::XmlAttributes& attributes);
@@ -60,6 +60,7 @@ private:
     std::vector<workbook::Sheet>& sheets_;
     std::string fileName_;
     OdsCellStyles& styles_;
+    std::size_t readTable_;
     std::vector<Node> stack_;
 
     std::uint64_t row_ = 1; // first sheet row of the current table:table-row

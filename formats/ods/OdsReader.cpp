@@ -6,7 +6,10 @@
 #include "XmlStreamParser.h"
 #include "ZipPackage.h"
 
+#include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace pairsheet::format_ods {
 
@@ -96,8 +99,70 @@ std::string documentType(ZipPackage& package, const ManifestHandler& manifest) {
     return type;
 }
 
-Workbook readPackage(ZipPackage package) {
-    const std::string& fileName = package.displayName();
+// The tables of content.xml by name, with the cells of table readTable.
+std::vector<workbook::Sheet> parseContent(ZipPackage& package, OdsCellStyles styles,
+                                          std::size_t readTable) {
+    std::vector<workbook::Sheet> sheets;
+    OdsContentHandler content(sheets, package.displayName(), styles, readTable);
+    XmlStreamParser parser(content, package.displayName(), "content.xml");
+    package.readChunks("content.xml", [&](std::string_view chunk) { parser.feed(chunk); });
+    parser.finish();
+    return sheets;
+}
+
+std::vector<std::string> namesOf(const std::vector<workbook::Sheet>& sheets) {
+    std::vector<std::string> names;
+    names.reserve(sheets.size());
+    for (const auto& sheet : sheets)
+        names.push_back(sheet.name);
+    return names;
+}
+
+// A file without view settings opens on its first table.
+std::size_t activeTable(ZipPackage& package, const std::vector<std::string>& names) {
+    if (!package.contains("settings.xml"))
+        return 0;
+    ActiveTableHandler settings;
+    XmlStreamParser::parse(package.read("settings.xml"), settings, package.displayName(),
+                           "settings.xml");
+    for (std::size_t i = 0; settings.found() && i < names.size(); ++i)
+        if (names[i] == settings.name())
+            return i;
+    return 0;
+}
+
+// An .ods file held open. All tables share content.xml, which must be read through to learn their
+// names; that first pass keeps the cells of the first table, and any other table is read by a
+// pass of its own when asked for.
+class OdsFile : public workbook::WorkbookFile {
+public:
+    OdsFile(ZipPackage package, OdsCellStyles styles, std::vector<workbook::Sheet> firstPass)
+        : WorkbookFile(package.displayName()), package_(std::move(package)),
+          styles_(std::move(styles)) {
+        std::vector<std::string> names = namesOf(firstPass);
+        const std::size_t active = activeTable(package_, names);
+        setSheets(std::move(names), active);
+        firstTable_ = std::move(firstPass.front());
+    }
+
+protected:
+    workbook::Sheet parseSheet(std::size_t index) override {
+        if (index == 0 && firstTable_) {
+            workbook::Sheet sheet = std::move(*firstTable_);
+            firstTable_.reset();
+            return sheet;
+        }
+        return std::move(parseContent(package_, styles_, index).at(index));
+    }
+
+private:
+    ZipPackage package_;
+    OdsCellStyles styles_; // from styles.xml alone; each pass adds content.xml's own
+    std::optional<workbook::Sheet> firstTable_;
+};
+
+std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
+    const std::string fileName = package.displayName();
     const ManifestHandler manifest = readManifest(package);
     const std::string type = documentType(package, manifest);
     if ((!type.empty() && type != kSpreadsheetType) || !package.contains("content.xml"))
@@ -108,31 +173,13 @@ Workbook readPackage(ZipPackage package) {
     OdsCellStyles styles;
     if (package.contains("styles.xml"))
         XmlStreamParser::parse(package.read("styles.xml"), styles, fileName, "styles.xml");
-    Workbook book;
-    OdsContentHandler content(book.sheets, fileName, styles);
-    XmlStreamParser parser(content, fileName, "content.xml");
-    package.readChunks("content.xml", [&](std::string_view chunk) { parser.feed(chunk); });
-    parser.finish();
-    if (book.sheets.empty())
-        throw WorkbookError("Die Datei \"" + fileName + "\" enthält kein Tabellenblatt.");
-
-    // A file without view settings opens on its first table.
-    if (package.contains("settings.xml")) {
-        ActiveTableHandler settings;
-        XmlStreamParser::parse(package.read("settings.xml"), settings, fileName, "settings.xml");
-        for (std::size_t i = 0; settings.found() && i < book.sheets.size(); ++i) {
-            if (book.sheets[i].name == settings.name()) {
-                book.activeSheet = i;
-                break;
-            }
-        }
-    }
-    return book;
+    std::vector<workbook::Sheet> firstPass = parseContent(package, styles, 0);
+    return std::make_unique<OdsFile>(std::move(package), std::move(styles), std::move(firstPass));
 }
 
-template <typename Open> Workbook guarded(const std::string& name, Open open) {
+template <typename Read> auto guarded(const std::string& name, Read read) {
     try {
-        return readPackage(open());
+        return read();
     } catch (const std::bad_alloc&) {
         throw WorkbookError("Die Datei \"" + name +
                             "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
@@ -145,12 +192,19 @@ bool isOdsPackage(ZipPackage& package) {
     return documentType(package, readManifest(package)) == kSpreadsheetType;
 }
 
+std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& file) {
+    return guarded(file.filename().string(),
+                   [&] { return openPackage(ZipPackage::openFile(file, kLimits)); });
+}
+
 Workbook readOds(const std::filesystem::path& file) {
-    return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file, kLimits); });
+    return openOds(file)->readFirstSheet();
 }
 
 Workbook readOdsBytes(std::string_view bytes, const std::string& displayName) {
-    return guarded(displayName, [&] { return ZipPackage::openBytes(bytes, displayName, kLimits); });
+    return guarded(displayName, [&] {
+        return openPackage(ZipPackage::openBytes(bytes, displayName, kLimits))->readFirstSheet();
+    });
 }
 
 } // namespace pairsheet::format_ods

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Sheet.h"
+#include "WorkbookFile.h"
 #include "ZipPackage.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,10 @@ namespace pairsheet::format_ods {
 // encrypted with a password, is damaged, holds a text of more than 32,767 characters, a value
 // beyond 1,048,576 rows or 16,384 columns, or more cells than memory is planned for.
 workbook::Workbook readOds(const std::filesystem::path& file);
+
+// Opens the spreadsheet as readOds does, keeping the package open so that any other table is read
+// when its cells are asked for. Throws as readOds.
+std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& file);
 
 // The same for a file already in memory; displayName names it in error messages.
 workbook::Workbook readOdsBytes(std::string_view bytes, const std::string& displayName);

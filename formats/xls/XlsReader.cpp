@@ -12,13 +12,13 @@
 #include "Utf16.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
+#include "WorkbookFile.h"
 
 #include <gsf/gsf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -51,6 +51,7 @@ enum RecordType : std::uint16_t {
     kXf = 0x00E0,
     kSst = 0x00FC,
     kLabelSst = 0x00FD,
+    kDimensions = 0x0200,
     kBlank = 0x0201,
     kNumber = 0x0203,
     kLabel = 0x0204,
@@ -118,34 +119,34 @@ public:
     BiffParser(std::string_view stream, const std::string& displayName)
         : stream_(stream), displayName_(displayName) {}
 
-    // Only the first worksheet is read: its substream is parsed, the later tabs keep their names.
-    // Chart and macro sheets are left out by their BOUNDSHEET type. A dialog sheet shares the
-    // worksheets' type and shows itself only in its substream, so those before the first
-    // worksheet are left out as they are parsed; later ones keep their place among the names.
-    Workbook run() {
+    // Reads the globals and finds the worksheets. Chart and macro sheets are left out by their
+    // BOUNDSHEET type; a dialog sheet shares the worksheets' type and shows itself only in its
+    // substream, by a flag among the records before the sheet's dimensions.
+    void open() {
         parseGlobals();
-        Workbook book;
-        std::unordered_set<std::uint32_t> dialogOffsets;
         for (std::size_t tab = 0; tab < entries_.size(); ++tab) {
             const SheetEntry& entry = entries_[tab];
-            if (entry.type != 0 || dialogOffsets.contains(entry.offset))
+            if (entry.type != 0 || isDialogSheet(entry))
                 continue;
-            if (book.sheets.empty()) {
-                std::optional<Sheet> sheet = parseSheet(entry);
-                if (!sheet) {
-                    dialogOffsets.insert(entry.offset);
-                    continue;
-                }
-                book.sheets.push_back(std::move(*sheet));
-            } else {
-                book.sheets.emplace_back().name = entry.name;
-            }
             if (tab == activeTab_)
-                book.activeSheet = book.sheets.size() - 1;
+                activeWorksheet_ = worksheets_.size();
+            worksheets_.push_back(entry);
         }
-        if (book.sheets.empty())
-            throw WorkbookError("Die Datei \"" + displayName_ + "\" enthält kein Tabellenblatt.");
-        return book;
+    }
+
+    const std::vector<SheetEntry>& worksheets() const { return worksheets_; }
+    std::size_t activeWorksheet() const { return activeWorksheet_; }
+
+    // The cells of one worksheet; a dialog sheet that gave itself away only among its cells is
+    // an empty sheet.
+    Sheet readWorksheet(std::size_t index) {
+        const SheetEntry& entry = worksheets_.at(index);
+        std::optional<Sheet> sheet = parseSheet(entry);
+        if (!sheet) {
+            sheet.emplace();
+            sheet->name = entry.name;
+        }
+        return std::move(*sheet);
     }
 
 private:
@@ -315,6 +316,35 @@ private:
             corrupt("die Tabelle der Zeichenketten ist unvollständig (" +
                     std::to_string(sst_.size()) + " von " + std::to_string(unique) + " Einträgen)");
         }
+    }
+
+    // Whether a worksheet-typed substream is a dialog sheet, told by its WSBOOL record. Only the
+    // records before the sheet's dimensions are looked at, so finding the worksheets does not read
+    // their cells; a substream too damaged to tell is taken as a worksheet, whose reading then
+    // reports the damage.
+    bool isDialogSheet(const SheetEntry& entry) const {
+        std::size_t pos = entry.offset;
+        int nesting = -1;
+        while (pos < stream_.size() && stream_.size() - pos >= 4) {
+            const std::uint16_t type = u16At(stream_, pos);
+            const std::size_t length = u16At(stream_, pos + 2);
+            if (stream_.size() - pos - 4 < length)
+                return false;
+            const std::string_view data = stream_.substr(pos + 4, length);
+            pos += 4 + length;
+            if (type == kBof) {
+                ++nesting;
+            } else if (type == kEof) {
+                if (nesting-- == 0)
+                    return false;
+            } else if (nesting == 0) {
+                if (type == kDimensions)
+                    return false;
+                if (type == kWsBool && !data.empty() && (data[0] & 0x10))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Reads one worksheet substream up to its EOF; nothing for chart, macro and dialog sheets.
@@ -607,7 +637,30 @@ private:
     NumberFormatTable formats_;
     std::vector<std::string> sst_;
     std::vector<SheetEntry> entries_;
+    std::vector<SheetEntry> worksheets_;
+    std::size_t activeWorksheet_ = 0;
     std::size_t memoryUsed_ = 0;
+};
+
+// An .xls file held open: its workbook stream stays in memory, with the globals read, and each
+// worksheet's substream is parsed when its cells are asked for.
+class XlsFile : public workbook::WorkbookFile {
+public:
+    XlsFile(std::string stream, const std::string& displayName)
+        : WorkbookFile(displayName), stream_(std::move(stream)), parser_(stream_, displayName) {
+        parser_.open();
+        std::vector<std::string> names;
+        for (const SheetEntry& entry : parser_.worksheets())
+            names.push_back(entry.name);
+        setSheets(std::move(names), parser_.activeWorksheet());
+    }
+
+protected:
+    Sheet parseSheet(std::size_t index) override { return parser_.readWorksheet(index); }
+
+private:
+    std::string stream_;
+    BiffParser parser_; // reads stream_
 };
 
 using format_package::GErrorPtr;
@@ -651,7 +704,7 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-Workbook readFromInput(GsfInput* input, const std::string& name) {
+std::unique_ptr<workbook::WorkbookFile> readFromInput(GsfInput* input, const std::string& name) {
     checkOle2DirectoryDepth(input, name);
     GError* rawError = nullptr;
     GsfPtr<GsfInfile> container(gsf_infile_msole_new(input, &rawError));
@@ -698,10 +751,10 @@ Workbook readFromInput(GsfInput* input, const std::string& name) {
     if (bytes.empty())
         throw WorkbookError("Die Datei \"" + name +
                             "\" ist beschädigt: die Arbeitsmappe ist leer.");
-    return BiffParser(bytes, name).run();
+    return std::make_unique<XlsFile>(std::move(bytes), name);
 }
 
-Workbook guarded(const std::string& name, const std::function<Workbook()>& read) {
+template <typename Read> auto guarded(const std::string& name, Read read) {
     try {
         return read();
     } catch (const std::bad_alloc&) {
@@ -712,13 +765,17 @@ Workbook guarded(const std::string& name, const std::function<Workbook()>& read)
 
 } // namespace
 
-Workbook readXls(const std::filesystem::path& file) {
+std::unique_ptr<workbook::WorkbookFile> openXls(const std::filesystem::path& file) {
     initGsf();
     const std::string name = file.filename().string();
     return guarded(name, [&] {
         const GsfPtr<GsfInput> input = format_package::openFileInput(file, name);
         return readFromInput(input.get(), name);
     });
+}
+
+Workbook readXls(const std::filesystem::path& file) {
+    return openXls(file)->readFirstSheet();
 }
 
 Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
@@ -728,7 +785,7 @@ Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
                                                     static_cast<gsf_off_t>(bytes.size()), FALSE));
         if (!input)
             throw WorkbookError("Die Datei \"" + displayName + "\" ist leer.");
-        return readFromInput(input.get(), displayName);
+        return readFromInput(input.get(), displayName)->readFirstSheet();
     });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Sheet.h"
+#include "WorkbookFile.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,10 @@ namespace pairsheet::format_xls {
 // or holds a text of more than 32,767 characters. Any input is safe: lengths, counts and indices
 // are checked before use.
 workbook::Workbook readXls(const std::filesystem::path& file);
+
+// Opens the workbook as readXls does, keeping its workbook stream so that each worksheet is read
+// when its cells are asked for. Throws as readXls for everything that concerns the whole workbook.
+std::unique_ptr<workbook::WorkbookFile> openXls(const std::filesystem::path& file);
 
 // The same for a file already in memory; displayName names it in error messages.
 workbook::Workbook readXlsBytes(std::string_view bytes, const std::string& displayName);

@@ -7,11 +7,13 @@
 #include "NumberText.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
+#include "WorkbookFile.h"
 #include "XlsxRelationships.h"
 #include "XlsxText.h"
 #include "XmlStreamParser.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -564,7 +566,34 @@ std::string relatedPart(const ZipPackage& package, const XlsxRelationships& rela
     return package.contains(guess) ? guess : std::string();
 }
 
-Workbook readPackage(ZipPackage& package) {
+// An .xlsx file held open: the workbook part, styles and shared strings are read on opening, each
+// worksheet's part when its cells are asked for.
+class XlsxFile : public workbook::WorkbookFile {
+public:
+    XlsxFile(ZipPackage package, BookContext book, std::vector<std::string> names,
+             std::vector<std::string> parts, std::size_t activeSheet)
+        : WorkbookFile(book.fileName), package_(std::move(package)), book_(std::move(book)),
+          parts_(std::move(parts)) {
+        setSheets(std::move(names), activeSheet);
+    }
+
+protected:
+    Sheet parseSheet(std::size_t index) override {
+        Sheet sheet;
+        sheet.name = sheetNames()[index];
+        WorksheetHandler sheetHandler(book_, sheet);
+        parsePart(package_, parts_[index], sheetHandler);
+        sheetHandler.finish();
+        return sheet;
+    }
+
+private:
+    ZipPackage package_;
+    BookContext book_;
+    std::vector<std::string> parts_; // the part of each worksheet, in tab order
+};
+
+std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
     BookContext book;
     book.fileName = package.displayName();
     const std::string workbookPart = findWorkbookPart(package);
@@ -580,8 +609,6 @@ Workbook readPackage(ZipPackage& package) {
     parsePart(package, workbookPart, workbookHandler);
     if (!workbookHandler.isWorkbook)
         throw WorkbookError("Die Datei \"" + book.fileName + "\" ist keine Excel-Arbeitsmappe.");
-    if (workbookHandler.sheets.empty())
-        throw WorkbookError("Die Datei \"" + book.fileName + "\" enthält kein Tabellenblatt.");
     book.dateSystem =
         workbookHandler.date1904 ? workbook::DateSystem::Days1904 : workbook::DateSystem::Days1900;
 
@@ -601,10 +628,10 @@ Workbook readPackage(ZipPackage& package) {
     }
 
     // Only worksheets are tabs of the table: chart sheets, dialog sheets and macro sheets are left
-    // out. The first worksheet is read; the others keep their names, so the active tab can still
-    // be named, but their parts are never parsed.
-    Workbook result;
-    const XlsxRelationships::Relationship* first = nullptr;
+    // out. Their parts are never parsed.
+    std::vector<std::string> names;
+    std::vector<std::string> parts;
+    std::size_t activeSheet = 0;
     for (std::size_t tab = 0; tab < workbookHandler.sheets.size(); ++tab) {
         const WorkbookHandler::Entry& entry = workbookHandler.sheets[tab];
         const auto* relationship = relationships.byId(entry.relationshipId);
@@ -613,23 +640,17 @@ Workbook readPackage(ZipPackage& package) {
         if (relationship->type != "worksheet")
             continue;
         if (tab == workbookHandler.activeTab)
-            result.activeSheet = result.sheets.size();
-        if (result.sheets.empty())
-            first = relationship;
-        result.sheets.emplace_back().name = entry.name;
+            activeSheet = names.size();
+        names.push_back(entry.name);
+        parts.push_back(relationship->target);
     }
-    if (!first)
-        throw WorkbookError("Die Datei \"" + book.fileName + "\" enthält kein Tabellenblatt.");
-    WorksheetHandler sheetHandler(book, result.sheets.front());
-    parsePart(package, first->target, sheetHandler);
-    sheetHandler.finish();
-    return result;
+    return std::make_unique<XlsxFile>(std::move(package), std::move(book), std::move(names),
+                                      std::move(parts), activeSheet);
 }
 
-template <typename Open> Workbook guarded(const std::string& name, Open&& open) {
+template <typename Read> auto guarded(const std::string& name, Read&& read) {
     try {
-        ZipPackage package = open();
-        return readPackage(package);
+        return read();
     } catch (const std::bad_alloc&) {
         throw WorkbookError("Die Datei \"" + name +
                             "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
@@ -645,12 +666,20 @@ bool isXlsxPackage(ZipPackage& package) {
     return package.contains(findWorkbookPart(package));
 }
 
+std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& file,
+                                                 ZipLimits limits) {
+    return guarded(file.filename().string(),
+                   [&] { return openPackage(ZipPackage::openFile(file, limits)); });
+}
+
 Workbook readXlsx(const std::filesystem::path& file, ZipLimits limits) {
-    return guarded(file.filename().string(), [&] { return ZipPackage::openFile(file, limits); });
+    return openXlsx(file, limits)->readFirstSheet();
 }
 
 Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName, ZipLimits limits) {
-    return guarded(displayName, [&] { return ZipPackage::openBytes(bytes, displayName, limits); });
+    return guarded(displayName, [&] {
+        return openPackage(ZipPackage::openBytes(bytes, displayName, limits))->readFirstSheet();
+    });
 }
 
 } // namespace pairsheet::format_xlsx

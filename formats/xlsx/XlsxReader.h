@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Sheet.h"
+#include "WorkbookFile.h"
 #include "ZipPackage.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,12 @@ namespace pairsheet::format_xlsx {
 // longer than 32,767 characters, inflates beyond limits, or does not fit into memory.
 workbook::Workbook readXlsx(const std::filesystem::path& file,
                             format_package::ZipLimits limits = {});
+
+// Opens the workbook as readXlsx does, reading each worksheet only when its cells are asked for;
+// the package stays open until the returned file is destroyed. Throws as readXlsx for everything
+// that concerns the workbook as a whole.
+std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& file,
+                                                 format_package::ZipLimits limits = {});
 
 // The same for a file held in memory; displayName names it in messages.
 workbook::Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName,

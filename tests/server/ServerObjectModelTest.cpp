@@ -171,6 +171,28 @@ TEST_F(ServerObjectModel, lastCellOfSheetOneActivatesSheetOneForTheApplication) 
     EXPECT_EQ(values.toArray()->at(1, 1), Variant("erstes Blatt"));
 }
 
+// A worksheet's cells are read when a range of it is first asked for: counting the sheets, naming
+// them and reading another one never touch the damaged last sheet.
+TEST_F(ServerObjectModel, worksheetCellsAreReadWhenFirstAskedFor) {
+    open(kData + "/sheets/damaged-last-sheet.xlsx");
+    const AutoObject sheets =
+        app.getObject("Workbooks").item("damaged-last-sheet.xlsx").getObject("WorkSheets");
+    EXPECT_EQ(sheets.get("Count"), Variant(4));
+    EXPECT_EQ(sheets.item(4).get("Name"), Variant("Zahlen"));
+    EXPECT_EQ(sheets.item("ARCHIV").get("Index"), Variant(2));
+    EXPECT_EQ(sheets.item(2).getObject("Range", {"A3"}).get("Value"), Variant("A-3"));
+    EXPECT_EQ(failureOf([&] { sheets.item("Zahlen").getObject("Cells"); }),
+              "Die Datei \"damaged-last-sheet.xlsx\" ist beschädigt: das Tabellenblatt \"Zahlen\" "
+              "enthält einen ungültigen Zellbezug \"A0\"");
+    try {
+        sheets.item("Diagramm");
+        ADD_FAILURE() << "a chart sheet is no worksheet";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.code(), kBadIndex);
+        EXPECT_STREQ(e.what(), "Index außerhalb des gültigen Bereichs");
+    }
+}
+
 TEST_F(ServerObjectModel, oneCellRangeDeliversAScalar) {
     open(xlsInput("xlwt-one-cell"));
     const AutoObject sheet = firstSheet("input.xls");

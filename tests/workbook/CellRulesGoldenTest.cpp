@@ -36,14 +36,15 @@ std::vector<std::string> caseInputs(const fs::path& root) {
 // grid does.
 std::string shownSheet(const fs::path& file) {
     const auto german = automation::LocaleSettings::german();
-    workbook::Workbook book = server::openWorkbookFile(file.string());
-    const server::SheetModel sheet(std::move(book.sheets.at(0)), german);
+    const auto book = server::openWorkbookFile(file.string());
+    const server::SheetModel sheet(server::readWorksheet(*book, 0, file.string()), german);
     std::string out;
     for (std::uint32_t row = 1; row <= sheet.lastRow(); ++row) {
         for (std::uint32_t column = 1; column <= sheet.lastColumn(); ++column) {
             if (column > 1)
                 out += '|';
-            out += workbook::escapedCellText(automation::variantToText(sheet.value(row, column), german));
+            out += workbook::escapedCellText(
+                automation::variantToText(sheet.value(row, column), german));
         }
         out += '\n';
     }
