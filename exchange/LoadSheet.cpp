@@ -5,6 +5,7 @@
 #include "VariantText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -60,9 +61,42 @@ const automation::TextCells* textsCovering(const Variant& values, std::uint32_t 
     return texts;
 }
 
-} // namespace
+// A whole number from 1 written with digits only, as a sheet's place in the tab order.
+std::optional<std::int32_t> sheetNumber(std::string_view text) {
+    std::int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || text.front() == '-' || error != std::errc() ||
+        end != text.data() + text.size() || number < 1)
+        return std::nullopt;
+    return number;
+}
 
-bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
+// The worksheet the item call picks, or nothing when the server has no item of that index.
+std::optional<AutoObject> itemOrNothing(const AutoObject& worksheets, const Variant& index) {
+    try {
+        return worksheets.item(index);
+    } catch (const AutomationError& error) {
+        if (error.code() != automation::kBadIndex)
+            throw;
+    }
+    return std::nullopt;
+}
+
+// The refusal of a sheet the workbook does not have, listing the ones it has in tab order.
+AutomationError noSuchSheet(const AutoObject& worksheets, const std::string& bookName,
+                            const std::string& choice) {
+    std::string message = "Die Datei \"" + bookName + "\" hat kein Tabellenblatt \"" + choice +
+                          "\". Tabellenbl\xC3\xA4tter:";
+    const std::int32_t count = worksheets.get("Count").toInt32();
+    for (std::int32_t number = 1; number <= count; ++number)
+        message += (number > 1 ? ", " : " ") + std::to_string(number) + " \"" +
+                   worksheets.item(number).get("Name").toStringValue() + "\"";
+    return AutomationError(automation::kException, message);
+}
+
+// The load itself, from the worksheet `choose` picks out of the workbook's worksheets.
+template <typename Choose>
+bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) {
     bool result = false;
     AutoObject app(automation::createObject("Excel.Application"));
     AutoObject sheet;
@@ -76,8 +110,7 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
         app.put("Visible", false);
         app.getObject("Workbooks").call("Open", {fileName});
         const std::string bookName = std::filesystem::path(fileName).filename().string();
-        sheet =
-            app.getObject("Workbooks").item(bookName).getObject("WorkSheets").item(std::int32_t{1});
+        sheet = choose(app.getObject("Workbooks").item(bookName).getObject("WorkSheets"), bookName);
         AutoObject(sheet.getObject("Cells").call("SpecialCells", {kLastCell, Variant::missing()}))
             .call("Activate");
         const std::int32_t lastRow = app.getObject("ActiveCell").get("Row").toInt32();
@@ -124,6 +157,26 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
     }
     quitServer();
     return result;
+}
+
+} // namespace
+
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
+    return loadWorksheet(grid, fileName, [](const AutoObject& worksheets, const std::string&) {
+        return worksheets.item(std::int32_t{1});
+    });
+}
+
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName, const std::string& sheet) {
+    return loadWorksheet(grid, fileName,
+                         [&](const AutoObject& worksheets, const std::string& bookName) {
+                             if (auto named = itemOrNothing(worksheets, sheet))
+                                 return *named;
+                             if (const auto number = sheetNumber(sheet))
+                                 if (auto numbered = itemOrNothing(worksheets, *number))
+                                     return *numbered;
+                             throw noSuchSheet(worksheets, bookName, sheet);
+                         });
 }
 
 } // namespace pairsheet

@@ -15,4 +15,12 @@ namespace pairsheet {
 // is quit on every path.
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName);
 
+// The same for a chosen worksheet instead of the first. `sheet` is a worksheet's name or its
+// number from 1 in tab order (chart, dialog and macro sheets are no worksheets): a worksheet of
+// that name wins (written exactly so, else differing only in case, as the server compares names),
+// then the number. A workbook without such a sheet throws AutomationError (kException) with
+// 'Die Datei "x" hat kein Tabellenblatt "Foo". Tabellenblätter: 1 "A", 2 "B"'. Only the chosen
+// sheet's cells are read.
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName, const std::string& sheet);
+
 } // namespace pairsheet

@@ -37,10 +37,10 @@ std::string loadFailure(const std::string& fileName, std::uint32_t code, const s
 
 } // namespace
 
-TableGrid loadTable(const std::string& fileName) {
+TableGrid loadTable(const std::string& fileName, const std::optional<std::string>& sheet) {
     TableGrid table;
     try {
-        if (LoadSheetIntoGrid(table, fileName))
+        if (sheet ? LoadSheetIntoGrid(table, fileName, *sheet) : LoadSheetIntoGrid(table, fileName))
             InsertGridRow(table, 0);
     } catch (const automation::AutomationError& error) {
         throw automation::AutomationError(error.code(),

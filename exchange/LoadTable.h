@@ -3,6 +3,7 @@
 #include "TableGrid.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace pairsheet {
@@ -13,7 +14,10 @@ namespace pairsheet {
 // failed load leaves the table on screen as it was. Every error names the file: the server's
 // refusals as they come, anything else as "Die Datei "x" konnte nicht geladen werden: ...", and a
 // server (or program) out of memory or time as "Die Datei "x" ist zu groß ..." with advice.
-TableGrid loadTable(const std::string& fileName);
+// With a sheet (a name or a number from 1, see LoadSheetIntoGrid), that worksheet is loaded
+// instead of the first.
+TableGrid loadTable(const std::string& fileName,
+                    const std::optional<std::string>& sheet = std::nullopt);
 
 // "25 Zeilen, 4 Spalten": the data rows (row count - 1) and the column count of a loaded table.
 std::string tableStatusText(const TableGrid& table);

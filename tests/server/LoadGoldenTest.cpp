@@ -1,6 +1,8 @@
 // Golden cases of a whole load through the pairsheet-server process: every folder under
 // tests/data/load holds the same sheet in several formats and the table each must load as; every
 // folder under tests/data/load/fail holds a file that is no table and the message its load gives.
+// Every folder under tests/data/sheets names a worksheet of the workbooks there and the table it
+// loads as (or, under fail/, the message of a sheet the workbooks do not have).
 #include "Dispatch.h"
 #include "GoldenCases.h"
 #include "GridDump.h"
@@ -72,5 +74,56 @@ TEST_P(RefusedLoad, failsWithTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedLoad, testing::ValuesIn(inputFiles(kDataDir / "fail")),
                          inputName);
+
+const fs::path kSheetsDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "sheets";
+
+// "case/input.ext" for every case folder below root and every workbook of the chosen-sheet cases.
+std::vector<std::string> chosenSheetCases(const fs::path& root) {
+    std::vector<std::string> cases;
+    for (const std::string& folder : test::caseFolders(root, "sheet.txt"))
+        for (const char* input : {"input.xls", "input.xlsx", "input.ods"})
+            cases.push_back(folder + "/" + input);
+    return cases;
+}
+
+// The case's sheet.txt: the worksheet as the user names it.
+std::string chosenSheet(const fs::path& folder) {
+    std::string sheet = test::readFile(folder / "sheet.txt");
+    while (!sheet.empty() && sheet.back() == '\n')
+        sheet.pop_back();
+    return sheet;
+}
+
+class ChosenSheet : public GoldenLoad {};
+
+TEST_P(ChosenSheet, loadsThatWorksheet) {
+    const fs::path folder = kSheetsDir / fs::path(GetParam()).parent_path();
+    const fs::path input = kSheetsDir / fs::path(GetParam()).filename();
+    const TableGrid table = loadTable(input.string(), chosenSheet(folder));
+    EXPECT_EQ(tableStatusText(table) + "\n" + test::dumpGrid(table),
+              test::readFile(folder / "expected.txt"));
+    EXPECT_EQ(table.fixedRows(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChosenSheet, testing::ValuesIn(chosenSheetCases(kSheetsDir)),
+                         inputName);
+
+class UnknownSheet : public GoldenLoad {};
+
+TEST_P(UnknownSheet, failsListingTheWorksheets) {
+    const fs::path folder = kSheetsDir / "fail" / fs::path(GetParam()).parent_path();
+    const std::string input = fs::path(GetParam()).filename().string();
+    std::string expected = test::expectedError(folder);
+    expected.replace(expected.find("{file}"), 6, input);
+    try {
+        loadTable((kSheetsDir / input).string(), chosenSheet(folder));
+        ADD_FAILURE() << "no error";
+    } catch (const automation::AutomationError& error) {
+        EXPECT_EQ(error.what(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnknownSheet,
+                         testing::ValuesIn(chosenSheetCases(kSheetsDir / "fail")), inputName);
 
 } // namespace
