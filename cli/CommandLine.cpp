@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -50,6 +51,25 @@ void checkSheetsLayoutResult(const std::vector<std::string>& operands) {
     }
 }
 
+// The value of an option that takes one, written after "=" or as the next argument; nothing when
+// the argument is not that option. Throws UsageError with `missing` when the value is absent.
+std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view option, const char* missing) {
+    const std::string_view arg = args[i];
+    if (arg.starts_with(option) && arg.substr(option.size(), 1) == "=")
+        return std::string(arg.substr(option.size() + 1));
+    if (arg != option)
+        return std::nullopt;
+    if (++i == args.size())
+        throw UsageError(missing);
+    return args[i];
+}
+
+constexpr const char* kMissingMode = "--mode ohne Vergleich (contains, equals, starts, ends)";
+constexpr const char* kMissingLayout = "--layout ohne Aufteilung (single, sheets)";
+constexpr const char* kMissingSheet1 = "--sheet1 ohne Tabellenblatt (Name oder Nummer)";
+constexpr const char* kMissingSheet2 = "--sheet2 ohne Tabellenblatt (Name oder Nummer)";
+
 } // namespace
 
 std::string_view modeName(MatchMode mode) {
@@ -84,18 +104,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.options.umlauts = true;
         } else if (arg == "--whole-words") {
             line.options.wholeWords = true;
-        } else if (arg.substr(0, 7) == "--mode=") {
-            line.options.mode = modeNamed(arg.substr(7));
-        } else if (arg.substr(0, 9) == "--layout=") {
-            line.layout = layoutNamed(arg.substr(9));
-        } else if (arg == "--layout") {
-            if (++i == args.size())
-                throw UsageError("--layout ohne Aufteilung (single, sheets)");
-            line.layout = layoutNamed(args[i]);
-        } else if (arg == "--mode") {
-            if (++i == args.size())
-                throw UsageError("--mode ohne Vergleich (contains, equals, starts, ends)");
-            line.options.mode = modeNamed(args[i]);
+        } else if (const auto mode = optionValue(args, i, "--mode", kMissingMode)) {
+            line.options.mode = modeNamed(*mode);
+        } else if (const auto layout = optionValue(args, i, "--layout", kMissingLayout)) {
+            line.layout = layoutNamed(*layout);
+        } else if (const auto sheet = optionValue(args, i, "--sheet1", kMissingSheet1)) {
+            line.sheet1 = sheet;
+        } else if (const auto sheet = optionValue(args, i, "--sheet2", kMissingSheet2)) {
+            line.sheet2 = sheet;
         } else {
             throw UsageError("Unbekannte Option: " + std::string(arg));
         }

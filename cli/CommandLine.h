@@ -2,6 +2,7 @@
 
 #include "MatchOptions.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,15 +28,18 @@ struct CommandLine {
     bool header1 = false; // the first sheet row of table 1 is its header
     bool header2 = false;
     ResultLayout layout = ResultLayout::Single;
+    std::optional<std::string> sheet1; // the worksheet of table 1 by name or number; else the first
+    std::optional<std::string> sheet2;
 };
 
 // The name of a mode as --mode takes it: "contains", "equals", "starts", "ends".
 std::string_view modeName(MatchMode mode);
 
-// Reads the arguments after the program's name: the options (each anywhere, "--mode" with its
-// value as the next argument or after "="; "--" ends the options) and four or five operands.
-// Throws UsageError for an unknown option, a missing or unknown mode or layout, a wrong number of
-// operands, or --layout sheets without a result or with a result format of one sheet (.csv).
+// Reads the arguments after the program's name: the options (each anywhere, "--mode", "--layout",
+// "--sheet1" and "--sheet2" with their value as the next argument or after "="; "--" ends the
+// options) and four or five operands. Throws UsageError for an unknown option, a missing or
+// unknown mode or layout, a missing sheet, a wrong number of operands, or --layout sheets without
+// a result or with a result format of one sheet (.csv).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 } // namespace pairsheet

@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
 namespace pairsheet {
 
 namespace {
@@ -13,8 +15,12 @@ QString utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QJsonObject table(const std::string& file, int column, bool header) {
-    return {{"file", utf8(file)}, {"column", column}, {"header", header}};
+QJsonObject table(const std::string& file, const std::optional<std::string>& sheet, int column,
+                  bool header) {
+    return {{"file", utf8(file)},
+            {"sheet", sheet ? QJsonValue(utf8(*sheet)) : QJsonValue()},
+            {"column", column},
+            {"header", header}};
 }
 
 } // namespace
@@ -27,8 +33,8 @@ std::string runReportJson(const CommandLine& line, const MatchCounts& counts, in
         {"matches", static_cast<qint64>(counts.matches)},
         {"rest1", static_cast<qint64>(counts.rest1)},
         {"rest2", static_cast<qint64>(counts.rest2)},
-        {"table1", table(operands[0], column1, line.header1)},
-        {"table2", table(operands[2], column2, line.header2)},
+        {"table1", table(operands[0], line.sheet1, column1, line.header1)},
+        {"table2", table(operands[2], line.sheet2, column2, line.header2)},
         {"result", operands.size() == 5 ? QJsonValue(utf8(operands[4])) : QJsonValue()},
         {"options", QJsonObject{{"ignoreCase", options.ignoreCase},
                                 {"ignoreSpace", options.ignoreSpace},

@@ -64,6 +64,17 @@ constexpr const char* kUsage =
     "                   Beispiel: --header kunden.xlsx Kundennummer buchungen.ods Text\n"
     "  --header1, --header2  dasselbe nur f\xC3\xBCr Tabelle 1 oder Tabelle 2\n"
     "                   Beispiel: --header2 ids.csv 1 buchungen.ods Verwendungszweck\n"
+    "  --sheet1 BLATT   l\xC3\xA4dt aus TABELLE1 das Tabellenblatt BLATT statt des ersten: seinen\n"
+    "                   Namen oder seine Nummer ab 1 in der Reihenfolge der Reiter (Diagramm-\n"
+    "                   und Dialogbl\xC3\xA4tter z\xC3\xA4hlen nicht). Ein Blatt, das so "
+    "hei\xC3\x9Ft, geht der\n"
+    "                   Nummer vor (erst genau so geschrieben, dann in anderer Gro\xC3\x9F-/"
+    "Kleinschreibung);\n"
+    "                   ein unbekanntes Blatt ist ein Fehler, der die Bl\xC3\xA4tter der Datei "
+    "aufz\xC3\xA4hlt\n"
+    "                   Beispiel: --sheet1 Kunden kunden.xlsx 2 buchungen.ods 4\n"
+    "  --sheet2 BLATT   dasselbe f\xC3\xBCr TABELLE2\n"
+    "                   Beispiel: --sheet2 3 kunden.xlsx 2 buchungen.ods 4 (das dritte Blatt)\n"
     "  --json           statt der Statuszeile ein JSON-Objekt auf der Standardausgabe: die drei\n"
     "                   Anzahlen, Dateien, Spalten und Optionen (Fehler bleiben deutsch auf "
     "stderr)\n"
@@ -117,11 +128,11 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
     TableGrid table2;
     {
         PhaseProgress progress(stderr, "Tabelle 1 wird geladen");
-        table1 = loadTable(args[0]);
+        table1 = loadTable(args[0], line.sheet1);
     }
     {
         PhaseProgress progress(stderr, "Tabelle 2 wird geladen");
-        table2 = loadTable(args[2]);
+        table2 = loadTable(args[2], line.sheet2);
     }
 
     std::vector<std::string> headers1;

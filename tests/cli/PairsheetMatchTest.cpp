@@ -265,6 +265,16 @@ struct FailureCase {
     std::string message;
 };
 
+// Each run exits with 1 and the case's message on standard error, nothing on standard output.
+void expectEachFails(const std::vector<FailureCase>& cases) {
+    for (const auto& c : cases) {
+        const Outcome run = runTool(c.args);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, c.message) << c.name;
+    }
+}
+
 TEST(PairsheetMatchTest, FailuresPrintTheWindowsMessageAndExitWithOne) {
     const std::vector<FailureCase> cases = {
         {"column out of range",
@@ -280,12 +290,7 @@ TEST(PairsheetMatchTest, FailuresPrintTheWindowsMessageAndExitWithOne) {
          {fixture("table1.csv"), "1", fixture("table2.csv"), "2 "},
          "'2 ' ist kein g\xC3\xBCltiger Integerwert.\n"},
     };
-    for (const auto& c : cases) {
-        const Outcome run = runTool(c.args);
-        EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.out, "") << c.name;
-        EXPECT_EQ(run.err, c.message) << c.name;
-    }
+    expectEachFails(cases);
 }
 
 TEST(PairsheetMatchTest, CurrencyCellsMatchKeysTypedAsTheirAmount) {
@@ -518,12 +523,13 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
     const std::string t2 = fixture("table2.ods");
     const Outcome plain = runTool({"--json", t1, "1", t2, "2"});
     EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, "{\"matches\":3,\"options\":{\"ignoreCase\":false,\"ignoreSpace\":false,"
-                         "\"mode\":\"contains\",\"umlauts\":false,\"wholeWords\":false},"
-                         "\"rest1\":2,\"rest2\":1,\"result\":null,\"table1\":{\"column\":1,"
-                         "\"file\":\"" +
-                             t1 + "\",\"header\":false},\"table2\":{\"column\":2,\"file\":\"" + t2 +
-                             "\",\"header\":false}}\n");
+    EXPECT_EQ(plain.out,
+              "{\"matches\":3,\"options\":{\"ignoreCase\":false,\"ignoreSpace\":false,"
+              "\"mode\":\"contains\",\"umlauts\":false,\"wholeWords\":false},"
+              "\"rest1\":2,\"rest2\":1,\"result\":null,\"table1\":{\"column\":1,"
+              "\"file\":\"" +
+                  t1 + "\",\"header\":false,\"sheet\":null},\"table2\":{\"column\":2,\"file\":\"" +
+                  t2 + "\",\"header\":false,\"sheet\":null}}\n");
 
     const Outcome withOptions = runTool({t1, "$1", t2, " 2", result.string(), "--json",
                                          "--ignore-case", "--umlauts", "--mode", "ends"});
@@ -533,8 +539,8 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
               "\"mode\":\"ends\",\"umlauts\":true,\"wholeWords\":false},"
               "\"rest1\":2,\"rest2\":2,\"result\":\"" +
                   result.string() + "\",\"table1\":{\"column\":1,\"file\":\"" + t1 +
-                  "\",\"header\":false},\"table2\":{\"column\":2,\"file\":\"" + t2 +
-                  "\",\"header\":false}}\n");
+                  "\",\"header\":false,\"sheet\":null},\"table2\":{\"column\":2,\"file\":\"" + t2 +
+                  "\",\"header\":false,\"sheet\":null}}\n");
     EXPECT_TRUE(fs::exists(result));
 
     // Failures stay German on standard error, with nothing for a script to misread.
@@ -710,6 +716,89 @@ TEST(PairsheetMatchTest, LayoutSingleIsTheWindowsOneSheet) {
     EXPECT_EQ(readBackWithPython(xlsx), "Morvalent Pairsheet\n" + kResultDump);
 }
 
+// The workbooks of tests/data/sheets: the worksheets "Kunden", "Archiv", "1" and "Zahlen" (and,
+// in the .xlsx, the chart sheet "Diagramm" after "Kunden").
+std::string sheetsWorkbook(const std::string& extension) {
+    return (fs::path(PAIRSHEET_TEST_DATA_DIR) / "sheets" / ("input" + extension)).string();
+}
+
+TEST(PairsheetMatchTest, SheetOptionsLoadTheChosenWorksheet) {
+    const CsvTables tables;
+    tables.write("A-3\nnamens\n", "Los A-2\nK-1 Alpha\n");
+    const std::string keys = tables.keys.string();
+    const std::string targets = tables.targets.string();
+    const std::string xlsx = sheetsWorkbook(".xlsx");
+    const std::string xls = sheetsWorkbook(".xls");
+    const std::string ods = sheetsWorkbook(".ods");
+    struct SheetCase {
+        const char* name;
+        std::vector<std::string> args;
+        std::string status;
+    };
+    const std::vector<SheetCase> cases = {
+        {"the first worksheet without an option", {xlsx, "1", targets, "1"}, statusLine(1, 1, 1)},
+        {"--sheet1 by name", {"--sheet1", "Archiv", xlsx, "1", targets, "1"}, statusLine(1, 2, 1)},
+        {"--sheet1= by number", {"--sheet1=2", xls, "1", targets, "1"}, statusLine(1, 2, 1)},
+        {"--sheet2 by number", {keys, "1", ods, "1", "--sheet2", "2"}, statusLine(1, 1, 2)},
+        {"--sheet2 by a name that is a number",
+         {keys, "1", xls, "1", "--sheet2", "1"},
+         statusLine(1, 1, 0)},
+        {"both tables from one workbook",
+         {"--sheet1", "Archiv", "--sheet2=archiv", ods, "1", ods, "1"},
+         statusLine(3, 0, 0)},
+        {"a CSV file by number", {"--sheet1", "1", keys, "1", targets, "1"}, statusLine(0, 2, 2)},
+        {"a CSV file by name", {"--sheet2", "Texte", keys, "1", targets, "1"}, statusLine(0, 2, 2)},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runTool(c.args);
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, c.status) << c.name;
+    }
+
+    const Outcome json = runTool({"--json", "--sheet1", "Archiv", xlsx, "1", targets, "1"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"file\":\"" + xlsx + "\",\"header\":false,\"sheet\":\"Archiv\"}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"file\":\"" + targets + "\",\"header\":false,\"sheet\":null}"),
+              std::string::npos)
+        << json.out;
+
+    // The summary of --layout sheets names the sheet as it was chosen.
+    const fs::path result = tables.folder.path() / "Ergebnis.xlsx";
+    const Outcome layout = runTool(
+        {"--layout", "sheets", "--sheet1", "Archiv", xlsx, "1", targets, "1", result.string()});
+    ASSERT_EQ(layout.status, 0) << layout.err;
+    const std::string sheets = readSheetsWithPython(result);
+    EXPECT_NE(sheets.find("\nTabelle 1: Blatt|Archiv\n"), std::string::npos) << sheets;
+    EXPECT_NE(sheets.find("\nTabelle 2: Blatt|1\n"), std::string::npos) << sheets;
+}
+
+TEST(PairsheetMatchTest, AnUnknownSheetFailsListingTheWorksheetsOfTheFile) {
+    const CsvTables tables;
+    tables.write("A-3\n", "A-3\n");
+    const std::string keys = tables.keys.string();
+    const std::string targets = tables.targets.string();
+    const std::string sheets =
+        "Tabellenbl\xC3\xA4tter: 1 \"Kunden\", 2 \"Archiv\", 3 \"1\", 4 \"Zahlen\"\n";
+    const std::vector<FailureCase> cases = {
+        {"a name no sheet has",
+         {"--sheet1", "Lager", sheetsWorkbook(".xlsx"), "1", targets, "1"},
+         "Die Datei \"input.xlsx\" hat kein Tabellenblatt \"Lager\". " + sheets},
+        {"a chart sheet, which is no worksheet",
+         {"--sheet2", "Diagramm", keys, "1", sheetsWorkbook(".xlsx"), "1"},
+         "Die Datei \"input.xlsx\" hat kein Tabellenblatt \"Diagramm\". " + sheets},
+        {"a number beyond the last sheet",
+         {"--sheet2", "5", keys, "1", sheetsWorkbook(".ods"), "1"},
+         "Die Datei \"input.ods\" hat kein Tabellenblatt \"5\". " + sheets},
+        {"sheet 2 of a CSV file",
+         {"--sheet1", "2", keys, "1", targets, "1"},
+         "Die Datei \"Schluessel.csv\" hat kein Tabellenblatt \"2\". Tabellenbl\xC3\xA4tter: 1 "
+         "\"Schluessel\"\n"},
+    };
+    expectEachFails(cases);
+}
+
 TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
     const std::string t1 = fixture("table1.csv");
     const std::string t2 = fixture("table2.csv");
@@ -738,6 +827,8 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
          "Unbekannte Aufteilung f\xC3\xBCr --layout: \"blaetter\" (m\xC3\xB6glich: single, "
          "sheets)\n"},
         {{t1, "1", t2, "2", "--layout"}, "--layout ohne Aufteilung (single, sheets)\n"},
+        {{t1, "1", t2, "2", "--sheet1"}, "--sheet1 ohne Tabellenblatt (Name oder Nummer)\n"},
+        {{t1, "1", t2, "2", "--sheet2"}, "--sheet2 ohne Tabellenblatt (Name oder Nummer)\n"},
     };
     for (const auto& [args, problem] : cases) {
         const Outcome run = runTool(args);
@@ -753,8 +844,9 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
 TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
     const Outcome run = runTool({"--help"});
     EXPECT_EQ(run.status, 2);
-    for (const std::string option : {"--ignore-case", "--ignore-space", "--umlauts",
-                                     "--whole-words", "--mode", "--json", "--header", "--layout"}) {
+    for (const std::string option :
+         {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json",
+          "--header", "--layout", "--sheet1", "--sheet2"}) {
         const std::size_t at = run.err.find("  " + option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(run.err.find("Beispiel:", at), std::string::npos) << option;
