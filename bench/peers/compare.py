@@ -89,6 +89,10 @@ def works(bin_dir, cache, scratch):
                                        ssconvert_out])]),
         "xlsx-1m": ("load 1,000,000 x 10 .xlsx", table("load-1000000x10.xlsx"),
                     Ours(bin_dir, ["load", table("load-1000000x10.xlsx")]), []),
+        "match": ("`pairsheet-match`, 100,000 x 100,000 CSV, ids in free text, no RESULT", None,
+                  Peer("pairsheet-match", [os.path.join(bin_dir, "pairsheet-match"),
+                                           table("match-ids-100000.csv"), "1",
+                                           table("match-texts-100000.csv"), "2"]), []),
         "save-csv": ("save 1,000,000 x 12 as .csv (without the load)", None,
                      Ours(bin_dir, ["save-csv", str(SAVE_ROWS),
                                     os.path.join(scratch, "ours.csv")]), [
@@ -123,10 +127,15 @@ def main():
             for _ in range(arguments.runs):
                 rounds.append((ours.measure(), [peer.measure() for peer in peers]))
             median = statistics.median
-            ours_text = "%.2f s CPU (server %.2f s), peak %.0f MB program / %.0f MB server" % (
-                median(o["cpu"] for o, _ in rounds), median(o["server_cpu"] for o, _ in rounds),
-                median(o["program_mb"] for o, _ in rounds),
-                median(o["server_mb"] for o, _ in rounds))
+            if "server_cpu" in rounds[0][0]:
+                ours_text = "%.2f s CPU (server %.2f s), peak %.0f MB program / %.0f MB server" % (
+                    median(o["cpu"] for o, _ in rounds),
+                    median(o["server_cpu"] for o, _ in rounds),
+                    median(o["program_mb"] for o, _ in rounds),
+                    median(o["server_mb"] for o, _ in rounds))
+            else:
+                ours_text = "%.2f s CPU, peak %.0f MB (largest process)" % (
+                    median(o["cpu"] for o, _ in rounds), median(o["peak_mb"] for o, _ in rounds))
             if source:
                 ours_text += " (file %.0f MB)" % (os.path.getsize(source) / 1e6)
             if not peers:

@@ -7,10 +7,14 @@ numbers and dates, and a free text; some cells are empty. The workbooks hold num
 as values (the dates with a date format), the CSV file as the texts a German export writes.
 .xlsx is written with python3-xlsxwriter, .xls with python3-xlwt and .ods by gnumeric's
 ssconvert from the 200,000-row .xlsx. Files already there are kept.
+The two match tables (CSV, 100,000 rows each) are invoice ids like "INV-0042137" beside a name
+and an amount, and booking texts of 40 to about 140 bytes in column 2, half of them naming one
+of those ids.
 """
 import csv
 import datetime
 import os
+import random
 import subprocess
 import sys
 
@@ -81,6 +85,29 @@ def write_xls(path, rows):
     book.save(path)
 
 
+WORDS = ["Zahlung", "Rechnung", "Überweisung", "Gutschrift", "Lastschrift", "Miete", "Porto",
+         "Lieferung", "Bestellung", "Rückerstattung", "Kunde", "März", "Büro", "Wartung"]
+
+
+def write_match_tables(ids_path, texts_path, rows):
+    generator = random.Random(rows)
+    ids = ["INV-%07d" % generator.randrange(10000000) for _ in range(rows)]
+    with open(ids_path, "w", encoding="utf-8", newline="") as f:
+        writer = csv.writer(f, delimiter=";", lineterminator="\r\n")
+        for key in ids:
+            writer.writerow([key, "Kunde %d" % generator.randrange(5000),
+                             "%d,00" % generator.randrange(100000)])
+    with open(texts_path, "w", encoding="utf-8", newline="") as f:
+        writer = csv.writer(f, delimiter=";", lineterminator="\r\n")
+        for _ in range(rows):
+            length = generator.randrange(40, 121)
+            words = [generator.choice(ids)] if generator.randrange(2) else []
+            while len(" ".join(words)) < length:
+                words.insert(generator.randrange(len(words) + 1), generator.choice(WORDS))
+            writer.writerow(["2026-0%d-1%d" % (generator.randrange(1, 10), generator.randrange(10)),
+                             " ".join(words), "%d,00" % generator.randrange(100000)])
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -96,6 +123,8 @@ def main():
     make("load-65000x10.xls", lambda p: write_xls(p, 65000))
     make("load-200000x10.xlsx", lambda p: write_xlsx(p, 200000))
     make("load-1000000x10.xlsx", lambda p: write_xlsx(p, 1000000))
+    make("match-ids-100000.csv", lambda p: write_match_tables(
+        p, os.path.join(folder, "match-texts-100000.csv"), 100000))
     make("load-200000x10.ods", lambda p: subprocess.run(
         ["ssconvert", "--export-type=Gnumeric_OpenCalc:odf",
          os.path.join(folder, "load-200000x10.xlsx"), p],
