@@ -84,13 +84,14 @@ fs::path bigTable(const fs::path& folder, const std::string& extension) {
 class StopDuringRead : public ServerStop, public ::testing::WithParamInterface<const char*> {};
 
 // The program asks to stop as soon as the server reports its first progress, in the middle of
-// Workbooks.Open. The server itself answers the call with "Abgebrochen" (the program's own
-// refusal of later calls would be an OperationCancelled), and it still serves Quit: it stopped
-// reading, it was not ended.
-TEST_P(StopDuringRead, openGivesTheReadUpWhenAsked) {
+// reading the file: in Workbooks.Open for a CSV, at the first range of the sheet for a workbook,
+// whose sheets are read when first asked for. The server itself answers the call with
+// "Abgebrochen" (the program's own refusal of later calls would be an OperationCancelled), and it
+// still serves Quit: it stopped reading, it was not ended.
+TEST_P(StopDuringRead, theReadIsGivenUpWhenAsked) {
     const fs::path file = bigTable(folder.path(), GetParam());
     const auto cancellation = std::make_shared<automation::Cancellation>();
-    std::string failure = "(Open kam zurück)";
+    std::string failure = "(das Lesen kam zurück)";
     bool cancelledByTheProgram = false;
     bool quit = false;
     std::thread worker([&] {
@@ -100,6 +101,10 @@ TEST_P(StopDuringRead, openGivesTheReadUpWhenAsked) {
         const AutoObject app(automation::createObject("Excel.Application"));
         try {
             app.getObject("Workbooks").call("Open", {file.string()});
+            constexpr std::int32_t kLastCell = 11;
+            AutoObject(app.getObject("ActiveSheet")
+                           .getObject("Cells")
+                           .call("SpecialCells", {kLastCell, automation::Variant::missing()}));
         } catch (const automation::OperationCancelled&) {
             cancelledByTheProgram = true;
         } catch (const automation::AutomationError& error) {
