@@ -864,6 +864,19 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("a\tb\n1\t\"Tab\there\"\n"));
     }
 
+    // The result gives its cells from the tables' rows; copying takes those texts as they stand.
+    void copyInTheResultTakesThePairRows() {
+        fillTables();
+        edit("Edit1")->setText("1");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->click();
+        clickRow("StringGrid3", 2);
+        clickRow("StringGrid3", 3, Qt::ShiftModifier);
+        press(control<TableGridView>("StringGrid3"), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString("12\tApfel\t112\tx\n12\tApfel\tA12B\ty\n"));
+    }
+
     void copyInTheFirstTableTakesItsRow() {
         fillTables();
         clickRow("StringGrid1", 1);
