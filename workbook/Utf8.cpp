@@ -1,5 +1,8 @@
 #include "Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pairsheet::workbook {
 
 namespace {
@@ -58,7 +61,15 @@ Utf8Char decodeUtf8(std::string_view text) {
 bool isValidUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        // Plain ASCII, nearly all of a typical table, skips the decoder.
+        // Plain ASCII, nearly all of a typical table, skips the decoder, eight bytes at a time
+        // where it can: a whole CSV file passes through here before it is parsed.
+        if (std::uint64_t word; text.size() - i >= sizeof word) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
