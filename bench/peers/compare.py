@@ -92,7 +92,11 @@ def works(bin_dir, cache, scratch):
         "match": ("`pairsheet-match`, 100,000 x 100,000 CSV, ids in free text, no RESULT", None,
                   Peer("pairsheet-match", [os.path.join(bin_dir, "pairsheet-match"),
                                            table("match-ids-100000.csv"), "1",
-                                           table("match-texts-100000.csv"), "2"]), []),
+                                           table("match-texts-100000.csv"), "2"]), [
+                      Peer("plain Aho-Corasick program writing the pairs",
+                           [os.path.join(bin_dir, "match_peer_aho_corasick"),
+                            table("match-ids-100000.csv"), "1", table("match-texts-100000.csv"),
+                            "2", os.path.join(scratch, "pairs.txt")])]),
         "save-csv": ("save 1,000,000 x 12 as .csv (without the load)", None,
                      Ours(bin_dir, ["save-csv", str(SAVE_ROWS),
                                     os.path.join(scratch, "ours.csv")]), [
