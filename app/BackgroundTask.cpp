@@ -71,6 +71,9 @@ void BackgroundTask::runOnWorker(const std::function<void()>& work) {
     std::atomic<bool> done = false;
     std::exception_ptr failure;
     const std::uint64_t run = ++runs_;
+    // A delivery of the previous run may still wait in the queue when its work ended before the
+    // loop below ran; it would take this run's first report for its own and drop it.
+    progressPosted_ = false;
     std::thread worker([&, cancellation = cancellation_] {
         {
             automation::CancellationScope scope(cancellation);

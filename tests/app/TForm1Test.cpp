@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <memory>
 #include <semaphore>
+#include <utility>
 
 using namespace pairsheet;
 using pairsheet::test::dumpGrid;
@@ -199,6 +201,22 @@ private:
         auto* view = control<TableGridView>(gridName);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
                           view->visualRect(view->model()->index(row, 0)).center());
+    }
+    // Clicks and keys on every control that could start other work or change a column field,
+    // and a file dropped on a table: a busy window drops them all.
+    void pokeEveryControl() {
+        for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"})
+            QTest::mouseClick(button(name), Qt::LeftButton);
+        if (QWidget* focus = QApplication::focusWidget())
+            press(focus, Qt::Key_Return);
+        QTest::keyClicks(edit("Edit1"), "7");
+        QHeaderView* header = control<TableGridView>("StringGrid1")->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 2, header->height() / 2));
+        clickRow("StringGrid2", 1);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile("/daten/neu.xls")});
+        drop("StringGrid2", mime);
     }
     void fillTables() {
         tableModel("StringGrid1")
@@ -972,11 +990,7 @@ private slots:
             QCOMPARE(label(status.toLatin1().constData())->text(), phase);
             QVERIFY(control<QPushButton>("cancelButton")->isVisible());
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-            // Clicks and keys are dropped.
-            for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"})
-                QTest::mouseClick(this->button(name), Qt::LeftButton);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTest::keyClicks(edit("Edit1"), "7");
+            pokeEveryControl();
             QTest::keyClick(form.get(), Qt::Key_Escape);
             checkedWhileBusy = true;
         });
@@ -1000,19 +1014,43 @@ private slots:
     }
 
     void progressShowsInTheStatusLabel_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("heldCall");
         QTest::addColumn<quint32>("done");
         QTest::addColumn<quint32>("total");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("share of a known end") << 42u << 100u << "Lade ... 42 %";
-        QTest::newRow("rows of an unknown end") << 1200u << 0u << "Lade ... 1200 Zeilen";
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Laden, share of a known end")
+            << "BitBtn1"
+            << "Label1"
+            << "call Workbooks.Open" << 42u << 100u << "Lade ... 42 %"
+            << "1 Zeilen, 1 Spalten";
+        QTest::newRow("Laden, rows of an unknown end")
+            << "BitBtn2"
+            << "Label2"
+            << "call Workbooks.Open" << 1200u << 0u << "Lade ... 1200 Zeilen"
+            << "1 Zeilen, 1 Spalten";
+        QTest::newRow("Speichern, share of the rows written")
+            << "BitBtn4"
+            << "Label9"
+            << "put Range.Value" << 63u << 100u << "Speichere ... 63 %"
+            << QString::fromUtf8("2 Übereinstimmungen, 2 Zeilen Rest in Tabelle 1, "
+                                 "2 Zeilen Rest in Tabelle 2");
     }
     void progressShowsInTheStatusLabel() {
+        QFETCH(QString, button);
+        QFETCH(QString, status);
+        QFETCH(QString, heldCall);
         QFETCH(quint32, done);
         QFETCH(quint32, total);
         QFETCH(QString, shown);
+        QFETCH(QString, after);
+        runStarten();
         server->setSheet({{"neu"}});
         ui.openAnswers = {"/daten/neu.xls"};
-        HeldCall held(server->script(), "call Workbooks.Open", [&] {
+        ui.saveAnswers = {"/daten/Ergebnis.xls"};
+        HeldCall held(server->script(), heldCall.toStdString(), [&] {
             automation::reportProgress({done, total});
         });
         QSignalSpy slow(task(), &BackgroundTask::slow);
@@ -1023,13 +1061,58 @@ private slots:
             const auto goOn = qScopeGuard([&] { held.release(); });
             QVERIFY(slow.count() > 0 || slow.wait());
             QVERIFY(progressed.count() > 0 || progressed.wait());
-            shownWhileBusy = label("Label1")->text();
+            shownWhileBusy = label(status.toLatin1().constData())->text();
         });
 
-        button("BitBtn1")->click();
+        this->button(button.toLatin1().constData())->click();
 
         QCOMPARE(shownWhileBusy, shown);
-        QCOMPARE(label("Label1")->text(), QString("1 Zeilen, 1 Spalten"));
+        QCOMPARE(label(status.toLatin1().constData())->text(), after);
+    }
+
+    // While "Starten" runs, the window paints, shows "Vergleiche ..." with the share of the run
+    // done once the run is slow, shows the busy cursor and drops every click, key and drop;
+    // Escape then leaves the last run as it was. The check runs at the run's first report of
+    // its progress, during the run: the run cannot end while the check waits.
+    void busyStartenPaintsShowsItsPhaseAndDropsInput() {
+        runStarten();
+        edit("Edit1")->setText("2");
+        edit("Edit2")->setText("2");
+        const std::string before = windowState();
+        test::PaintCounter counter(form.get());
+        QSignalSpy slow(task(), &BackgroundTask::slow);
+        bool entered = false;
+        bool checkedWhileBusy = false;
+        connect(task(), &BackgroundTask::progressed, form.get(), [&] {
+            if (std::exchange(entered, true))
+                return;
+            const int paints = counter.paints;
+            form->update();
+            QCoreApplication::processEvents();
+            QVERIFY(counter.paints > paints);
+            QVERIFY(slow.count() > 0 || slow.wait());
+            QVERIFY(QRegularExpression(QStringLiteral("^Vergleiche \\.\\.\\. \\d+ %$"))
+                        .match(label("Label9")->text())
+                        .hasMatch());
+            QVERIFY(control<QPushButton>("cancelButton")->isVisible());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            QVERIFY(task()->isRunning());
+            pokeEveryControl();
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+            checkedWhileBusy = true;
+        });
+
+        button("BitBtn3")->click();
+        QCoreApplication::processEvents();
+
+        QVERIFY(checkedWhileBusy);
+        QCOMPARE(windowState(), before);
+        QCOMPARE(ui.openDialogs + ui.saveDialogs, 0);
+        QVERIFY(server->script().log.empty());
+        QVERIFY(ui.messages.empty());
+        QVERIFY(ui.errors.empty());
+        QVERIFY(!control<QPushButton>("cancelButton")->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void cancelledStartenKeepsTheLastRun() {
