@@ -7,6 +7,7 @@ namespace pairsheet::workbook {
 namespace {
 
 thread_local ReadProgressSink currentSink;
+ReadProgressSink readHold;
 
 } // namespace
 
@@ -18,8 +19,15 @@ ReadProgressScope::~ReadProgressScope() {
 }
 
 void reportBytesRead(std::uint64_t consumed, std::uint64_t total) {
-    if (currentSink && total > 0)
-        currentSink(consumed, total);
+    if (!currentSink || total == 0)
+        return;
+    currentSink(consumed, total);
+    if (readHold)
+        readHold(consumed, total);
+}
+
+void holdReadsAfterReports(ReadProgressSink hold) {
+    readHold = std::move(hold);
 }
 
 } // namespace pairsheet::workbook

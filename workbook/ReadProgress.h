@@ -22,7 +22,12 @@ private:
 };
 
 // Called by a reader where it takes in its file's bytes; does nothing outside every scope.
-// Throws what the sink throws.
+// Throws what the sink throws, and what the hold throws.
 void reportBytesRead(std::uint64_t consumed, std::uint64_t total);
+
+// For a test's server: hold runs on the reading thread each time a report has reached the sink of
+// a scope, so that the test can keep a read standing at a point it chooses. It holds for the
+// whole process; set it before the first read.
+void holdReadsAfterReports(ReadProgressSink hold);
 
 } // namespace pairsheet::workbook

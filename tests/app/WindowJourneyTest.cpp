@@ -6,6 +6,7 @@
 #include "GridDump.h"
 #include "LoadTable.h"
 #include "PaintCounter.h"
+#include "RemoteServer.h"
 #include "SavedWorkbook.h"
 #include "TForm1.h"
 #include "TableGridModel.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,7 +138,8 @@ private slots:
 
     // Escape once the server reports how far it has read the file (its progress counts the
     // file's bytes, the conversion after it counts rows) leaves the table loaded before exactly
-    // as it was, without an error box.
+    // as it was, without an error box. The server holds its read at that report until the stop
+    // has arrived, so the Escape meets the read for certain.
     void escapeWhileTheServerReadsKeepsTheTable() {
         automation::AutomationRuntime runtime;
         QTemporaryDir folder;
@@ -157,17 +160,20 @@ private slots:
         const QString statusBefore = status->text();
         const std::string tableBefore = test::dumpGrid(table());
 
-        bool escapedWhileReading = false;
+        automation::registerServer(
+            "Excel.Application",
+            automation::processServerFactory(std::filesystem::path(PAIRSHEET_BIN_DIR) /
+                                             "gated_read_server"));
+        const auto usualServer = qScopeGuard([] { registerSpreadsheetServer(PAIRSHEET_BIN_DIR); });
+        std::vector<std::uint32_t> totals;
         connect(form.findChild<BackgroundTask*>(), &BackgroundTask::progressed, &form,
                 [&](std::uint32_t, std::uint32_t total) {
-                    if (escapedWhileReading || total != fileBytes)
-                        return;
-                    escapedWhileReading = true;
+                    totals.push_back(total);
                     QTest::keyClick(&form, Qt::Key_Escape);
                 });
         load->click();
 
-        QVERIFY(escapedWhileReading);
+        QCOMPARE(totals, std::vector<std::uint32_t>{static_cast<std::uint32_t>(fileBytes)});
         QCOMPARE(status->text(), statusBefore);
         QCOMPARE(test::dumpGrid(table()), tableBefore);
         QCOMPARE(ui.errors, std::vector<std::string>{});

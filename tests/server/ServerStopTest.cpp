@@ -66,38 +66,50 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, ReadProgress,
                              return std::string(info.param).substr(std::string("input.").size());
                          });
 
-// A table big enough that its read is still going on when the stop arrives (the .xlsx has fewer
-// rows: they take longer to read, and much longer to write here).
-fs::path bigTable(const fs::path& folder, const std::string& extension) {
+// A table whose read reports its progress many times, so that a read held at its first report
+// still has a report ahead where it can stop.
+fs::path tableOfManyRows(const fs::path& folder, const std::string& extension) {
     const fs::path file = folder / ("Gross." + extension);
     if (extension == "xlsx") {
-        format_xlsx::writeXlsx(test::UniformSource(100'000, 4, "Rechnung INV-004711"), "Tabelle1",
+        format_xlsx::writeXlsx(test::UniformSource(20'000, 4, "Rechnung INV-004711"), "Tabelle1",
                                file);
     } else {
         std::ofstream out(file, std::ios::binary);
-        for (std::uint32_t row = 0; row < 300'000; ++row)
+        for (std::uint32_t row = 0; row < 20'000; ++row)
             out << "INV-" << row << ";Rechnung " << row << ";Posten;" << row * 7 << "\n";
     }
     return file;
 }
 
-class StopDuringRead : public ServerStop, public ::testing::WithParamInterface<const char*> {};
+// The server holds its read at its first report of progress until the program's stop has
+// arrived, so the stop meets the read however quickly the file would be read.
+class StopDuringRead : public ServerStop, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        automation::registerServer(
+            "Excel.Application",
+            automation::processServerFactory(fs::path(PAIRSHEET_BIN_DIR) / "gated_read_server"));
+    }
+};
 
 // The program asks to stop as soon as the server reports its first progress, in the middle of
-// reading the file: in Workbooks.Open for a CSV, at the first range of the sheet for a workbook,
-// whose sheets are read when first asked for. The server itself answers the call with
-// "Abgebrochen" (the program's own refusal of later calls would be an OperationCancelled), and it
-// still serves Quit: it stopped reading, it was not ended.
+// reading the file: in Workbooks.Open for a CSV, in Workbooks.Open or at the first range of the
+// sheet for a workbook, whose sheets are read when first asked for. The server itself answers the
+// call with "Abgebrochen" (the program's own refusal of later calls would be an
+// OperationCancelled), and it still serves Quit: it stopped reading, it was not ended.
 TEST_P(StopDuringRead, theReadIsGivenUpWhenAsked) {
-    const fs::path file = bigTable(folder.path(), GetParam());
+    const fs::path file = tableOfManyRows(folder.path(), GetParam());
     const auto cancellation = std::make_shared<automation::Cancellation>();
     std::string failure = "(das Lesen kam zurück)";
     bool cancelledByTheProgram = false;
     bool quit = false;
+    std::vector<CallProgress> reports;
     std::thread worker([&] {
         const automation::CancellationScope scope(cancellation);
-        const automation::ProgressScope stopAtFirst(
-            [&](const CallProgress&) { cancellation->cancel(); });
+        const automation::ProgressScope stopAtFirst([&](const CallProgress& progress) {
+            reports.push_back(progress);
+            cancellation->cancel();
+        });
         const AutoObject app(automation::createObject("Excel.Application"));
         try {
             app.getObject("Workbooks").call("Open", {file.string()});
@@ -118,6 +130,8 @@ TEST_P(StopDuringRead, theReadIsGivenUpWhenAsked) {
     EXPECT_EQ(failure, "Abgebrochen");
     EXPECT_FALSE(cancelledByTheProgram);
     EXPECT_TRUE(quit);
+    ASSERT_EQ(reports.size(), 1u) << "the read stops at the report after the one it stood at";
+    EXPECT_LT(reports.front().done, reports.front().total) << "the stop came in the middle";
 }
 
 INSTANTIATE_TEST_SUITE_P(CsvAndXlsx, StopDuringRead, ::testing::Values("csv", "xlsx"));
