@@ -18,15 +18,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pairsheet;
 
@@ -178,6 +184,92 @@ private slots:
         QCOMPARE(test::dumpGrid(table()), tableBefore);
         QCOMPARE(ui.errors, std::vector<std::string>{});
         QVERIFY(ui.messages.empty());
+    }
+
+    void cancelledSaveThatDoesNotStopEndsTheServer_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    // The server stands at the flush of its finished file and does not give the save up when
+    // asked, so the cancel ends it a second later. Until then the window shows how far the
+    // server has written; afterwards the old file is there as it was and no temporary file is
+    // left. Closing the window cancels the same way and closes once the save has ended.
+    void cancelledSaveThatDoesNotStopEndsTheServer() {
+        QFETCH(bool, close);
+        automation::AutomationRuntime runtime;
+        QTemporaryDir folder;
+        const std::filesystem::path dir = folder.path().toStdString();
+        const std::filesystem::path kept = dir / "Ergebnis.csv";
+        std::ofstream(kept, std::ios::binary) << "alte Datei\n";
+        const std::vector<std::string> folderBefore = test::folderEntries(dir);
+        test::FakeUserInterface ui;
+        ui.openAnswers = {(kTables / "table1.xls").string(), (kTables / "table2.xls").string()};
+        ui.saveAnswers = {kept.string()};
+        TForm1 form(ui);
+        form.show();
+        form.findChild<QPushButton*>("BitBtn1")->click();
+        form.findChild<QLineEdit*>("Edit1")->setText("1");
+        form.findChild<QPushButton*>("BitBtn2")->click();
+        form.findChild<QLineEdit*>("Edit2")->setText("2");
+        form.findChild<QPushButton*>("BitBtn3")->click();
+        QLabel* status = form.findChild<QLabel*>("Label9");
+        const QString counts = status->text();
+
+        QTemporaryDir gate;
+        const std::string arrived = gate.filePath("arrived").toStdString();
+        const std::string release = gate.filePath("release").toStdString();
+        QCOMPARE(::mkfifo(arrived.c_str(), 0600), 0);
+        QCOMPARE(::mkfifo(release.c_str(), 0600), 0);
+        ::setenv("PAIRSHEET_GATE_CALL", "fsync", 1);
+        ::setenv("PAIRSHEET_GATE_DIR", gate.path().toLocal8Bit().constData(), 1);
+        automation::registerServer(
+            "Excel.Application",
+            automation::processServerFactory(std::filesystem::path(PAIRSHEET_BIN_DIR) /
+                                             "gated_save_server"));
+        const auto usualServer = qScopeGuard([] {
+            ::unsetenv("PAIRSHEET_GATE_CALL");
+            ::unsetenv("PAIRSHEET_GATE_DIR");
+            registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
+        });
+        auto* task = form.findChild<BackgroundTask*>();
+        QSignalSpy slow(task, &BackgroundTask::slow);
+        QSignalSpy progressed(task, &BackgroundTask::progressed);
+        QString shownWhileBusy;
+        connect(task, &BackgroundTask::started, &form, [&] {
+            // Blocks until the server stands at the gate, its file written.
+            char byte = 0;
+            const int fd = ::open(arrived.c_str(), O_RDONLY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::read(fd, &byte, 1), ssize_t{1});
+            ::close(fd);
+            QVERIFY(slow.count() > 0 || slow.wait());
+            QVERIFY(progressed.count() > 0 || progressed.wait());
+            shownWhileBusy = status->text();
+            if (close)
+                QVERIFY(!form.close());
+            else
+                QTest::keyClick(&form, Qt::Key_Escape);
+        });
+
+        form.findChild<QPushButton*>("BitBtn4")->click();
+
+        QVERIFY2(QRegularExpression(QStringLiteral("^Speichere \\.\\.\\. \\d+ %$"))
+                     .match(shownWhileBusy)
+                     .hasMatch(),
+                 qPrintable(shownWhileBusy));
+        // The server holds the gate no longer: it has been ended.
+        const int held = ::open(release.c_str(), O_WRONLY | O_NONBLOCK);
+        const int openError = held < 0 ? errno : 0;
+        if (held >= 0)
+            ::close(held);
+        QCOMPARE(openError, ENXIO);
+        QCOMPARE(test::fileBytes(kept), std::string("alte Datei\n"));
+        QCOMPARE(test::folderEntries(dir), folderBefore);
+        QVERIFY(ui.messages.empty());
+        QCOMPARE(ui.errors, std::vector<std::string>{});
+        QCOMPARE(status->text(), counts);
+        QCOMPARE(form.isVisible(), !close);
     }
 
     // Each step on a big table is cancelled once with Escape and then run to its end. While the
