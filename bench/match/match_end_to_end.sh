@@ -6,8 +6,10 @@
 #
 #   match_end_to_end.sh BIN_FOLDER WORK_FOLDER [SHAPE...]
 #
-# BIN_FOLDER holds pairsheet-match, pairsheet-server and match_peer_aho_corasick (a Release build
-# with -DPAIRSHEET_BUILD_BENCH=ON). The tables are made in WORK_FOLDER once; result files are
+# The window's "Starten" on the same tables (starten_bench) is shown beside them.
+#
+# BIN_FOLDER holds pairsheet-match, pairsheet-server, match_peer_aho_corasick and starten_bench
+# (a Release build with -DPAIRSHEET_BUILD_BENCH=ON). The tables are made in WORK_FOLDER once; result files are
 # removed after each run.
 set -eu
 bin=$1
@@ -36,6 +38,8 @@ for shape in $shapes; do
     cat "$work/err.txt" | sed 's/^/    /'
     measure "  pairsheet-match, counts only" "$bin/pairsheet-match" "$t1" 1 "$t2" 2
     sed 's/^/    /' "$work/out.txt"
+    # The tables are loaded first through pairsheet-server; only "Starten" and the paint count.
+    echo "  window: $("$bin/starten_bench" "$t1" 1 "$t2" 2 2>/dev/null | tail -n 1)"
     measure "  pairsheet-match, .csv result" "$bin/pairsheet-match" "$t1" 1 "$t2" 2 "$work/result.csv"
     echo "    result $(stat -c %s "$work/result.csv") bytes, pair list $pairBytes bytes"
     measure "  cp of the result file" cp "$work/result.csv" "$work/copy.csv"
