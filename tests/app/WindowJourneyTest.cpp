@@ -145,7 +145,8 @@ private slots:
     // Escape once the server reports how far it has read the file (its progress counts the
     // file's bytes, the conversion after it counts rows) leaves the table loaded before exactly
     // as it was, without an error box. The server holds its read at that report until the stop
-    // has arrived, so the Escape meets the read for certain.
+    // has arrived, so the Escape meets the read for certain, and the status line shows the
+    // share of the file read meanwhile.
     void escapeWhileTheServerReadsKeepsTheTable() {
         automation::AutomationRuntime runtime;
         QTemporaryDir folder;
@@ -171,15 +172,24 @@ private slots:
             automation::processServerFactory(std::filesystem::path(PAIRSHEET_BIN_DIR) /
                                              "gated_read_server"));
         const auto usualServer = qScopeGuard([] { registerSpreadsheetServer(PAIRSHEET_BIN_DIR); });
+        auto* task = form.findChild<BackgroundTask*>();
+        QSignalSpy slow(task, &BackgroundTask::slow);
         std::vector<std::uint32_t> totals;
-        connect(form.findChild<BackgroundTask*>(), &BackgroundTask::progressed, &form,
-                [&](std::uint32_t, std::uint32_t total) {
-                    totals.push_back(total);
-                    QTest::keyClick(&form, Qt::Key_Escape);
-                });
+        QString shownWhileReading;
+        connect(task, &BackgroundTask::progressed, &form, [&](std::uint32_t, std::uint32_t total) {
+            totals.push_back(total);
+            // The read stands until the Escape below, so the phase shows meanwhile.
+            QVERIFY(slow.count() > 0 || slow.wait());
+            shownWhileReading = status->text();
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
         load->click();
 
         QCOMPARE(totals, std::vector<std::uint32_t>{static_cast<std::uint32_t>(fileBytes)});
+        QVERIFY2(QRegularExpression(QStringLiteral("^Lade \\.\\.\\. \\d+ %$"))
+                     .match(shownWhileReading)
+                     .hasMatch(),
+                 qPrintable(shownWhileReading));
         QCOMPARE(status->text(), statusBefore);
         QCOMPARE(test::dumpGrid(table()), tableBefore);
         QCOMPARE(ui.errors, std::vector<std::string>{});
