@@ -1,5 +1,6 @@
 #include "WireCodec.h"
 
+#include "PieceBlock.h"
 #include "SparseBlock.h"
 #include "TextBlock.h"
 
@@ -14,6 +15,7 @@ namespace {
 // The type bytes of the compact forms; generic variants use VariantType's order.
 constexpr std::uint8_t kTextBlockType = static_cast<std::uint8_t>(VariantType::Array) + 1;
 constexpr std::uint8_t kSparseBlockType = kTextBlockType + 1;
+constexpr std::uint8_t kPieceBlockType = kSparseBlockType + 1;
 constexpr auto kEmptyType = static_cast<std::uint8_t>(VariantType::Empty);
 // The longest run of Empty elements one entry of a sparse block spells.
 constexpr std::uint64_t kMaxSparseRun = 0xFFFFFFFF;
@@ -24,6 +26,10 @@ constexpr std::uint64_t kSparseRunBytes = 1 + 4;
 // already has its entries.
 const TextBlock* asTextBlock(const TextCells& texts) {
     return dynamic_cast<const TextBlock*>(&texts);
+}
+
+const PieceRows* asPieceRows(const TextCells& texts) {
+    return dynamic_cast<const PieceRows*>(&texts);
 }
 
 // The elements of a block of variants whose values are all texts, seen as a block of texts.
@@ -79,7 +85,7 @@ std::uint64_t sparseRunEntries(std::uint64_t count) {
     return (count + kMaxSparseRun - 1) / kMaxSparseRun;
 }
 
-enum class BlockForm { Texts, Sparse, Generic };
+enum class BlockForm { Pieces, Texts, Sparse, Generic };
 
 // What decides the one form a block of variants travels in: the form of texts when every value
 // is a text (or there is none), else the sparse form when its runs take fewer bytes than one
@@ -105,8 +111,8 @@ struct BlockShape {
 };
 
 BlockForm formOf(const VariantArray& block) {
-    if (block.texts() != nullptr)
-        return BlockForm::Texts;
+    if (const TextCells* texts = block.texts())
+        return asPieceRows(*texts) != nullptr ? BlockForm::Pieces : BlockForm::Texts;
     BlockShape shape;
     forEachRunOrValue(
         block, [&](std::uint64_t count) { shape.run(count); },
@@ -176,6 +182,10 @@ private:
         bytes(1 + 4 + 4);
         const BlockForm form = formOf(*block);
         forms_.push_back(form);
+        if (form == BlockForm::Pieces) {
+            size_ += PieceBlock::spelledBytes(*asPieceRows(*block->texts()));
+            return checkSize();
+        }
         if (form == BlockForm::Texts) {
             if (const TextCells* texts = block->texts())
                 return textBlock(*texts);
@@ -271,12 +281,18 @@ public:
     void array(const VariantArray& block) {
         const BlockForm form = forms_.at(nextForm_++);
         const bool sparse = form == BlockForm::Sparse;
-        if (form == BlockForm::Texts)
+        if (form == BlockForm::Pieces)
+            u8(kPieceBlockType);
+        else if (form == BlockForm::Texts)
             u8(kTextBlockType);
         else
             u8(sparse ? kSparseBlockType : static_cast<std::uint8_t>(VariantType::Array));
         u32(block.rows());
         u32(block.columns());
+        if (form == BlockForm::Pieces)
+            return PieceBlock::spell(*asPieceRows(*block.texts()), [this](std::string_view bytes) {
+                put(bytes.data(), bytes.size());
+            });
         if (form == BlockForm::Texts) {
             if (const TextCells* texts = block.texts())
                 return textBlock(*texts);
@@ -402,9 +418,11 @@ public:
 
 private:
     Variant variantOfType(std::uint8_t type, bool insideArray) {
-        if (type == kTextBlockType || type == kSparseBlockType) {
+        if (type == kTextBlockType || type == kSparseBlockType || type == kPieceBlockType) {
             if (insideArray)
                 throw WireFormatError("array inside an array");
+            if (type == kPieceBlockType)
+                return pieceBlock();
             return type == kTextBlockType ? textBlock() : sparseBlock();
         }
         switch (static_cast<VariantType>(type)) {
@@ -491,7 +509,11 @@ private:
         return std::make_shared<VariantArray>(std::shared_ptr<const SparseBlock>(std::move(block)));
     }
 
-    Variant textBlock() {
+    Variant textBlock() { return keptBlock<TextBlock>(); }
+    Variant pieceBlock() { return keptBlock<PieceBlock>(); }
+
+    // A block that keeps the payload's bytes it spans.
+    template <typename Block> Variant keptBlock() {
         const std::uint32_t rows = u32();
         const std::uint32_t columns = u32();
         if (!owner_) {
@@ -499,7 +521,7 @@ private:
             data_ = *owner_;
         }
         try {
-            auto block = std::make_shared<const TextBlock>(owner_, pos_, rows, columns);
+            auto block = std::make_shared<const Block>(owner_, pos_, rows, columns);
             pos_ = block->entriesEnd();
             return std::make_shared<VariantArray>(std::move(block));
         } catch (const std::invalid_argument& malformed) {

@@ -30,7 +30,9 @@
 //            u32 rows, u32 columns, then entries in row order, each a run of Empty elements
 //            (type 0 and a u32 count of 1 or more, as long as it can be) or another element
 //            as a variant. Each array has one form: 11 when every element is a text or empty,
-//            else 12 when its runs take fewer bytes than a type byte per Empty element, else 10
+//            else 12 when its runs take fewer bytes than a type byte per Empty element, else 10;
+//            type 13 is a block whose rows repeat shared pieces (PieceRows), sent in that form
+//            whenever it is held so: u32 rows, u32 columns, then the form of PieceBlock
 // Objects travel as handles into a table kept by the server; the decoder never trusts a length
 // or count beyond the bytes actually received.
 namespace pairsheet::automation::wire {

@@ -3,8 +3,9 @@
 // every value, so any difference is a decoder that accepted more than it understood. Streamed
 // in small pieces, the frame must come out the same again. A block of texts must also come out
 // the same when spelled element by element, and read the same backwards as forwards, element by
-// element and row by row; a sparse block the same when its elements are all held as variants,
-// and read backwards alike.
+// element and row by row (a block of pieces spelled piece by piece); a sparse block the same when
+// its elements are all held as variants, and read backwards alike.
+#include "PieceBlock.h"
 #include "SparseBlock.h"
 #include "WireCodec.h"
 
@@ -54,6 +55,32 @@ private:
     const TextCells& cells_;
 };
 
+// A block of pieces read piece by piece, so it is spelled from its pieces instead of from the
+// bytes it arrived with.
+class PieceByPiece : public PieceRows {
+public:
+    explicit PieceByPiece(const PieceRows& cells) : cells_(cells) {}
+    std::uint32_t rows() const override { return cells_.rows(); }
+    std::uint32_t columns() const override { return cells_.columns(); }
+    std::uint32_t pieceCount() const override { return cells_.pieceCount(); }
+    std::uint32_t pieceWidth(std::uint32_t piece) const override {
+        return cells_.pieceWidth(piece);
+    }
+    std::string_view pieceText(std::uint32_t piece, std::uint32_t column) const override {
+        return cells_.pieceText(piece, column);
+    }
+    RowPieces rowPieces(std::uint32_t row) const override { return cells_.rowPieces(row); }
+
+private:
+    const PieceRows& cells_;
+};
+
+std::shared_ptr<const TextCells> spelledAgain(const TextCells& cells) {
+    if (const auto* pieces = dynamic_cast<const PieceRows*>(&cells))
+        return std::make_shared<PieceByPiece>(*pieces);
+    return std::make_shared<ElementByElement>(cells);
+}
+
 // Blocks of a few elements only: a run of a billion empty cells takes four bytes.
 constexpr std::uint64_t kMaxCheckedElements = 1 << 10;
 
@@ -66,13 +93,9 @@ void checkBlockOfTexts(const Variant& value, std::string_view encoded) {
     if (elements == 0 || elements > kMaxCheckedElements)
         return;
     std::string spelled;
-    appendReplyFrame(
-        spelled,
-        Reply{false,
-              std::make_shared<VariantArray>(std::make_shared<ElementByElement>(cells)),
-              0,
-              {}},
-        handleOf);
+    appendReplyFrame(spelled,
+                     Reply{false, std::make_shared<VariantArray>(spelledAgain(cells)), 0, {}},
+                     handleOf);
     if (spelled != encoded)
         std::abort();
 

@@ -1,6 +1,7 @@
 #include "WireCodec.h"
 
 #include "GeneratedTexts.h"
+#include "PieceBlock.h"
 #include "SparseBlock.h"
 #include "TextBlock.h"
 
@@ -452,4 +453,107 @@ TEST(WireCodecTest, emptyElementsAmongValuesCostOnlyTheirRuns) {
     EXPECT_EQ(back->element(1, 1), Variant(0.0));
     EXPECT_EQ(back->element(1, 2), Variant());
     EXPECT_EQ(back->element(299 * 99'991 / 30 + 1, 299 * 99'991 % 30 + 1), Variant(Date{299.0}));
+}
+
+namespace {
+
+// A block of pieces as listed: each piece its texts, each row its two pieces.
+class ListedPieces : public PieceRows {
+public:
+    ListedPieces(std::uint32_t columns, std::vector<std::vector<std::string>> pieces,
+                 std::vector<RowPieces> rows)
+        : columns_(columns), pieces_(std::move(pieces)), rows_(std::move(rows)) {}
+    std::uint32_t rows() const override { return static_cast<std::uint32_t>(rows_.size()); }
+    std::uint32_t columns() const override { return columns_; }
+    std::uint32_t pieceCount() const override { return static_cast<std::uint32_t>(pieces_.size()); }
+    std::uint32_t pieceWidth(std::uint32_t piece) const override {
+        return static_cast<std::uint32_t>(pieces_[piece].size());
+    }
+    std::string_view pieceText(std::uint32_t piece, std::uint32_t column) const override {
+        return pieces_[piece][column - 1];
+    }
+    RowPieces rowPieces(std::uint32_t row) const override { return rows_[row - 1]; }
+
+private:
+    std::uint32_t columns_;
+    std::vector<std::vector<std::string>> pieces_;
+    std::vector<RowPieces> rows_;
+};
+
+constexpr std::uint32_t kNone = PieceRows::kNoPiece;
+
+} // namespace
+
+// A result repeats table rows: each row's texts travel once, every result row as two numbers,
+// and the received block reads element for element as the rows it stands for.
+TEST(WireCodecTest, blockOfPiecesSendsEachPieceOnceAndReadsAsItsRows) {
+    const auto sent = std::make_shared<ListedPieces>(
+        5,
+        std::vector<std::vector<std::string>>{
+            {"Übereinstimmungen", "", "", "", ""}, {"INV-7", "Müller; \"Haus\""}, {"", "7", "x"}},
+        std::vector<PieceRows::RowPieces>{
+            {0, kNone}, {kNone, kNone}, {1, 2}, {1, 2}, {1, kNone}, {2, kNone}});
+    std::string frame;
+    appendReplyFrame(frame, Reply{false, std::make_shared<VariantArray>(sent), 0, {}}, handleOf);
+    const std::string expected = u8(0) + u8(13) + u32(6) + u32(5) + u32(3) + u32(5) + u32(18) +
+                                 "Übereinstimmungen" + u32(0) + u32(0) + u32(0) + u32(0) + u32(2) +
+                                 u32(5) + "INV-7" + u32(15) + "Müller; \"Haus\"" + u32(3) + u32(0) +
+                                 u32(1) + "7" + u32(1) + "x" + u32(0) + u32(kNone) + u32(kNone) +
+                                 u32(kNone) + u32(1) + u32(2) + u32(1) + u32(2) + u32(1) +
+                                 u32(kNone) + u32(2) + u32(kNone);
+    ASSERT_TRUE(payloadOf(frame) == expected);
+
+    const Reply got = decodeReply(payloadOf(frame), objectOf);
+    const VariantArray& back = *got.value.toArray();
+    ASSERT_NE(dynamic_cast<const PieceBlock*>(back.texts()), nullptr);
+    std::vector<std::optional<std::string_view>> row(5);
+    for (std::uint32_t r = 1; r <= 6; ++r) {
+        back.texts()->rowTexts(r, row);
+        for (std::uint32_t c = 1; c <= 5; ++c) {
+            EXPECT_EQ(back.text(r, c), sent->text(r, c)) << r << "," << c;
+            EXPECT_EQ(row[c - 1], sent->text(r, c)) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(back.text(3, 2), "Müller; \"Haus\"");
+    EXPECT_EQ(back.text(3, 4), "7");
+    EXPECT_EQ(back.text(5, 3), "");
+    EXPECT_EQ(back.text(6, 3), "x");
+
+    std::string again;
+    appendReplyFrame(again, got, handleOf);
+    EXPECT_TRUE(again == frame);
+    std::string streamed;
+    streamReplyFrame([&](std::string_view piece) { streamed.append(piece); }, 3, got, handleOf);
+    EXPECT_TRUE(streamed == frame);
+}
+
+TEST(WireCodecTest, malformedBlocksOfPiecesAreRejected) {
+    const auto block = [](std::uint32_t rows, std::uint32_t columns, const std::string& body) {
+        return u8(0) + u8(13) + u32(rows) + u32(columns) + body;
+    };
+    const std::string onePiece = u32(1) + u32(2) + u32(1) + "a" + u32(0);
+    ASSERT_NO_THROW(decodeReply(block(1, 3, onePiece + u32(0) + u32(kNone)), objectOf));
+
+    struct Case {
+        const char* name;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"pieceCountBeyondTheBytes",
+         block(1, 3, u32(1000) + u32(1) + u32(0) + u32(kNone) + u32(kNone))},
+        {"pieceWithoutTexts", block(1, 3, u32(1) + u32(0) + u32(kNone) + u32(kNone))},
+        {"pieceWiderThanTheBlock", block(1, 1, onePiece + u32(0) + u32(kNone))},
+        {"textLongerThanTheBytes", block(1, 3, u32(1) + u32(1) + u32(100) + "ab")},
+        {"unknownPiece", block(1, 3, onePiece + u32(1) + u32(kNone))},
+        {"secondWithoutFirst", block(1, 3, onePiece + u32(kNone) + u32(0))},
+        {"piecesWiderThanTheRow", block(1, 3, onePiece + u32(0) + u32(0))},
+        {"rowMissing", block(2, 3, onePiece + u32(0) + u32(kNone))},
+        {"rowCut", block(1, 3, onePiece + u32(0))},
+        {"trailingByte", block(1, 3, onePiece + u32(0) + u32(kNone)) + u8(0)},
+        {"hugeClaimFewBytes", block(0xFFFFFFFF, 0xFFFFFFFF, onePiece + u32(0) + u32(kNone))},
+        {"insideArray", u8(0) + u8(10) + u32(1) + u32(1) + u8(13) + u32(0) + u32(0) + u32(0)},
+        {"unknownTypeAfterIt", u8(0) + u8(14)},
+    };
+    for (const Case& c : cases)
+        EXPECT_THROW(decodeReply(c.payload, objectOf), WireFormatError) << c.name;
 }
