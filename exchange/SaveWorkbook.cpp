@@ -2,13 +2,16 @@
 
 #include "Dispatch.h"
 #include "NewWorkbookSave.h"
+#include "PieceRows.h"
 #include "SaveFormat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pairsheet {
 
@@ -35,6 +38,109 @@ private:
     const GridCells& grid_;
 };
 
+// A grid whose rows repeat rows of other grids, as a block of pieces: every row of each grid
+// repeated is a piece (sent once however often it is repeated), and so is every row of the
+// grid's own texts that is not all empty. The grid must stay unchanged while the block lives.
+class GridPieces : public automation::PieceRows {
+public:
+    explicit GridPieces(const GridCells& grid) : grid_(grid) {
+        std::uint32_t pieces = 0;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const auto origins = grid.rowOrigins(row);
+            if (origins[0].grid == nullptr) {
+                if (!rowIsEmpty(row))
+                    ownRows_.push_back(row);
+                continue;
+            }
+            for (const RowOrigin& origin : origins)
+                if (origin.grid != nullptr && baseOf(origin.grid) == kNoPiece) {
+                    sources_.push_back({origin.grid, pieces});
+                    pieces += static_cast<std::uint32_t>(origin.grid->rowCount());
+                }
+        }
+        ownBase_ = pieces;
+    }
+
+    // Whether some row of the grid repeats rows of other grids.
+    static bool repeatsRows(const GridCells& grid) {
+        for (int row = 0; row < grid.rowCount(); ++row)
+            if (grid.rowOrigins(row)[0].grid != nullptr)
+                return true;
+        return false;
+    }
+
+    std::uint32_t rows() const override { return static_cast<std::uint32_t>(grid_.rowCount()); }
+    std::uint32_t columns() const override {
+        return static_cast<std::uint32_t>(grid_.columnCount());
+    }
+    std::uint32_t pieceCount() const override {
+        return ownBase_ + static_cast<std::uint32_t>(ownRows_.size());
+    }
+    std::uint32_t pieceWidth(std::uint32_t piece) const override {
+        return static_cast<std::uint32_t>(originOf(piece).grid->columnCount());
+    }
+    std::string_view pieceText(std::uint32_t piece, std::uint32_t column) const override {
+        const RowOrigin origin = originOf(piece);
+        return origin.grid->cell(static_cast<int>(column) - 1, origin.row);
+    }
+    RowPieces rowPieces(std::uint32_t row) const override {
+        const int gridRow = static_cast<int>(row) - 1;
+        const auto origins = grid_.rowOrigins(gridRow);
+        if (origins[0].grid == nullptr) {
+            const auto own = std::lower_bound(ownRows_.begin(), ownRows_.end(), gridRow);
+            if (own == ownRows_.end() || *own != gridRow)
+                return {};
+            return {ownBase_ + static_cast<std::uint32_t>(own - ownRows_.begin()), kNoPiece};
+        }
+        const auto pieceOf = [this](const RowOrigin& origin) {
+            return origin.grid == nullptr
+                       ? kNoPiece
+                       : baseOf(origin.grid) + static_cast<std::uint32_t>(origin.row);
+        };
+        return {pieceOf(origins[0]), pieceOf(origins[1])};
+    }
+
+private:
+    using RowOrigin = GridCells::RowOrigin;
+    struct Source {
+        const GridCells* grid;
+        std::uint32_t firstPiece;
+    };
+
+    bool rowIsEmpty(int row) const {
+        for (int column = 0; column < grid_.columnCount(); ++column)
+            if (!grid_.cell(column, row).empty())
+                return false;
+        return true;
+    }
+    std::uint32_t baseOf(const GridCells* grid) const {
+        for (const Source& source : sources_)
+            if (source.grid == grid)
+                return source.firstPiece;
+        return kNoPiece;
+    }
+    RowOrigin originOf(std::uint32_t piece) const {
+        if (piece >= ownBase_)
+            return {&grid_, ownRows_[piece - ownBase_]};
+        const auto source = std::prev(
+            std::upper_bound(sources_.begin(), sources_.end(), piece,
+                             [](std::uint32_t p, const Source& s) { return p < s.firstPiece; }));
+        return {source->grid, static_cast<int>(piece - source->firstPiece)};
+    }
+
+    const GridCells& grid_;
+    // Each grid repeated, with its rows' first piece, in the order of first use.
+    std::vector<Source> sources_;
+    std::vector<int> ownRows_;
+    std::uint32_t ownBase_ = 0;
+};
+
+std::shared_ptr<const automation::TextCells> textsOf(const GridCells& grid) {
+    if (GridPieces::repeatsRows(grid))
+        return std::make_shared<GridPieces>(grid);
+    return std::make_shared<GridTexts>(grid);
+}
+
 } // namespace
 
 bool SaveGridToWorkbook(const GridCells& grid, const std::string& sheetName,
@@ -47,7 +153,7 @@ bool SaveGridToWorkbook(const GridCells& grid, const std::string& sheetName,
     workbook::checkResultFits(
         workbook::saveFormatFor(fileName), std::filesystem::path(fileName).filename().string(),
         static_cast<std::uint64_t>(rows), static_cast<std::uint64_t>(columns));
-    auto block = std::make_shared<automation::VariantArray>(std::make_shared<GridTexts>(grid));
+    auto block = std::make_shared<automation::VariantArray>(textsOf(grid));
     return saveNewWorkbook(fileName, [&](const AutoObject& app) {
         AutoObject sheet = app.getObject("Workbooks")
                                .item(std::int32_t{1})

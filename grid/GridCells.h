@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace pairsheet {
@@ -17,6 +18,20 @@ public:
     virtual int currentRow() const = 0;
     // The cell's text. The view stays valid as long as the grid is not changed.
     virtual std::string_view cell(int column, int row) const = 0;
+
+    // A row of another grid, repeated in this one.
+    struct RowOrigin {
+        const GridCells* grid = nullptr;
+        int row = 0;
+    };
+    // Where a row's texts come from when it repeats whole rows of other grids side by side from
+    // column 0, the rest of the row empty: first, then second (a null grid for none). Both null
+    // for a row of texts of its own. A save sends each repeated row once, however often it
+    // stands here.
+    virtual std::array<RowOrigin, 2> rowOrigins(int row) const {
+        static_cast<void>(row);
+        return {};
+    }
 };
 
 } // namespace pairsheet

@@ -27,6 +27,23 @@ ResultGrid::ResultGrid(std::shared_ptr<const TableGrid> table1,
                                                           std::move(rest2)});
 }
 
+ResultGrid::RowPlace ResultGrid::placeOf(int row) const {
+    const Sections& s = *sections_;
+    auto at = static_cast<std::size_t>(row) - 2;
+    if (at < s.pairs.size())
+        return {RowPlace::Pair, at};
+    at -= s.pairs.size();
+    if (at < kSectionHeadRows)
+        return {RowPlace::Rest1Head, at};
+    at -= kSectionHeadRows;
+    if (at < s.rest1.size())
+        return {RowPlace::Rest1, at};
+    at -= s.rest1.size();
+    if (at < kSectionHeadRows)
+        return {RowPlace::Rest2Head, at};
+    return {RowPlace::Rest2, at - kSectionHeadRows};
+}
+
 std::string_view ResultGrid::cell(int column, int row) const {
     if (column < 0 || column >= columnCount_ || row < 0 || row >= rowCount_)
         return {};
@@ -35,7 +52,6 @@ std::string_view ResultGrid::cell(int column, int row) const {
     if (!sections_)
         return {};
     const Sections& s = *sections_;
-    const int columns1 = s.table1->columnCount();
     if (row == 0) {
         const std::string_view label1 = labelCell(column, labels1_, 0);
         return label1.empty()
@@ -44,23 +60,44 @@ std::string_view ResultGrid::cell(int column, int row) const {
     }
     if (row == 1)
         return {};
-    auto at = static_cast<std::size_t>(row) - 2;
-    if (at < s.pairs.size()) {
-        const Pair pair = s.pairs[at];
+    const RowPlace place = placeOf(row);
+    switch (place.section) {
+    case RowPlace::Pair: {
+        const Pair pair = s.pairs[place.index];
+        const int columns1 = s.table1->columnCount();
         return column < columns1 ? s.table1->cell(column, pair.row1)
                                  : s.table2->cell(column - columns1, pair.row2);
     }
-    at -= s.pairs.size();
-    if (at < kSectionHeadRows)
-        return sectionHeadCell(column, at, kRest1Title, labels1_);
-    at -= kSectionHeadRows;
-    if (at < s.rest1.size())
-        return s.table1->cell(column, s.rest1[at]);
-    at -= s.rest1.size();
-    if (at < kSectionHeadRows)
-        return sectionHeadCell(column, at, kRest2Title, labels2_);
-    at -= kSectionHeadRows;
-    return s.table2->cell(column, s.rest2[at]);
+    case RowPlace::Rest1Head:
+        return sectionHeadCell(column, place.index, kRest1Title, labels1_);
+    case RowPlace::Rest1:
+        return s.table1->cell(column, s.rest1[place.index]);
+    case RowPlace::Rest2Head:
+        return sectionHeadCell(column, place.index, kRest2Title, labels2_);
+    case RowPlace::Rest2:
+        break;
+    }
+    return s.table2->cell(column, s.rest2[place.index]);
+}
+
+std::array<GridCells::RowOrigin, 2> ResultGrid::rowOrigins(int row) const {
+    if (!sections_ || row < 2 || row >= rowCount_)
+        return {};
+    const Sections& s = *sections_;
+    const RowPlace place = placeOf(row);
+    switch (place.section) {
+    case RowPlace::Pair:
+        return {{{s.table1.get(), s.pairs[place.index].row1},
+                 {s.table2.get(), s.pairs[place.index].row2}}};
+    case RowPlace::Rest1:
+        return {{{s.table1.get(), s.rest1[place.index]}, {}}};
+    case RowPlace::Rest2:
+        return {{{s.table2.get(), s.rest2[place.index]}, {}}};
+    case RowPlace::Rest1Head:
+    case RowPlace::Rest2Head:
+        break;
+    }
+    return {};
 }
 
 std::string_view ResultGrid::sectionHeadCell(int column, std::size_t headRow,

@@ -3,6 +3,7 @@
 #include "GridCells.h"
 #include "TableGrid.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -48,6 +49,8 @@ public:
     int fixedRows() const override { return 0; }
     int currentRow() const override { return 0; }
     std::string_view cell(int column, int row) const override;
+    // A pair row repeats its table-1 row and its table-2 row, a rest row its table's row.
+    std::array<RowOrigin, 2> rowOrigins(int row) const override;
 
     // A refused run: the title row and an empty row, the column count kept.
     void keepTitleRowsOnly();
@@ -82,6 +85,12 @@ private:
         std::vector<std::int32_t> rest2;
     };
 
+    // Where a row from 2 on stands: its section, and its place within it.
+    struct RowPlace {
+        enum Section { Pair, Rest1Head, Rest1, Rest2Head, Rest2 } section;
+        std::size_t index;
+    };
+    RowPlace placeOf(int row) const;
     // A cell of a rest section's three head rows: the middle one holds the title and the labels.
     std::string_view sectionHeadCell(int column, std::size_t headRow, std::string_view title,
                                      const std::vector<std::string>& labels) const;

@@ -58,6 +58,24 @@ TableGrid sampleResultGrid() {
     });
 }
 
+ResultGrid sampleMatchResult() {
+    auto table1 = std::make_shared<const TableGrid>(makeGrid({
+        {"Spalte 1", "Spalte 2", "Spalte 3"},
+        {"INV-1", "Schraube; M4", "1,5"},
+        {"INV-2", "", "\"zitiert\""},
+        {"", "  MÃ¼ller  ", "0"},
+    }));
+    auto table2 = std::make_shared<const TableGrid>(makeGrid({
+        {"Spalte 1", "Spalte 2"},
+        {"Zahlung INV-1 und INV-2", "Ãrger Ã¼Ã"},
+        {"INV-1 bar", ""},
+        {"nichts", "=A1"},
+    }));
+    ResultGrid result(std::move(table1), std::move(table2), {{1, 1}, {1, 2}, {2, 1}}, {3}, {3});
+    result.labelSections({"Nr", "Artikel", "Menge"}, {"Text", "Notiz; lang"});
+    return result;
+}
+
 std::vector<std::string> folderEntries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))

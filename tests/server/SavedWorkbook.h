@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResultGrid.h"
 #include "TableGrid.h"
 
 #include <filesystem>
@@ -18,6 +19,9 @@ std::string expectedWorkbook(const std::string& sheetName, const GridCells& grid
 
 // A result grid as a match leaves it: title rows, pairs, empty separator rows, left-overs.
 TableGrid sampleResultGrid();
+// The same made by a match: it refers to the rows of its two tables, each row repeated in pairs
+// and rests, with labels in the title rows, empty cells, texts that need quotes, and umlauts.
+ResultGrid sampleMatchResult();
 
 // The names in a folder, sorted, to prove that a failed save left nothing behind.
 std::vector<std::string> folderEntries(const std::filesystem::path& folder);

@@ -124,16 +124,25 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, LoadFormat,
                              return std::string(info.param).substr(std::string("input.").size());
                          });
 
-class SaveFormat : public ServerProcess, public ::testing::WithParamInterface<const char*> {};
+class SaveFormat : public ServerProcess, public ::testing::WithParamInterface<const char*> {
+protected:
+    void expectSavedCellForCell(const GridCells& result) {
+        const std::string kind = GetParam();
+        const fs::path file = folder / ("Result." + kind);
+        EXPECT_TRUE(SaveGridToWorkbook(result, "Morvalent Pairsheet", file.string()));
+        EXPECT_EQ(test::readSavedWorkbook(kind, file),
+                  test::expectedWorkbook(kind == "csv" ? "" : "Morvalent Pairsheet", result));
+        EXPECT_TRUE(serverProcesses().empty());
+    }
+};
 
 TEST_P(SaveFormat, savedResultReadsBackCellForCell) {
-    const TableGrid result = test::sampleResultGrid();
-    const std::string kind = GetParam();
-    const fs::path file = folder / ("Result." + kind);
-    EXPECT_TRUE(SaveGridToWorkbook(result, "Morvalent Pairsheet", file.string()));
-    EXPECT_EQ(test::readSavedWorkbook(kind, file),
-              test::expectedWorkbook(kind == "csv" ? "" : "Morvalent Pairsheet", result));
-    EXPECT_TRUE(serverProcesses().empty());
+    expectSavedCellForCell(test::sampleResultGrid());
+}
+
+// A match result is sent as the table rows it repeats; every format reads back the very cells.
+TEST_P(SaveFormat, savedMatchResultReadsBackCellForCell) {
+    expectSavedCellForCell(test::sampleMatchResult());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, SaveFormat, ::testing::Values("xls", "xlsx", "ods", "csv"));

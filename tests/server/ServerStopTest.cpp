@@ -186,38 +186,48 @@ protected:
         ::close(fd);
     }
 
+    // Saves result while the server stands at the gate, cancels there and checks the one outcome.
+    void expectOneOutcome(const GridCells& result) {
+        const fs::path file = folder.path() / "Ergebnis.csv";
+        std::ofstream(file, std::ios::binary) << "alte Datei\n";
+        const auto cancellation = std::make_shared<automation::Cancellation>();
+        std::optional<bool> saved;
+        std::thread worker([&] {
+            const automation::CancellationScope scope(cancellation);
+            try {
+                saved = SaveGridToWorkbook(result, "Morvalent Pairsheet", file.string());
+            } catch (const std::exception&) {
+            }
+        });
+        waitAtGate();
+        cancellation->cancel();
+        if (GetParam().endServer)
+            cancellation->endServers();
+        openGate();
+        worker.join();
+
+        EXPECT_EQ(test::folderEntries(folder.path()), std::vector<std::string>{"Ergebnis.csv"})
+            << "no temporary file is left";
+        if (GetParam().saved) {
+            EXPECT_EQ(saved, std::optional<bool>(true)) << "the save is reported as done";
+            EXPECT_EQ(test::readSavedWorkbook("csv", file), test::expectedWorkbook("", result));
+        } else {
+            EXPECT_EQ(saved, std::nullopt) << "the cancelled save reports no result";
+            EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
+        }
+    }
+
     test::TempFolder gate{"server-gate"};
 };
 
 TEST_P(LateCancel, cancelEitherKeepsTheTargetOrTheSaveIsDone) {
-    const fs::path file = folder.path() / "Ergebnis.csv";
-    std::ofstream(file, std::ios::binary) << "alte Datei\n";
-    const TableGrid result = test::sampleResultGrid();
-    const auto cancellation = std::make_shared<automation::Cancellation>();
-    std::optional<bool> saved;
-    std::thread worker([&] {
-        const automation::CancellationScope scope(cancellation);
-        try {
-            saved = SaveGridToWorkbook(result, "Morvalent Pairsheet", file.string());
-        } catch (const std::exception&) {
-        }
-    });
-    waitAtGate();
-    cancellation->cancel();
-    if (GetParam().endServer)
-        cancellation->endServers();
-    openGate();
-    worker.join();
+    expectOneOutcome(test::sampleResultGrid());
+}
 
-    EXPECT_EQ(test::folderEntries(folder.path()), std::vector<std::string>{"Ergebnis.csv"})
-        << "no temporary file is left";
-    if (GetParam().saved) {
-        EXPECT_EQ(saved, std::optional<bool>(true)) << "the save is reported as done";
-        EXPECT_EQ(test::readSavedWorkbook("csv", file), test::expectedWorkbook("", result));
-    } else {
-        EXPECT_EQ(saved, std::nullopt) << "the cancelled save reports no result";
-        EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
-    }
+// A match result travels as the table rows it repeats and is written from them; a cancel meets
+// its save alike.
+TEST_P(LateCancel, cancelOfAMatchResultEitherKeepsTheTargetOrTheSaveIsDone) {
+    expectOneOutcome(test::sampleMatchResult());
 }
 
 INSTANTIATE_TEST_SUITE_P(
