@@ -270,7 +270,17 @@ void SheetModel::writeValue(const CellArea& area, const Variant& value) {
 }
 
 SheetModel::Texts::Texts(const SheetModel& sheet, automation::LocaleSettings locale)
-    : sheet_(sheet), locale_(std::move(locale)) {}
+    : sheet_(sheet), locale_(std::move(locale)) {
+    if (sheet.blocks_.empty())
+        return;
+    const Block& last = sheet.blocks_.back();
+    const auto* pieces = dynamic_cast<const automation::PieceRows*>(last.values->texts());
+    if (pieces != nullptr && last.area.firstColumn == 1 &&
+        last.area.columns() == pieces->columns() && last.area.lastColumn >= columnCount()) {
+        pieces_ = pieces;
+        piecesArea_ = last.area;
+    }
+}
 
 std::uint32_t SheetModel::Texts::rowCount() const {
     return sheet_.lastRow();
@@ -289,6 +299,19 @@ std::string_view SheetModel::Texts::text(std::uint32_t row, std::uint32_t column
         return errorName(error->code);
     scratch_ = automation::variantToText(v, locale_);
     return scratch_;
+}
+
+std::optional<workbook::CellTextSource::RowPieces>
+SheetModel::Texts::rowPieces(std::uint32_t row) const {
+    const std::uint32_t sheetRow = row + 1;
+    if (pieces_ == nullptr || sheetRow < piecesArea_.firstRow || sheetRow > piecesArea_.lastRow)
+        return std::nullopt;
+    const auto named = pieces_->rowPieces(sheetRow - piecesArea_.firstRow + 1);
+    return RowPieces{named.first, named.second};
+}
+
+std::uint32_t SheetModel::Texts::pieceWidth(std::uint32_t piece) const {
+    return pieces_->pieceWidth(piece);
 }
 
 void checkSheetName(const std::string& name) {

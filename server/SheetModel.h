@@ -2,6 +2,7 @@
 
 #include "CellAddress.h"
 #include "CellTextSource.h"
+#include "PieceRows.h"
 #include "Sheet.h"
 #include "Variant.h"
 #include "VariantText.h"
@@ -73,9 +74,17 @@ public:
         std::uint32_t rowCount() const override;
         std::uint32_t columnCount() const override;
         std::string_view text(std::uint32_t row, std::uint32_t column) const override;
+        // A row of the block written last, when that block is held as pieces and covers the
+        // used columns from A: what lies beneath it does not show. The sheet must not be
+        // written to while the texts are read.
+        std::optional<RowPieces> rowPieces(std::uint32_t row) const override;
+        std::uint32_t pieceWidth(std::uint32_t piece) const override;
 
     private:
         const SheetModel& sheet_;
+        // The block written last when its rows are pieces, and where it lies.
+        const automation::PieceRows* pieces_ = nullptr;
+        CellArea piecesArea_{};
         automation::LocaleSettings locale_;
         mutable std::string scratch_;
     };

@@ -127,13 +127,31 @@ public:
         if (automation::callStopRequested())
             return {};
         if (column == 0)
-            // Several sheets are workbook sheets, whose rows together stay far below 2^32.
-            automation::reportProgress({static_cast<std::uint32_t>(rowsBefore_ + row),
-                                        static_cast<std::uint32_t>(allRows_)});
+            reportRow(row);
         return cells_.text(row, column);
+    }
+    // Rows of pieces are written in a few nanoseconds each: their progress is told every
+    // kRowsPerReport rows, which nobody sees in the percentage.
+    std::optional<RowPieces> rowPieces(std::uint32_t row) const override {
+        if (automation::callStopRequested())
+            return std::nullopt;
+        if (row % kRowsPerReport == 0)
+            reportRow(row);
+        return cells_.rowPieces(row);
+    }
+    std::uint32_t pieceWidth(std::uint32_t piece) const override {
+        return cells_.pieceWidth(piece);
     }
 
 private:
+    static constexpr std::uint32_t kRowsPerReport = 1024;
+
+    void reportRow(std::uint32_t row) const {
+        // Several sheets are workbook sheets, whose rows together stay far below 2^32.
+        automation::reportProgress(
+            {static_cast<std::uint32_t>(rowsBefore_ + row), static_cast<std::uint32_t>(allRows_)});
+    }
+
     const workbook::CellTextSource& cells_;
     std::uint64_t rowsBefore_;
     std::uint64_t allRows_;

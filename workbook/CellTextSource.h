@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pairsheet::workbook {
@@ -14,6 +15,25 @@ public:
     virtual std::uint32_t columnCount() const = 0;
     // The text of a cell, row and column from 0. Valid until the next call.
     virtual std::string_view text(std::uint32_t row, std::uint32_t column) const = 0;
+
+    // The pieces a row repeats: its cells are the first piece's texts, then the second's, then
+    // empty texts (second is kNone when first is). A piece is a row of texts shared by every row
+    // that names it, so a writer may spell it once for all of them.
+    struct RowPieces {
+        static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+        std::uint32_t first = kNone;
+        std::uint32_t second = kNone;
+    };
+    // The pieces of a row, row from 0; no value for a row the source does not hold as pieces.
+    virtual std::optional<RowPieces> rowPieces(std::uint32_t row) const {
+        static_cast<void>(row);
+        return std::nullopt;
+    }
+    // The number of texts of a piece that rowPieces named.
+    virtual std::uint32_t pieceWidth(std::uint32_t piece) const {
+        static_cast<void>(piece);
+        return 0;
+    }
 };
 
 } // namespace pairsheet::workbook

@@ -3,9 +3,11 @@
 #include "SystemErrorReason.h"
 #include "WorkbookError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,6 +142,70 @@ void appendField(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// The fields of one row's cells from column `first`, `count` of them, joined by ";".
+void appendFields(std::string& out, const workbook::CellTextSource& cells, std::uint32_t row,
+                  std::uint32_t first, std::uint32_t count) {
+    for (std::uint32_t c = first; c < first + count; ++c) {
+        if (c > first)
+            out += ';';
+        appendField(out, cells.text(row, c));
+    }
+}
+
+// The fields of each piece of rows, spelled the first time a row names the piece and copied for
+// every later row: a result that repeats a table row a hundred times quotes it once.
+class PieceFields {
+public:
+    struct Spelled {
+        std::string_view fields;
+        std::uint32_t width;
+    };
+
+    // The piece's fields, spelled from the row that names it at column `first` when not yet met.
+    Spelled of(std::uint32_t piece, const workbook::CellTextSource& cells, std::uint32_t row,
+               std::uint32_t first) {
+        if (piece >= spans_.size())
+            spans_.resize(std::size_t{piece} + 1, Span{0, 0, kUnspelled});
+        Span& span = spans_[piece];
+        if (span.width == kUnspelled) {
+            const std::uint32_t width = cells.pieceWidth(piece);
+            const std::size_t start = bytes_.size();
+            appendFields(bytes_, cells, row, first, width);
+            span = {start, bytes_.size() - start, width};
+        }
+        return {std::string_view(bytes_).substr(span.start, span.length), span.width};
+    }
+
+private:
+    static constexpr std::uint32_t kUnspelled = 0xFFFFFFFF;
+    struct Span {
+        std::size_t start;
+        std::size_t length;
+        std::uint32_t width;
+    };
+    std::string bytes_;
+    std::vector<Span> spans_;
+};
+
+void appendPieceRow(std::string& out, PieceFields& fields, const workbook::CellTextSource& cells,
+                    std::uint32_t row, const workbook::CellTextSource::RowPieces& pieces,
+                    std::uint32_t columns) {
+    std::uint32_t written = 0;
+    for (const std::uint32_t piece : {pieces.first, pieces.second}) {
+        if (piece == workbook::CellTextSource::RowPieces::kNone)
+            break;
+        if (written > 0)
+            out += ';';
+        const PieceFields::Spelled spelled = fields.of(piece, cells, row, written);
+        out.append(spelled.fields);
+        written += spelled.width;
+    }
+    // The empty fields after the pieces, each after its ";".
+    const std::uint32_t filled = std::max<std::uint32_t>(written, 1);
+    if (columns > filled)
+        out.append(columns - filled, ';');
+}
+
 } // namespace
 
 void writeCsv(const workbook::CellTextSource& cells, const std::filesystem::path& file) {
@@ -150,12 +216,12 @@ void writeCsv(const workbook::CellTextSource& cells, const std::filesystem::path
         out += "\xEF\xBB\xBF";
         const std::uint32_t rows = cells.rowCount();
         const std::uint32_t columns = cells.columnCount();
+        PieceFields pieceFields;
         for (std::uint32_t r = 0; r < rows; ++r) {
-            for (std::uint32_t c = 0; c < columns; ++c) {
-                if (c > 0)
-                    out += ';';
-                appendField(out, cells.text(r, c));
-            }
+            if (const auto pieces = cells.rowPieces(r))
+                appendPieceRow(out, pieceFields, cells, r, *pieces, columns);
+            else
+                appendFields(out, cells, r, 0, columns);
             out += "\r\n";
             output.flushIfFull();
         }
