@@ -86,10 +86,13 @@ std::uint32_t PieceBlock::pieceWidth(std::uint32_t piece) const {
 }
 
 std::string_view PieceBlock::pieceText(std::uint32_t piece, std::uint32_t column) const {
-    std::size_t at = pieceOffsets_[piece] + kNumberBytes;
-    for (std::uint32_t skipped = 1; skipped < column; ++skipped)
-        at += kNumberBytes + u32At(at);
-    return std::string_view(*bytes_).substr(at + kNumberBytes, u32At(at));
+    TextPosition at{piece, 1, pieceOffsets_[piece] + kNumberBytes};
+    if (last_.piece == piece && last_.column <= column)
+        at = last_;
+    for (; at.column < column; ++at.column)
+        at.offset += kNumberBytes + u32At(at.offset);
+    last_ = at;
+    return std::string_view(*bytes_).substr(at.offset + kNumberBytes, u32At(at.offset));
 }
 
 PieceRows::RowPieces PieceBlock::rowPieces(std::uint32_t row) const {

@@ -37,6 +37,8 @@ public:
         return static_cast<std::uint32_t>(pieceOffsets_.size());
     }
     std::uint32_t pieceWidth(std::uint32_t piece) const override;
+    // The texts of a piece read in column order cost O(1) each, elsewhere O(width). Not for
+    // several threads at once: it remembers where the last text was found.
     std::string_view pieceText(std::uint32_t piece, std::uint32_t column) const override;
     RowPieces rowPieces(std::uint32_t row) const override;
 
@@ -59,6 +61,13 @@ private:
     // the widths of pieces all over the block, row after row.
     std::vector<std::size_t> pieceOffsets_;
     std::vector<std::uint32_t> pieceWidths_;
+    // Where the last text looked up stands, for a writer that reads a row cell by cell.
+    struct TextPosition {
+        std::uint32_t piece = kNoPiece;
+        std::uint32_t column = 0;
+        std::size_t offset = 0;
+    };
+    mutable TextPosition last_;
 };
 
 template <typename Put> void PieceBlock::spell(const PieceRows& cells, Put&& put) {
