@@ -100,22 +100,35 @@ template <typename Visit> void TextBlock::forEachEntry(const TextCells& cells, V
             runCells -= count;
         }
     };
-    // A block without columns has no elements, however many rows it claims.
-    const std::uint32_t rows = cells.columns() == 0 ? 0 : cells.rows();
-    for (std::uint32_t row = 1; row <= rows; ++row)
-        for (std::uint32_t column = 1; column <= cells.columns(); ++column) {
-            const std::optional<std::string_view> text = cells.text(row, column);
-            if (text && !text->empty()) {
-                endRun();
-                visit(static_cast<std::uint32_t>(text->size()), *text);
-                continue;
-            }
-            const std::uint32_t kind = text ? kRunFlag | kEmptyTextRunFlag : kRunFlag;
-            if (kind != runKind)
-                endRun();
-            runKind = kind;
-            ++runCells;
+    const auto element = [&](const std::optional<std::string_view>& text) {
+        if (text && !text->empty()) {
+            endRun();
+            visit(static_cast<std::uint32_t>(text->size()), *text);
+            return;
         }
+        const std::uint32_t kind = text ? kRunFlag | kEmptyTextRunFlag : kRunFlag;
+        if (kind != runKind)
+            endRun();
+        runKind = kind;
+        ++runCells;
+    };
+    // A block without columns has no elements, however many rows it claims.
+    const std::uint32_t columns = cells.columns();
+    const std::uint32_t rows = columns == 0 ? 0 : cells.rows();
+    // Rows are asked for whole, one call each, while a row fits a small buffer; their views need
+    // to stay valid only until the next row is asked for.
+    constexpr std::uint32_t kWholeRowColumns = 4096;
+    std::vector<std::optional<std::string_view>> row(columns <= kWholeRowColumns ? columns : 0);
+    for (std::uint32_t r = 1; r <= rows; ++r) {
+        if (row.empty()) {
+            for (std::uint32_t column = 1; column <= columns; ++column)
+                element(cells.text(r, column));
+            continue;
+        }
+        cells.rowTexts(r, row);
+        for (const std::optional<std::string_view>& text : row)
+            element(text);
+    }
     endRun();
 }
 

@@ -120,6 +120,18 @@ bool SheetModel::cellText(std::uint32_t row, std::uint32_t column,
     return !cell;
 }
 
+void SheetModel::rowTexts(std::uint32_t row, std::uint32_t firstColumn,
+                          std::span<std::optional<std::string_view>> texts,
+                          std::uint64_t& otherCells) const {
+    if (!blocks_.empty()) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!cellText(row, firstColumn + static_cast<std::uint32_t>(i), texts[i]))
+                ++otherCells;
+        return;
+    }
+    otherCells += sheet_.rowTexts(row, firstColumn, texts);
+}
+
 Variant SheetModel::value(std::uint32_t row, std::uint32_t column) const {
     if (const auto w = written(row, column))
         return w->block->at(w->row, w->column);
@@ -143,6 +155,12 @@ public:
         return text;
     }
     std::optional<std::size_t> entryBytes() const override { return entryBytes_; }
+    void rowTexts(std::uint32_t row,
+                  std::span<std::optional<std::string_view>> texts) const override {
+        if (copy_)
+            return copy_->rowTexts(row, texts);
+        sheet_->rowTexts(area_.firstRow + row - 1, area_.firstColumn, texts, otherCells_);
+    }
 
     // Spells the area once: how many bytes its entries take, and how many of its cells are
     // Empty and how many hold something else.

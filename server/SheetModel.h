@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,11 @@ private:
     // empty cell; false when it holds anything else.
     bool cellText(std::uint32_t row, std::uint32_t column,
                   std::optional<std::string_view>& text) const;
+    // The cells [row, firstColumn] on as cellText gives them, with one walk along the sheet's
+    // row; adds the cells holding anything else to otherCells.
+    void rowTexts(std::uint32_t row, std::uint32_t firstColumn,
+                  std::span<std::optional<std::string_view>> texts,
+                  std::uint64_t& otherCells) const;
 
     workbook::Sheet sheet_;
     automation::LocaleSettings locale_;

@@ -18,9 +18,11 @@ constexpr std::size_t kTextBufferBytes = std::size_t{1} << kTextBufferBits;
 // A text this long is kept on its own: in a shared buffer it could leave much of one unused.
 constexpr std::size_t kLongTextBytes = kTextBufferBytes / 16;
 // A text's place in the shared buffers: its offset from the first buffer's start in the low 40
-// bits, its length (below kLongTextBytes) in the high 24.
+// bits, its length (below kLongTextBytes) in the next 23; the top bit marks an offset into the
+// held text instead.
 constexpr unsigned kTextLengthShift = 40;
 constexpr std::uint64_t kTextOffsetMask = (std::uint64_t{1} << kTextLengthShift) - 1;
+constexpr std::uint64_t kHeldTextBit = std::uint64_t{1} << 63;
 
 // Rows and columns count from 1; beyond that a sheet takes any extent memory allows, and each
 // reader keeps to its own format's limits.
@@ -83,6 +85,11 @@ void Sheet::markUsed(std::uint32_t row, std::uint32_t column) {
     lastColumn_ = std::max(lastColumn_, column);
 }
 
+void Sheet::holdText(std::shared_ptr<const void> owner, std::string_view text) {
+    heldTextOwner_ = std::move(owner);
+    heldText_ = text;
+}
+
 // A replaced text's bytes stay in their buffer unused: replacing is rare, and reclaiming them
 // would cost every other cell.
 std::uint64_t Sheet::keepText(std::string_view text, bool& ownBuffer) {
@@ -93,6 +100,11 @@ std::uint64_t Sheet::keepText(std::string_view text, bool& ownBuffer) {
     }
     if (text.empty())
         return 0;
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto held = reinterpret_cast<std::uintptr_t>(heldText_.data());
+    if (text.size() <= heldText_.size() && at >= held &&
+        at - held <= heldText_.size() - text.size())
+        return kHeldTextBit | (at - held) | (std::uint64_t{text.size()} << kTextLengthShift);
     if (textBuffers_.empty() || textBuffers_.back().size() + text.size() > kTextBufferBytes) {
         textBuffers_.emplace_back();
         textBuffers_.back().reserve(kTextBufferBytes);
@@ -107,10 +119,12 @@ std::string_view Sheet::textOf(const StoredCell& cell) const {
     const std::uint64_t place = (std::uint64_t{cell.payloadHigh} << 32) | cell.payloadLow;
     if (cell.flag)
         return longTexts_[place];
-    const std::size_t length = place >> kTextLengthShift;
+    const std::size_t length = (place & ~kHeldTextBit) >> kTextLengthShift;
     if (length == 0)
         return {};
     const std::uint64_t offset = place & kTextOffsetMask;
+    if ((place & kHeldTextBit) != 0)
+        return heldText_.substr(offset, length);
     return {textBuffers_[offset >> kTextBufferBits].data() + (offset & (kTextBufferBytes - 1)),
             length};
 }
@@ -235,6 +249,30 @@ std::optional<CellValueView> Sheet::cell(std::uint32_t row, std::uint32_t column
         static_cast<CellKind>(at->kind) == CellKind::Empty)
         return std::nullopt;
     return valueOf(*at);
+}
+
+std::size_t Sheet::rowTexts(std::uint32_t row, std::uint32_t firstColumn,
+                            std::span<std::optional<std::string_view>> texts) const {
+    std::fill(texts.begin(), texts.end(), std::nullopt);
+    if (row < 1 || row > rows_.size())
+        return 0;
+    const StoredRow& stored = rows_[row - 1];
+    const StoredCell* cells = stored.count == 0 ? nullptr : cellsOf(stored);
+    std::size_t others = 0;
+    for (std::uint32_t i = 0; i < stored.count; ++i) {
+        const StoredCell& cell = cells[i];
+        if (cell.column < firstColumn)
+            continue;
+        const std::size_t at = cell.column - firstColumn;
+        if (at >= texts.size())
+            break;
+        const auto kind = static_cast<CellKind>(cell.kind);
+        if (kind == CellKind::Text)
+            texts[at] = textOf(cell);
+        else if (kind != CellKind::Empty)
+            ++others;
+    }
+    return others;
 }
 
 Sheet::RowView Sheet::row(std::uint32_t row) const {

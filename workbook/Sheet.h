@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +83,10 @@ public:
     void setText(std::uint32_t row, std::uint32_t column, std::string_view text);
     // A cell that carries only formatting: extends the used range, holds no value.
     void markUsed(std::uint32_t row, std::uint32_t column);
+    // Keeps text, and the owner that keeps it alive, for as long as the sheet lives: a text
+    // written afterwards that lies inside it is kept as its place there, not as a copy. A reader
+    // whose texts are parts of its file's text (CSV) stores a cell in its record alone.
+    void holdText(std::shared_ptr<const void> owner, std::string_view text);
 
     std::uint32_t lastRow() const { return lastRow_; }
     std::uint32_t lastColumn() const { return lastColumn_; }
@@ -91,6 +97,11 @@ public:
     std::optional<CellValueView> cell(std::uint32_t row, std::uint32_t column) const;
     // The cells of one row (1-based); empty for rows without cells.
     RowView row(std::uint32_t row) const;
+    // The texts of row `row` from column firstColumn on, texts.size() of them, with no value for
+    // a cell that holds none or holds something else; returns how many hold something else.
+    // Valid as long as the sheet is not changed.
+    std::size_t rowTexts(std::uint32_t row, std::uint32_t firstColumn,
+                         std::span<std::optional<std::string_view>> texts) const;
 
 private:
     // Where a row's records are: `count` of them from `offset` in block `block`, with room for
@@ -117,6 +128,8 @@ private:
     std::vector<std::string> textBuffers_;
     // Texts too long to share a buffer without leaving much of it unused.
     std::vector<std::string> longTexts_;
+    std::shared_ptr<const void> heldTextOwner_;
+    std::string_view heldText_;
     std::uint32_t lastRow_ = 0;
     std::uint32_t lastColumn_ = 0;
 

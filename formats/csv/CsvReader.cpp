@@ -30,6 +30,9 @@ namespace {
 
 // Lines looked at to pick the separator; enough for a header and some data, cheap on huge files.
 constexpr int kSeparatorSampleLines = 20;
+// The progress is reported at a line end once this much more text has been read: often enough
+// for a stop to be heeded at once, seldom enough to cost nothing beside the parse.
+constexpr std::size_t kReportBytes = std::size_t{64} << 10;
 
 char detectSeparator(std::string_view text) {
     std::size_t semicolons = 0;
@@ -57,14 +60,15 @@ char detectSeparator(std::string_view text) {
     return commas >= tabs ? ',' : '\t';
 }
 
-// A regular file's bytes mapped into memory rather than read: the pages already parsed can be
-// handed back, so a large file never sits in memory whole beside the cells made of it. A file
-// cut short by another program while it is read ends the server process (SIGBUS), which the
+// A regular file's bytes mapped into memory rather than read, for as long as the sheet read from
+// it lives: its cells are views into these bytes, so the text is neither copied nor held twice. A
+// file cut short by another program while it is open ends the server process (SIGBUS), which the
 // program reports as a crashed server naming the file.
 class MappedFile {
 public:
     MappedFile(int fd, std::size_t size, const std::string& name) : size_(size) {
-        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        // Populated at once: every page is read by the checks, the parse and the block sent.
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (at == MAP_FAILED) {
             if (errno == ENOMEM)
                 throw WorkbookError("Die Datei \"" + name +
@@ -72,7 +76,6 @@ public:
             throw workbook::readFailure(name, errno);
         }
         data_ = static_cast<const char*>(at);
-        ::madvise(at, size, MADV_SEQUENTIAL);
     }
     ~MappedFile() { ::munmap(const_cast<char*>(data_), size_); }
     MappedFile(const MappedFile&) = delete;
@@ -80,38 +83,19 @@ public:
 
     std::string_view bytes() const { return {data_, size_}; }
 
-    // Hands back every page, once a pass over all of them is done.
-    void releaseAll() {
-        ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
-        released_ = 0;
-    }
-
-    // Hands back the whole pages from the last one handed back up to position, once enough have
-    // gathered to be worth a call; a position outside the file (text decoded elsewhere) hands back
-    // nothing. Reading them again would only cost a second read from the page cache.
-    void releaseBefore(const char* position) {
-        if (position < data_ || position > data_ + size_)
-            return;
-        static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t end = static_cast<std::size_t>(position - data_) / pageSize * pageSize;
-        if (end < released_ + kReleaseStep)
-            return;
-        ::madvise(const_cast<char*>(data_) + released_, end - released_, MADV_DONTNEED);
-        released_ = end;
-    }
-
 private:
-    static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
     const char* data_ = nullptr;
     std::size_t size_;
-    std::size_t released_ = 0;
 };
 
 class CsvParser {
 public:
-    CsvParser(std::string_view text, char separator, Sheet& sheet, const std::string& fileName,
-              MappedFile* mapped)
-        : text_(text), separator_(separator), sheet_(sheet), fileName_(fileName), mapped_(mapped) {}
+    CsvParser(std::string_view text, char separator, Sheet& sheet, const std::string& fileName)
+        : text_(text), separator_(separator), sheet_(sheet), fileName_(fileName) {
+        fieldEnds_[static_cast<unsigned char>(separator)] = true;
+        fieldEnds_['\n'] = true;
+        fieldEnds_['\r'] = true;
+    }
 
     void run() {
         const std::size_t size = text_.size();
@@ -120,18 +104,27 @@ public:
         std::size_t pos = 0;
         std::uint32_t row = 1;
         std::uint32_t column = 1;
+        std::size_t nextReport = 0;
         std::string quoted;
         for (;;) {
-            // An unquoted field goes to the sheet straight from the text; a quoted one is built
-            // without its quotes first.
+            // A field goes to the sheet as a view of the text, unless its quotes have to go first:
+            // a doubled quote inside, or text after the closing one.
             std::string_view field;
             if (text_[pos] == '"') {
-                quoted.clear();
-                pos = readQuoted(pos + 1, quoted);
-                const std::size_t start = pos;
-                pos = fieldEnd(pos);
-                quoted.append(text_, start, pos - start);
-                field = quoted;
+                const std::size_t open = pos + 1;
+                const std::size_t close = text_.find('"', open);
+                if (close != std::string_view::npos &&
+                    (close + 1 == size || isFieldEnd(close + 1))) {
+                    field = text_.substr(open, close - open);
+                    pos = close + 1;
+                } else {
+                    quoted.clear();
+                    pos = readQuoted(open, quoted);
+                    const std::size_t start = pos;
+                    pos = fieldEnd(pos);
+                    quoted.append(text_, start, pos - start);
+                    field = quoted;
+                }
             } else {
                 const std::size_t start = pos;
                 pos = fieldEnd(pos);
@@ -154,19 +147,23 @@ public:
             pos += (text_[pos] == '\r' && pos + 1 < size && text_[pos + 1] == '\n') ? 2 : 1;
             if (pos == size)
                 return; // the last line's break opens no further row
-            workbook::reportBytesRead(pos, size);
+            if (pos >= nextReport) {
+                workbook::reportBytesRead(pos, size);
+                nextReport = pos + kReportBytes;
+            }
             ++row;
             column = 1;
-            if (mapped_)
-                mapped_->releaseBefore(text_.data() + pos);
         }
     }
 
 private:
+    bool isFieldEnd(std::size_t pos) const {
+        return fieldEnds_[static_cast<unsigned char>(text_[pos])];
+    }
+
     // Unquoted fields, and anything after a closing quote, run up to the separator or line end.
     std::size_t fieldEnd(std::size_t pos) const {
-        while (pos < text_.size() && text_[pos] != separator_ && text_[pos] != '\n' &&
-               text_[pos] != '\r')
+        while (pos < text_.size() && !isFieldEnd(pos))
             ++pos;
         return pos;
     }
@@ -210,25 +207,27 @@ private:
     char separator_;
     Sheet& sheet_;
     const std::string& fileName_;
-    MappedFile* mapped_;
+    std::array<bool, 256> fieldEnds_{};
 };
 
-// mapped, when given, holds bytes; what decoding and parsing have passed is handed back.
-Workbook parse(std::string_view bytes, const std::string& displayName, MappedFile* mapped) {
+// owner, when given, keeps bytes alive; the sheet then holds it and keeps its cells as views of
+// the text instead of copies.
+Workbook parse(std::string_view bytes, const std::string& displayName,
+               std::shared_ptr<const void> owner) {
     try {
-        std::string decoded;
-        const std::string_view text = decodeCsvText(bytes, decoded);
+        auto decoded = std::make_shared<std::string>();
+        const std::string_view text = decodeCsvText(bytes, *decoded);
         if (isBinaryContent(bytes, text))
             throw notATable(displayName);
-        // Decoding has read every page; parsing reads the file again from its start, or not at
-        // all when the text was decoded elsewhere.
-        if (mapped)
-            mapped->releaseAll();
         Workbook book;
         book.sheets.emplace_back();
         Sheet& sheet = book.sheets.back();
         sheet.name = std::filesystem::path(displayName).stem().string();
-        CsvParser(text, detectSeparator(text), sheet, displayName, mapped).run();
+        if (text.data() == decoded->data())
+            sheet.holdText(std::move(decoded), text);
+        else if (owner)
+            sheet.holdText(std::move(owner), text);
+        CsvParser(text, detectSeparator(text), sheet, displayName).run();
         return book;
     } catch (const std::bad_alloc&) {
         throw WorkbookError("Die Datei \"" + displayName +
@@ -316,10 +315,13 @@ Workbook readCsv(const std::filesystem::path& file) {
     if (S_ISDIR(info.st_mode))
         throw workbook::readFailure(name, EISDIR);
     // A size of 0 may still come with content, as files under /proc do.
-    if (!S_ISREG(info.st_mode) || info.st_size == 0)
-        return parse(readAll(fd.get(), name), name, nullptr);
-    MappedFile mapped(fd.get(), static_cast<std::size_t>(info.st_size), name);
-    return parse(mapped.bytes(), name, &mapped);
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+        auto bytes = std::make_shared<const std::string>(readAll(fd.get(), name));
+        return parse(*bytes, name, bytes);
+    }
+    auto mapped =
+        std::make_shared<const MappedFile>(fd.get(), static_cast<std::size_t>(info.st_size), name);
+    return parse(mapped->bytes(), name, mapped);
 }
 
 std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,12 +28,24 @@ public:
             return std::nullopt;
         return *scratch_;
     }
+    // A whole row is made at once and kept until the next row is asked for, as the readers of
+    // whole rows need.
+    void rowTexts(std::uint32_t row,
+                  std::span<std::optional<std::string_view>> texts) const override {
+        scratchRow_.clear();
+        for (std::uint32_t column = 1; column <= texts.size(); ++column)
+            scratchRow_.push_back(element_(row, column));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] =
+                scratchRow_[i] ? std::optional<std::string_view>(*scratchRow_[i]) : std::nullopt;
+    }
 
 private:
     std::uint32_t rows_;
     std::uint32_t columns_;
     Element element_;
     mutable std::optional<std::string> scratch_;
+    mutable std::vector<std::optional<std::string>> scratchRow_;
 };
 
 // Elements listed row by row.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -154,6 +155,69 @@ TEST(SheetStoreRows, rowListsCellsWithoutValueButCellDoesNot) {
     EXPECT_TRUE(sheet.row(1).empty());
     EXPECT_TRUE(sheet.row(3).empty());
     EXPECT_TRUE(sheet.row(0).empty());
+}
+
+TEST(SheetStoreRows, rowTextsGiveTextsAndCountOtherValues) {
+    Sheet sheet;
+    sheet.setText(1, 1, "a");
+    sheet.setCell(1, 2, CellValue::makeNumber(3));
+    sheet.setCell(1, 3, CellValue{});
+    sheet.setText(1, 4, "");
+    sheet.setText(1, 5, "e");
+    sheet.setCell(1, 7, CellValue::makeBoolean(true));
+    sheet.setText(1, 8, "h");
+
+    const auto texts = [&](std::uint32_t row, std::uint32_t firstColumn, std::size_t count,
+                           std::size_t& others) {
+        std::vector<std::optional<std::string_view>> out(count, std::string_view("alt"));
+        others = sheet.rowTexts(row, firstColumn, out);
+        return out;
+    };
+    using Texts = std::vector<std::optional<std::string_view>>;
+    std::size_t others = 0;
+    EXPECT_EQ(texts(1, 1, 9, others), (Texts{"a", std::nullopt, std::nullopt, "", "e", std::nullopt,
+                                             std::nullopt, "h", std::nullopt}));
+    EXPECT_EQ(others, 2u);
+    EXPECT_EQ(texts(1, 4, 3, others), (Texts{"", "e", std::nullopt}));
+    EXPECT_EQ(others, 0u);
+    EXPECT_EQ(texts(2, 1, 2, others), (Texts{std::nullopt, std::nullopt}));
+    EXPECT_EQ(others, 0u);
+}
+
+// Texts written as parts of the held text are read from there; every other text is copied, and
+// the sheet and its copies keep the held text alive.
+TEST(SheetStoreTexts, textsInsideTheHeldTextAreKeptInPlace) {
+    auto owner =
+        std::make_shared<const std::string>("Kunde;K\xC3\xB6ln;" + std::string(70000, 'x'));
+    const std::string_view held = *owner;
+    const std::string elsewhere = "Kunde";
+    const struct {
+        const char* name;
+        std::string_view text;
+        bool inPlace;
+    } cases[] = {
+        {"the start", held.substr(0, 5), true},
+        {"the middle", held.substr(6, 5), true},
+        {"the end", held.substr(held.size() - 3), true},
+        {"a text as long as the shared buffers take", held.substr(12, 65535), true},
+        {"a long text, kept on its own", held.substr(12, 65536), false},
+        {"an equal text elsewhere", elsewhere, false},
+    };
+    std::weak_ptr<const std::string> watch = owner;
+    std::optional<Sheet> sheet(std::in_place);
+    sheet->holdText(std::move(owner), held);
+    for (std::uint32_t row = 1; row <= std::size(cases); ++row)
+        sheet->setText(row, 1, cases[row - 1].text);
+    const Sheet copy = *sheet;
+    sheet.reset();
+
+    ASSERT_FALSE(watch.expired());
+    for (std::uint32_t row = 1; row <= std::size(cases); ++row) {
+        const auto& c = cases[row - 1];
+        const std::string_view text = copy.cell(row, 1)->text;
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(text.data() == c.text.data(), c.inPlace) << c.name;
+    }
 }
 
 std::string cellText(std::uint32_t row, std::uint32_t column) {

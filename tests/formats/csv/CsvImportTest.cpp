@@ -188,6 +188,36 @@ TEST(CsvImport, filesReadAsTheirBytes) {
     EXPECT_EQ(dumpSheet(piped.sheets.at(0)), dumpOf(text));
 }
 
+// Read from a file, the fields are views of its text: quotes, line breaks inside them and the
+// end of the file without a line break must bound each field as the parse of a copy does.
+TEST(CsvImport, fieldsOfAFileAreBoundedAsWritten) {
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {"quoted field ends the file", "a;\"b c\"", "1x2\nt:a|t:b c\n"},
+        {"unquoted field ends the file", "a;\"b\"\nc", "2x2\nt:a|t:b\nt:c|\n"},
+        {"line break inside quotes", "\"a\r\nb\";c\n", "1x2\nt:a\r\\nb|t:c\n"},
+        {"doubled quote", "\"a\"\"b\";\"\"\"\"\n", "1x2\nt:a\"b|t:\"\n"},
+        {"text after a closing quote", "\"ab\"cd;\"e\"", "1x2\nt:abcd|t:e\n"},
+        {"empty quoted field", "\"\";x\n", "1x2\n|t:x\n"},
+        {"unclosed quote", "a;\"b;c\nd", "1x2\nt:a|t:b;c\\nd\n"},
+        {"separator at the end", "a;\"b\";", "1x3\nt:a|t:b|\n"},
+        {"UTF-16", "\xFF\xFE\"\0a\0\"\0;\0b\0"sv, "1x2\nt:a|t:b\n"},
+        {"a Windows-1252 byte", "\"\xE4\";b", "1x2\nt:\xC3\xA4|t:b\n"},
+    };
+    const fs::path file = fs::temp_directory_path() / ("csv-fields-" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        EXPECT_EQ(dumpSheet(readCsv(file).sheets.at(0)), c.dump) << c.name;
+        EXPECT_EQ(dumpOf(c.bytes), c.dump) << c.name;
+    }
+    fs::remove(file);
+}
+
 TEST(CsvImport, unreadableFilesNameTheFile) {
     const struct {
         fs::path file;
