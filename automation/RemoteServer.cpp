@@ -136,23 +136,19 @@ Io readExact(int fd, char* out, std::size_t size, const Deadline& deadline) {
     return Io::Done;
 }
 
-// Reads one frame's payload. The buffer grows with the bytes that actually arrive, so a peer
-// announcing a huge frame and sending little costs little; once 64 MiB have come, the rest of
-// the announced size is taken at once to spare copying a large block again and again. Throws
-// WireFormatError for a length above the limit.
+// Reads one frame's payload. The announced size is reserved at once, which takes address space
+// but no memory, so a large block is never copied to a bigger buffer; the buffer is filled (and
+// its memory taken) only as the bytes actually arrive, so a peer announcing a huge frame and
+// sending little costs little. Throws WireFormatError for a length above the limit.
 Io readFrame(int fd, std::string& payload, const Deadline& deadline) {
-    constexpr std::size_t provenBytes = std::size_t{64} << 20;
     char header[wire::kFrameHeaderBytes];
     if (const Io io = readExact(fd, header, sizeof header, deadline); io != Io::Done)
         return io;
     const std::size_t length = wire::frameLength(std::string_view(header, sizeof header));
     payload.clear();
-    if (length <= provenBytes)
-        payload.reserve(length);
+    payload.reserve(length);
     std::size_t filled = 0;
     while (filled < length) {
-        if (filled >= provenBytes)
-            payload.reserve(length);
         const std::size_t target =
             std::min(length, filled + std::max<std::size_t>(filled, std::size_t{1} << 20));
         payload.resize(target);
