@@ -96,7 +96,8 @@ struct TableGrid::Storage {
     }
 
     Cell* allocateRow(std::size_t row) {
-        rows[row] = std::make_unique<Cell[]>(static_cast<std::size_t>(columns)); // zeroed: all empty
+        rows[row] =
+            std::make_unique<Cell[]>(static_cast<std::size_t>(columns)); // zeroed: all empty
         ++allocatedRows;
         return rows[row].get();
     }
@@ -118,6 +119,11 @@ struct TableGrid::Storage {
     void assign(Cell& cell, std::string_view text) {
         release(cell);
         std::memset(static_cast<void*>(&cell), 0, sizeof(Cell));
+        assignToEmpty(cell, text);
+    }
+
+    // Stores text in a cell that is all zeros.
+    void assignToEmpty(Cell& cell, std::string_view text) {
         if (text.size() <= Cell::kInlineCapacity) {
             std::memcpy(cell.inlineText, text.data(), text.size());
             cell.inlineText[15] = static_cast<char>(text.size());
@@ -149,7 +155,8 @@ struct TableGrid::Storage {
 
 TableGrid::TableGrid() : storage_(new Storage) {}
 TableGrid::TableGrid(const TableGrid& other) : storage_(new Storage(*other.storage_)) {}
-TableGrid::TableGrid(TableGrid&& other) noexcept : storage_(std::exchange(other.storage_, new Storage)) {}
+TableGrid::TableGrid(TableGrid&& other) noexcept
+    : storage_(std::exchange(other.storage_, new Storage)) {}
 
 TableGrid& TableGrid::operator=(const TableGrid& other) {
     if (this != &other) {
@@ -165,10 +172,16 @@ TableGrid& TableGrid::operator=(TableGrid&& other) noexcept {
     return *this;
 }
 
-TableGrid::~TableGrid() { delete storage_; }
+TableGrid::~TableGrid() {
+    delete storage_;
+}
 
-int TableGrid::rowCount() const { return static_cast<int>(storage_->rows.size()); }
-int TableGrid::columnCount() const { return storage_->columns; }
+int TableGrid::rowCount() const {
+    return static_cast<int>(storage_->rows.size());
+}
+int TableGrid::columnCount() const {
+    return storage_->columns;
+}
 
 void TableGrid::setRowCount(int rows) {
     rows = std::max(rows, 1);
@@ -195,14 +208,17 @@ void TableGrid::setColumnCount(int columns) {
         for (int c = kept; c < s.columns; ++c)
             s.release(row[c]);
         auto resized = std::make_unique<Cell[]>(static_cast<std::size_t>(columns));
-        std::memcpy(static_cast<void*>(resized.get()), row.get(), sizeof(Cell) * static_cast<std::size_t>(kept));
+        std::memcpy(static_cast<void*>(resized.get()), row.get(),
+                    sizeof(Cell) * static_cast<std::size_t>(kept));
         row = std::move(resized);
     }
     s.columns = columns;
     s.compactIfWasteful();
 }
 
-int TableGrid::fixedRows() const { return storage_->fixedRows; }
+int TableGrid::fixedRows() const {
+    return storage_->fixedRows;
+}
 
 void TableGrid::setFixedRows(int rows) {
     if (rows < 0 || rows >= rowCount())
@@ -211,7 +227,9 @@ void TableGrid::setFixedRows(int rows) {
     storage_->currentRow = rows;
 }
 
-int TableGrid::currentRow() const { return storage_->currentRow; }
+int TableGrid::currentRow() const {
+    return storage_->currentRow;
+}
 
 void TableGrid::setCurrentRow(int row) {
     if (row >= storage_->fixedRows && row < rowCount())
@@ -220,7 +238,8 @@ void TableGrid::setCurrentRow(int row) {
 
 std::string_view TableGrid::cell(int column, int row) const {
     const Storage& s = *storage_;
-    if (column < 0 || column >= s.columns || row < 0 || row >= rowCount() || !s.rows[static_cast<std::size_t>(row)])
+    if (column < 0 || column >= s.columns || row < 0 || row >= rowCount() ||
+        !s.rows[static_cast<std::size_t>(row)])
         return {};
     return s.rows[static_cast<std::size_t>(row)][column].text();
 }
@@ -240,20 +259,57 @@ void TableGrid::setCell(int column, int row, std::string_view text) {
 }
 
 void TableGrid::setRowCells(int row, std::span<const std::string_view> texts) {
-    Storage& s = *storage_;
-    if (row < 0 || row >= rowCount())
+    if (texts.empty())
         return;
-    const std::size_t columns = std::min(texts.size(), static_cast<std::size_t>(s.columns));
-    auto& cells = s.rows[static_cast<std::size_t>(row)];
-    if (!cells) {
-        if (std::all_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(columns),
-                        [](std::string_view text) { return text.empty(); }))
-            return;
-        s.allocateRow(static_cast<std::size_t>(row));
+    RowFiller filler = fillRows(row, static_cast<int>(texts.size()));
+    for (const std::string_view text : texts)
+        filler.text(text);
+}
+
+TableGrid::RowFiller TableGrid::fillRows(int firstRow, std::int64_t rowWidth) {
+    if (rowWidth < 1)
+        throw GridError("Die Zeilenbreite muss mindestens 1 sein");
+    return RowFiller(*storage_, firstRow, rowWidth);
+}
+
+TableGrid::RowFiller::RowFiller(Storage& storage, int firstRow, std::int64_t rowWidth)
+    : storage_(&storage), row_(firstRow), rowWidth_(rowWidth) {}
+
+void TableGrid::RowFiller::text(std::string_view text) {
+    Storage& s = *storage_;
+    if (column_ < s.columns && row_ >= 0 && row_ < static_cast<std::int64_t>(s.rows.size())) {
+        auto& cells = s.rows[static_cast<std::size_t>(row_)];
+        if (cells)
+            s.assign(cells[column_], text);
+        else if (!text.empty())
+            s.assignToEmpty(s.allocateRow(static_cast<std::size_t>(row_))[column_], text);
     }
-    for (std::size_t c = 0; c < columns; ++c)
-        s.assign(cells[c], texts[c]);
-    s.compactIfWasteful();
+    if (++column_ == rowWidth_)
+        nextRow();
+}
+
+void TableGrid::RowFiller::emptyCells(std::uint64_t count) {
+    Storage& s = *storage_;
+    while (count > 0) {
+        const auto inRow = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(count, static_cast<std::uint64_t>(rowWidth_ - column_)));
+        // Only a row that holds cells has anything to empty.
+        if (row_ >= 0 && row_ < static_cast<std::int64_t>(s.rows.size()))
+            if (auto& cells = s.rows[static_cast<std::size_t>(row_)])
+                for (std::int64_t c = column_;
+                     c < std::min<std::int64_t>(column_ + inRow, s.columns); ++c)
+                    s.assign(cells[c], {});
+        column_ += inRow;
+        count -= static_cast<std::uint64_t>(inRow);
+        if (column_ == rowWidth_)
+            nextRow();
+    }
+}
+
+void TableGrid::RowFiller::nextRow() {
+    column_ = 0;
+    ++row_;
+    storage_->compactIfWasteful();
 }
 
 void TableGrid::clearRow(int row) {
@@ -273,12 +329,17 @@ void TableGrid::insertRow(int index) {
 std::size_t TableGrid::memoryBytes() const {
     const Storage& s = *storage_;
     return sizeof(Storage) + s.rows.capacity() * sizeof(std::unique_ptr<Cell[]>) +
-           s.allocatedRows * static_cast<std::size_t>(s.columns) * sizeof(Cell) + s.arena.capacity();
+           s.allocatedRows * static_cast<std::size_t>(s.columns) * sizeof(Cell) +
+           s.arena.capacity();
 }
 
-void InsertGridRow(TableGrid& grid, int index) { grid.insertRow(index); }
+void InsertGridRow(TableGrid& grid, int index) {
+    grid.insertRow(index);
+}
 
-std::string_view readMark(const TableGrid& marks, int row) { return marks.cell(0, row); }
+std::string_view readMark(const TableGrid& marks, int row) {
+    return marks.cell(0, row);
+}
 
 void writeMark(TableGrid& marks, int row, std::string_view mark) {
     if (row < 0)

@@ -22,6 +22,8 @@ public:
 // written reads as the empty text. Built for big tables: memory is about the text bytes plus a
 // small fixed amount per cell, and growing the row count is amortised O(1).
 class TableGrid final : public GridCells {
+    struct Storage;
+
 public:
     TableGrid();
     TableGrid(const TableGrid&);
@@ -53,6 +55,32 @@ public:
     // Writes cells [0, texts.size()) of the row as setCell would, in one go; for filling large
     // tables. Texts beyond the column count and rows outside the counts are ignored.
     void setRowCells(int row, std::span<const std::string_view> texts);
+
+    // Writes consecutive cells as setCell would, rowWidth of them to a row from column 0 of the
+    // first row on; a cell outside the counts is passed over. Filling a table from a block that
+    // lists its cells in row order takes one call per text or per run of empty cells instead of
+    // one per cell. The grid must not be changed otherwise while a filler writes into it.
+    class RowFiller {
+    public:
+        // The next cell holds text.
+        void text(std::string_view text);
+        // The next count cells hold the empty text.
+        void emptyCells(std::uint64_t count);
+        // The row the next cell goes into.
+        std::int64_t row() const { return row_; }
+
+    private:
+        friend class TableGrid;
+        RowFiller(Storage& storage, int firstRow, std::int64_t rowWidth);
+        void nextRow();
+
+        Storage* storage_;
+        std::int64_t row_;
+        std::int64_t column_ = 0;
+        std::int64_t rowWidth_;
+    };
+    // Throws GridError("Die Zeilenbreite muss mindestens 1 sein") unless rowWidth >= 1.
+    RowFiller fillRows(int firstRow, std::int64_t rowWidth);
     void clearRow(int row);
     // Grows the row count by one and moves every row from index down one row lower; the row at
     // index is empty afterwards.
@@ -69,7 +97,6 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    struct Storage;
     Storage* storage_;
 };
 

@@ -51,7 +51,8 @@ void appendRows(benchmark::State& state) {
         grid.setColumnCount(kColumns);
         for (int r = 0; r < kRows; ++r)
             grid.appendRow(rows[static_cast<std::size_t>(r) % rows.size()]);
-        state.counters["bytes_per_cell"] = static_cast<double>(grid.memoryBytes()) / (double(kRows) * kColumns);
+        state.counters["bytes_per_cell"] =
+            static_cast<double>(grid.memoryBytes()) / (double(kRows) * kColumns);
         state.counters["text_bytes_per_cell"] =
             static_cast<double>(textBytes(rows)) / (double(rows.size()) * kColumns);
         benchmark::DoNotOptimize(grid);
@@ -59,13 +60,19 @@ void appendRows(benchmark::State& state) {
 }
 BENCHMARK(appendRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// An empty grid of kRows x kColumns.
+TableGrid sizedGrid() {
+    TableGrid grid;
+    grid.setColumnCount(kColumns);
+    grid.setRowCount(kRows);
+    return grid;
+}
+
 // Sizing first, then writing, as the match fills the result grid.
 void sizeThenFill(benchmark::State& state) {
     const auto rows = sampleRows();
     for (auto _ : state) {
-        TableGrid grid;
-        grid.setColumnCount(kColumns);
-        grid.setRowCount(kRows);
+        TableGrid grid = sizedGrid();
         for (int r = 0; r < kRows; ++r) {
             const auto& row = rows[static_cast<std::size_t>(r) % rows.size()];
             for (int c = 0; c < kColumns; ++c)
@@ -76,6 +83,20 @@ void sizeThenFill(benchmark::State& state) {
 }
 BENCHMARK(sizeThenFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Filling in row order with one call per text, as a load fills a table from a received block.
+void fillRowsInRowOrder(benchmark::State& state) {
+    const auto rows = sampleRows();
+    for (auto _ : state) {
+        TableGrid grid = sizedGrid();
+        TableGrid::RowFiller filler = grid.fillRows(0, kColumns);
+        for (int r = 0; r < kRows; ++r)
+            for (const std::string& text : rows[static_cast<std::size_t>(r) % rows.size()])
+                filler.text(text);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(fillRowsInRowOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The header row that every load inserts above a million sheet rows.
 void insertRowAtTop(benchmark::State& state) {
     const auto rows = sampleRows();
@@ -84,7 +105,8 @@ void insertRowAtTop(benchmark::State& state) {
     grid.setRowCount(kRows);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
-            grid.setCell(c, r, rows[static_cast<std::size_t>(r) % rows.size()][static_cast<std::size_t>(c)]);
+            grid.setCell(
+                c, r, rows[static_cast<std::size_t>(r) % rows.size()][static_cast<std::size_t>(c)]);
     for (auto _ : state) {
         pairsheet::InsertGridRow(grid, 0);
         state.PauseTiming();

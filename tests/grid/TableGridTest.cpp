@@ -1,11 +1,13 @@
-#include "GridDump.h"
 #include "TableGrid.h"
+#include "GridDump.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pairsheet {
 namespace {
@@ -33,7 +35,8 @@ TEST(TableGridTest, CountsBelowOneBecomeOne) {
 }
 
 TEST(TableGridTest, ShrinkingDropsCellsAndGrowingAddsEmptyOnes) {
-    TableGrid grid = makeGrid({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "a long text beyond sixteen bytes"}});
+    TableGrid grid = makeGrid(
+        {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "a long text beyond sixteen bytes"}});
     grid.setRowCount(2);
     grid.setColumnCount(2);
     grid.setRowCount(3);
@@ -77,10 +80,12 @@ TEST(TableGridTest, ManyOverwritesOfLongTextsKeepMemoryBoundedAndTextsIntact) {
     for (int round = 0; round < 200; ++round)
         for (int r = 0; r < 100; ++r)
             for (int c = 0; c < 4; ++c)
-                grid.setCell(c, r, std::string(1000, static_cast<char>('a' + (round + r + c) % 26)));
+                grid.setCell(c, r,
+                             std::string(1000, static_cast<char>('a' + (round + r + c) % 26)));
     for (int r = 0; r < 100; ++r)
         for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(grid.cell(c, r), std::string(1000, static_cast<char>('a' + (199 + r + c) % 26)));
+            ASSERT_EQ(grid.cell(c, r),
+                      std::string(1000, static_cast<char>('a' + (199 + r + c) % 26)));
     // 80 MB were written; the live texts are 400 KB.
     EXPECT_LT(grid.memoryBytes(), std::size_t{16} << 20);
 }
@@ -103,13 +108,83 @@ TEST(TableGridTest, RowCellsAreWrittenAsCellByCell) {
     EXPECT_EQ(grid.memoryBytes(), before);
 }
 
+// One step of a fill: a text, or a run of that many empty cells.
+struct FillStep {
+    std::string text;
+    std::uint64_t emptyCells = 0;
+};
+
+struct FillCase {
+    const char* name;
+    int firstRow;
+    int rowWidth;
+    std::vector<FillStep> steps;
+};
+
+// The grid a filler and setCell cell by cell leave alike: the same texts and the same memory.
+class RowFillerTest : public ::testing::TestWithParam<FillCase> {
+protected:
+    static TableGrid startGrid() {
+        return makeGrid(
+            {{"alt", "ein alter Text von mehr als sechzehn Bytes", "alt"}, {}, {"alt"}, {}, {}});
+    }
+};
+
+TEST_P(RowFillerTest, FillsAsSetCellCellByCell) {
+    const FillCase& fill = GetParam();
+    TableGrid byCell = startGrid();
+    TableGrid filled = startGrid();
+    std::int64_t place = 0;
+    const auto setNext = [&](std::string_view text) {
+        byCell.setCell(static_cast<int>(place % fill.rowWidth),
+                       static_cast<int>(fill.firstRow + place / fill.rowWidth), text);
+        ++place;
+    };
+    TableGrid::RowFiller filler = filled.fillRows(fill.firstRow, fill.rowWidth);
+    for (const FillStep& step : fill.steps) {
+        if (step.emptyCells > 0) {
+            filler.emptyCells(step.emptyCells);
+            for (std::uint64_t i = 0; i < step.emptyCells; ++i)
+                setNext("");
+        } else {
+            filler.text(step.text);
+            setNext(step.text);
+        }
+    }
+    EXPECT_EQ(filler.row(), fill.firstRow + place / fill.rowWidth);
+    EXPECT_EQ(dumpGrid(filled), dumpGrid(byCell));
+    EXPECT_EQ(filled.memoryBytes(), byCell.memoryBytes());
+}
+
+const std::string kLong = "ein langer Text, der nicht in die Zelle passt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, RowFillerTest,
+    ::testing::Values(
+        FillCase{"TextsOverOldTexts", 0, 3, {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}}},
+        FillCase{"EmptyCellsClearOldTexts", 0, 3, {{"", 2}, {"x"}, {"", 3}, {"y"}}},
+        FillCase{"RunsOverWholeRowsAndRowEnds", 0, 3, {{"a"}, {"", 7}, {"b"}, {"", 6}}},
+        FillCase{"EmptyTextsOnUnwrittenRowsTakeNoMemory", 3, 3, {{"", 6}}},
+        FillCase{"LongTexts", 1, 3, {{kLong}, {""}, {kLong + kLong}, {"kurz"}}},
+        FillCase{"WiderThanTheGrid", 0, 5, {{"a"}, {"b"}, {"c"}, {kLong}, {"e"}, {"f"}, {"", 4}}},
+        FillCase{"NarrowerThanTheGridKeepsTheOtherColumns", 0, 2, {{"a"}, {"b"}, {"c"}, {"", 1}}},
+        FillCase{"RowsBeyondTheCountArePassedOver", 4, 3, {{"a"}, {"", 2}, {"b"}, {"c"}}},
+        FillCase{"FromARowAboveTheGrid", -1, 3, {{"a"}, {"b"}, {"", 1}, {"d"}, {kLong}}}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+TEST(TableGridTest, FillingRowsOfNoWidthIsRefused) {
+    TableGrid grid;
+    EXPECT_THROW(grid.fillRows(0, 0), GridError);
+}
+
 TEST(TableGridTest, SettingFixedRowsNeedsFewerThanTheRowCount) {
     TableGrid grid;
     try {
         grid.setFixedRows(1);
         FAIL() << "one fixed row on a single-row grid was accepted";
     } catch (const GridError& error) {
-        EXPECT_STREQ(error.what(), "Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl");
+        EXPECT_STREQ(error.what(),
+                     "Die Anzahl fester Zeilen muss kleiner sein als die Zeilenanzahl");
     }
     EXPECT_EQ(grid.fixedRows(), 0);
     grid.setRowCount(3);
@@ -134,7 +209,8 @@ TEST(TableGridTest, RowCountAtOrBelowFixedRowsLowersThemAndMovesTheCurrentRow) {
 }
 
 TEST(TableGridTest, InsertedRowPushesTheRowsDown) {
-    TableGrid grid = makeGrid({{"a", "1"}, {"b", "2"}, {"c", "a text longer than the inline room"}});
+    TableGrid grid =
+        makeGrid({{"a", "1"}, {"b", "2"}, {"c", "a text longer than the inline room"}});
     InsertGridRow(grid, 0);
     EXPECT_EQ(dumpGrid(grid), "|\na|1\nb|2\nc|a text longer than the inline room\n");
     InsertGridRow(grid, 2);
