@@ -52,6 +52,25 @@ public:
     void rowTexts(std::uint32_t row,
                   std::span<std::optional<std::string_view>> texts) const override;
 
+    // Calls text(view) for each text and emptyCells(count) for each run of Empty elements or
+    // of empty texts, in row order: every element in one walk, for readers that take them all.
+    template <typename Text, typename EmptyCells>
+    void forEachElement(Text&& text, EmptyCells&& emptyCells) const {
+        const char* at = bytes_->data() + begin_;
+        const char* const end = bytes_->data() + end_;
+        while (at != end) {
+            std::uint32_t h;
+            std::memcpy(&h, at, sizeof h);
+            at += sizeof h;
+            if ((h & kRunFlag) != 0) {
+                emptyCells(h & kMaxRunCells);
+            } else {
+                text(std::string_view(at, h));
+                at += h;
+            }
+        }
+    }
+
     // The entries as they travel.
     std::string_view entries() const {
         return std::string_view(*bytes_).substr(begin_, end_ - begin_);

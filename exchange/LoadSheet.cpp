@@ -2,6 +2,7 @@
 
 #include "CallProgress.h"
 #include "Dispatch.h"
+#include "TextBlock.h"
 #include "VariantText.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pairsheet {
 
@@ -48,17 +48,51 @@ std::string_view elementText(const Variant& values, std::uint32_t row, std::uint
     return converted;
 }
 
-// A block of texts that covers the rows x columns to be read, which can then go into the grid a
-// row at a time; nullptr for anything else.
-const automation::TextCells* textsCovering(const Variant& values, std::uint32_t rows,
-                                           std::uint32_t columns) {
+// A block of texts that covers the rows x columns to be read, which can then go into the grid in
+// one walk along its entries; nullptr for anything else.
+const automation::TextBlock* textBlockCovering(const Variant& values, std::int32_t rows,
+                                               std::int32_t columns) {
     const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
-    if (array == nullptr || *array == nullptr)
+    if (array == nullptr || *array == nullptr || rows < 1 || columns < 1)
         return nullptr;
-    const automation::TextCells* texts = (*array)->texts();
-    if (texts == nullptr || texts->rows() < rows || texts->columns() < columns)
+    const auto* block = dynamic_cast<const automation::TextBlock*>((*array)->texts());
+    if (block == nullptr || block->rows() < static_cast<std::uint32_t>(rows) ||
+        block->columns() < static_cast<std::uint32_t>(columns))
         return nullptr;
-    return texts;
+    return block;
+}
+
+// Rows filled between two progress reports.
+constexpr std::int64_t kProgressRows = 4096;
+
+// Leaves the grid as the copy a row at a time below does, from a block of texts in one walk: the
+// copy's first row count of 3 drops any rows beyond, each of its rows is written whole, and it
+// ends with two spare rows.
+void fillFromTextBlock(TableGrid& grid, const automation::TextBlock& block, std::int32_t lastRow) {
+    grid.setRowCount(std::min(lastRow, 3));
+    grid.setRowCount(lastRow);
+    TableGrid::RowFiller filler = grid.fillRows(0, block.columns());
+    std::int64_t nextReport = kProgressRows;
+    const auto reportRows = [&] {
+        if (filler.row() < nextReport)
+            return;
+        automation::reportProgress(
+            {static_cast<std::uint32_t>(std::min<std::int64_t>(filler.row(), lastRow)),
+             static_cast<std::uint32_t>(lastRow)});
+        nextReport = filler.row() + kProgressRows;
+    };
+    block.forEachElement(
+        [&](std::string_view text) {
+            filler.text(text);
+            reportRows();
+        },
+        [&](std::uint32_t cells) {
+            filler.emptyCells(cells);
+            reportRows();
+        });
+    grid.setRowCount(lastRow + 2);
+    automation::reportProgress(
+        {static_cast<std::uint32_t>(lastRow), static_cast<std::uint32_t>(lastRow)});
 }
 
 // A whole number from 1 written with digits only, as a sheet's place in the tab order.
@@ -120,31 +154,23 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) 
         const AutoObject lastCell = app.getObject("Cells").item(lastRow, lastColumn);
         Variant values = app.getObject("Range", {"A1", lastCell.object()}).get("Value");
 
-        const auto locale = automation::LocaleSettings::fromEnvironment();
-        std::string converted;
-        const automation::TextCells* texts = textsCovering(
-            values, static_cast<std::uint32_t>(lastRow), static_cast<std::uint32_t>(lastColumn));
-        std::vector<std::optional<std::string_view>> elements(
-            texts != nullptr ? static_cast<std::size_t>(lastColumn) : 0);
-        std::vector<std::string_view> rowTexts(elements.size());
-        std::int32_t i = 1;
-        do {
-            if (texts != nullptr) {
-                texts->rowTexts(static_cast<std::uint32_t>(i), elements);
-                std::transform(elements.begin(), elements.end(), rowTexts.begin(),
-                               [](const auto& element) { return element.value_or(""); });
-                grid.setRowCells(i - 1, rowTexts);
-            } else {
+        if (const automation::TextBlock* block = textBlockCovering(values, lastRow, lastColumn)) {
+            fillFromTextBlock(grid, *block, lastRow);
+        } else {
+            const auto locale = automation::LocaleSettings::fromEnvironment();
+            std::string converted;
+            std::int32_t i = 1;
+            do {
                 for (std::int32_t j = 1; j <= lastColumn; ++j)
                     grid.setCell(j - 1, i - 1,
                                  elementText(values, static_cast<std::uint32_t>(i),
                                              static_cast<std::uint32_t>(j), locale, converted));
-            }
-            grid.setRowCount(i + 2);
-            automation::reportProgress(
-                {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(lastRow)});
-            ++i;
-        } while (i <= lastRow);
+                grid.setRowCount(i + 2);
+                automation::reportProgress(
+                    {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(lastRow)});
+                ++i;
+            } while (i <= lastRow);
+        }
         values = Variant();
     } catch (...) {
         // The load's own error is the one the user must see; a server that cannot even quit

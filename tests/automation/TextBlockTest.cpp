@@ -115,6 +115,35 @@ TEST(TextBlockTest, rowsReadAsTheirElementsInEveryOrder) {
     }
 }
 
+// One walk along the entries gives every element in row order, each run as one count, from a
+// block built here and from the same entries as received.
+TEST(TextBlockTest, walkGivesEveryElementInRowOrder) {
+    constexpr std::uint32_t rows = 90;
+    constexpr std::uint32_t columns = 37;
+    const GeneratedTexts cells(rows, columns, mixedElement);
+    const auto built = TextBlock::copyOf(cells);
+    const TextBlock received(bytesOf("Kopf" + std::string(built->entries()) + "Rest"), 4, rows,
+                             columns);
+    for (const TextBlock* block : {built.get(), &received}) {
+        std::vector<std::string> walked;
+        std::size_t runs = 0;
+        block->forEachElement([&](std::string_view text) { walked.emplace_back(text); },
+                              [&](std::uint32_t count) {
+                                  ++runs;
+                                  walked.insert(walked.end(), count, "");
+                              });
+        ASSERT_EQ(walked.size(), std::size_t{rows} * columns);
+        for (std::uint32_t r = 1; r <= rows; ++r)
+            for (std::uint32_t c = 1; c <= columns; ++c)
+                ASSERT_EQ(walked[std::size_t{r - 1} * columns + (c - 1)],
+                          mixedElement(r, c).value_or(""))
+                    << r << "," << c;
+        // Each run comes as one count, not as one call per element.
+        EXPECT_GT(runs, 0u);
+        EXPECT_LT(runs, std::size_t{rows} * columns / 4);
+    }
+}
+
 TEST(TextBlockTest, runsBeyondWhatOneHeaderCountsGoOnInTheNext) {
     const std::uint32_t columns = TextBlock::kMaxRunCells + 2;
     const TextBlock block(

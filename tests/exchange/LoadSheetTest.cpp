@@ -148,6 +148,18 @@ TEST_F(LoadSheet, blockOfTextsFillsTheGridLikeVariants) {
               "Nr||\n||\nein Text länger als sechzehn Bytes|Ü|\n||\n||\n");
 }
 
+// A block of texts larger than the range asked for fills the range only, like its variants.
+TEST_F(LoadSheet, blockOfTextsBeyondTheRangeFillsOnlyTheRange) {
+    const std::string longText = "ein Text länger als sechzehn Bytes";
+    const auto texts = automation::TextBlock::copyOf(
+        test::listedTexts(3, 4,
+                          {"a", longText, "jenseits", "jenseits", std::nullopt, "", std::nullopt,
+                           std::nullopt, "jenseits", "jenseits", "jenseits", "jenseits"}));
+    EXPECT_EQ(loadedLikeVariants(server, {{"a", longText}, {Variant(), ""}},
+                                 std::make_shared<automation::VariantArray>(texts)),
+              "a|" + longText + "\n|\n|\n|\n");
+}
+
 struct Failure {
     const char* name;
     std::function<void(test::RecordingServer&)> arrange;
