@@ -1,34 +1,21 @@
 #include "SavedWorkbook.h"
 
 #include "GridDump.h"
+#include "RunProgram.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 namespace pairsheet::test {
 
 namespace fs = std::filesystem;
 
 std::string readSavedWorkbook(const std::string& kind, const fs::path& file) {
-    const std::string script =
-        std::string(PAIRSHEET_TEST_DATA_DIR) + "/../server/read_saved_workbook.py";
-    const std::string command =
-        "/usr/bin/python3 '" + script + "' " + kind + " '" + file.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("python3 startet nicht");
-    std::string out;
-    std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    if (status != 0)
-        return "(Lesefehler) " + out;
-    return out;
+    const std::string command = "/usr/bin/python3 '" PAIRSHEET_SAVED_WORKBOOK_READER "' " + kind +
+                                " '" + file.string() + "' 2>&1";
+    const auto [out, status] = runProgram(command);
+    return status == 0 ? out : "(Lesefehler) " + out;
 }
 
 std::string expectedWorkbook(const std::string& sheetName, const GridCells& grid) {
