@@ -4,8 +4,8 @@
 
 namespace pairsheet {
 
-PhaseProgress::PhaseProgress(std::FILE* terminal, std::string phase)
-    : terminal_(terminal), phase_(std::move(phase)) {
+PhaseProgress::PhaseProgress(std::FILE* terminal, std::string phase, PhaseClock& clock)
+    : terminal_(terminal), phase_(std::move(phase)), clock_(clock) {
     if (isatty(fileno(terminal_)))
         ticker_ = std::thread([this] { run(); });
 }
@@ -27,18 +27,19 @@ PhaseProgress::~PhaseProgress() {
 
 void PhaseProgress::run() {
     using namespace std::chrono;
-    const auto start = steady_clock::now();
+    const auto start = clock_.now();
+    const std::function<bool()> ended = [this] { return done_; };
     std::unique_lock lock(mutex_);
     // Quick phases stay silent; only one that outlasts a second gets a line.
-    if (finished_.wait_for(lock, seconds(1), [this] { return done_; }))
+    if (clock_.waitUntil(lock, finished_, start + seconds(1), ended))
         return;
     do {
-        const auto elapsed = duration_cast<seconds>(steady_clock::now() - start).count();
+        const auto elapsed = duration_cast<seconds>(clock_.now() - start).count();
         std::fprintf(terminal_, "\r\033[K%s \xE2\x80\xA6 %lld s", phase_.c_str(),
                      static_cast<long long>(elapsed));
         std::fflush(terminal_);
         shown_ = true;
-    } while (!finished_.wait_for(lock, milliseconds(500), [this] { return done_; }));
+    } while (!clock_.waitUntil(lock, finished_, clock_.now() + milliseconds(500), ended));
 }
 
 } // namespace pairsheet

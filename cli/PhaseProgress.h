@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include "PhaseClock.h"
+
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -11,10 +12,10 @@ namespace pairsheet {
 
 // Shows "<phase> … N s" on a terminal while a phase that has taken more than a second is still
 // running, and wipes the line when it ends. Does nothing unless the stream is a terminal, so
-// scripts that capture standard error see only messages.
+// scripts that capture standard error see only messages. Its seconds are those of clock.
 class PhaseProgress {
 public:
-    PhaseProgress(std::FILE* terminal, std::string phase);
+    PhaseProgress(std::FILE* terminal, std::string phase, PhaseClock& clock = steadyPhaseClock());
     ~PhaseProgress();
     PhaseProgress(const PhaseProgress&) = delete;
     PhaseProgress& operator=(const PhaseProgress&) = delete;
@@ -24,6 +25,7 @@ private:
 
     std::FILE* terminal_;
     std::string phase_;
+    PhaseClock& clock_;
     std::mutex mutex_;
     std::condition_variable finished_;
     bool done_ = false;

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
-#include <thread>
 
 namespace pairsheet {
 namespace {
@@ -42,29 +44,88 @@ private:
     std::FILE* stream_ = nullptr;
 };
 
+// A clock that stands still until the test moves it on, and tells the test when the line's
+// thread waits on it.
+class ManualClock : public PhaseClock {
+public:
+    TimePoint now() override {
+        std::lock_guard guard(mutex_);
+        return now_;
+    }
+    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                   TimePoint deadline, const std::function<bool()>& ended) override {
+        {
+            std::lock_guard guard(mutex_);
+            ++waits_;
+            waiterLock_ = lock.mutex();
+            waiterWake_ = &wake;
+        }
+        waiting_.notify_all();
+        wake.wait(lock, [&] { return ended() || now() >= deadline; });
+        return ended();
+    }
+
+    // Once the line's thread waits on the clock, moves the time on by step; returns when the
+    // thread waits again.
+    void passWhileWaiting(std::chrono::milliseconds step) {
+        std::unique_lock guard(mutex_);
+        waiting_.wait(guard, [this] { return waits_ > 0; });
+        const int waitsBefore = waits_;
+        std::mutex* const waiterLock = waiterLock_;
+        std::condition_variable* const waiterWake = waiterWake_;
+        guard.unlock();
+        {
+            // Under the waiter's lock, so that it cannot miss the change between its check and
+            // its wait.
+            std::lock_guard waiter(*waiterLock);
+            std::lock_guard time(mutex_);
+            now_ += step;
+        }
+        waiterWake->notify_all();
+        guard.lock();
+        waiting_.wait(guard, [&] { return waits_ > waitsBefore; });
+    }
+
+    int waits() {
+        std::lock_guard guard(mutex_);
+        return waits_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable waiting_;
+    TimePoint now_;
+    int waits_ = 0;
+    std::mutex* waiterLock_ = nullptr;
+    std::condition_variable* waiterWake_ = nullptr;
+};
+
 TEST(PhaseProgressTest, APhaseOverASecondShowsItsLineAndWipesItAtTheEnd) {
     Terminal terminal;
+    ManualClock clock;
     {
-        PhaseProgress progress(terminal.stream(), "Tabelle 1 wird geladen");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+        PhaseProgress progress(terminal.stream(), "Tabelle 1 wird geladen", clock);
+        clock.passWhileWaiting(std::chrono::milliseconds(1700));
     }
     const std::string text = terminal.written();
-    EXPECT_NE(text.find("\r\033[KTabelle 1 wird geladen \xE2\x80\xA6 1 s"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\033[KTabelle 1 wird geladen \xE2\x80\xA6 1 s"), std::string::npos)
+        << text;
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K") << text;
 }
 
 TEST(PhaseProgressTest, AQuickPhaseWritesNothing) {
     Terminal terminal;
-    { PhaseProgress progress(terminal.stream(), "Abgleich l\xC3\xA4uft"); }
+    ManualClock clock;
+    { PhaseProgress progress(terminal.stream(), "Abgleich l\xC3\xA4uft", clock); }
     EXPECT_EQ(terminal.written(), "");
 }
 
 TEST(PhaseProgressTest, NothingGoesToAStreamThatIsNotATerminal) {
     std::FILE* file = std::tmpfile();
-    {
-        PhaseProgress progress(file, "Ergebnis wird gespeichert");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    }
+    ManualClock clock;
+    { PhaseProgress progress(file, "Ergebnis wird gespeichert", clock); }
+    // No thread ever waited for time to pass, so no second could bring the line.
+    EXPECT_EQ(clock.waits(), 0);
     EXPECT_EQ(std::ftell(file), 0);
     std::fclose(file);
 }
