@@ -4,6 +4,7 @@
 #include "WorkbookError.h"
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,15 @@ int refusalInChild(SetUp setUp, Save save, const std::string& message) {
 // child has given up root.
 inline bool withoutRoot() {
     return ::geteuid() != 0 || ::setuid(65534) == 0;
+}
+
+// A read-only folder for a child without root: everyone may read and enter it, nobody may write
+// in it.
+inline void makeReadOnlyForEveryone(const std::filesystem::path& folder) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec | perms::group_read |
+                                             perms::group_exec | perms::others_read |
+                                             perms::others_exec);
 }
 
 // A fault for refusalInChild: a file-size limit stands in for a full disk; writes past it fail

@@ -122,9 +122,7 @@ TEST_F(CsvExport, missingFolderIsReportedAndNothingWritten) {
 }
 
 TEST_F(CsvExport, readOnlyFolderIsReportedAndNothingWritten) {
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
+    makeReadOnlyForEveryone(dir_);
     const fs::path file = dir_ / "Ergebnis.csv";
     const int code = refusalInChild(
         withoutRoot, [&] { writeCsv(RowsSource({{"a"}}), file); },

@@ -174,9 +174,7 @@ TEST_F(OdsExport, unwritableTargetsAreReportedAndNothingWritten) {
                 "Die Datei \"Ordner.ods\" kann nicht gespeichert werden. Unter diesem Namen gibt "
                 "es bereits einen Ordner.");
 
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
+    makeReadOnlyForEveryone(dir_);
     const fs::path file = dir_ / "Ergebnis.ods";
     const int code = refusalInChild(
         withoutRoot, [&] { writeOds(UniformSource(1, 1, "x"), "Blatt", file); },

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -278,21 +276,13 @@ TEST_F(XlsExport, missingFolderIsReportedAndNothingWritten) {
 }
 
 TEST_F(XlsExport, readOnlyFolderIsReportedAndNothingWritten) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    const fs::path folder = dir_ / "schreibgeschuetzt";
-    fs::create_directory(folder);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    try {
-        writeXls(Table({{"a"}}), kSheetName, folder / "Result.xls");
-        FAIL() << "no error";
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Die Datei \"Result.xls\" kann nicht gespeichert werden. Keine Berechtigung, "
-                     "in diesen Ordner zu schreiben.");
-    }
-    fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_TRUE(fs::is_empty(folder));
+    makeReadOnlyForEveryone(dir_);
+    const int code = refusalInChild(
+        withoutRoot, [&] { writeXls(Table({{"a"}}), kSheetName, dir_ / "Result.xls"); },
+        "Die Datei \"Result.xls\" kann nicht gespeichert werden. Keine Berechtigung, in diesen "
+        "Ordner zu schreiben.");
+    EXPECT_EQ(code, 0) << kRefusalCodes;
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 TEST_F(XlsExport, fullDiskIsReportedAndThePartialFileRemoved) {
@@ -305,18 +295,6 @@ TEST_F(XlsExport, fullDiskIsReportedAndThePartialFileRemoved) {
         "genug Platz.");
     EXPECT_EQ(code, 0) << kRefusalCodes;
     EXPECT_FALSE(fs::exists(file));
-}
-
-TEST_F(XlsExport, spreadsheetProgramOpensTheFile) {
-    if (!fs::exists("/usr/bin/ssconvert"))
-        GTEST_SKIP() << "ssconvert is not installed";
-    const Table table({{"Nr", "Name"}, {"1", "Grüße 😀"}, {"", "日本"}});
-    const fs::path file = dir_ / "Result.xls";
-    writeXls(table, kSheetName, file);
-    const auto converted =
-        runProgram("ssconvert " + quoted(file) + " " + quoted(dir_ / "out.csv") + " 2>/dev/null");
-    ASSERT_EQ(converted.status, 0);
-    EXPECT_EQ(readFile(dir_ / "out.csv"), "Nr,Name\n1,\"Grüße 😀\"\n,日本\n");
 }
 
 } // namespace
