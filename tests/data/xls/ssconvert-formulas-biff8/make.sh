@@ -1,30 +1,10 @@
 #!/bin/sh
-# Formulas written with xlwt (Debian python3-xlwt, which stores no results), then computed and
-# saved as BIFF8 by gnumeric's ssconvert, so every kind of
+# Formulas written with xlwt (Debian python3-xlwt, which stores no results) by
+# ../formulas_source.py, then computed and saved as BIFF8 by gnumeric's ssconvert, so every kind of
 # saved formula result is present: number, text (STRING record), empty text, boolean, error, and
 # numbers in date and currency formats. Run: sh make.sh
 set -e
 cd "$(dirname "$0")"
-/usr/bin/python3 - <<'PY'
-import xlwt
-
-book = xlwt.Workbook()
-sheet = book.add_sheet("Formeln Ü")
-date = xlwt.easyxf(num_format_str="DD.MM.YYYY")
-euro = xlwt.easyxf(num_format_str='#,##0.00 [$\u20ac-407]')
-sheet.write(0, 0, xlwt.Formula('1+2'))
-sheet.write(0, 1, xlwt.Formula('"ab"&"cd"'))
-sheet.write(0, 2, xlwt.Formula('1>0'))
-sheet.write(0, 3, xlwt.Formula('1<0'))
-sheet.write(1, 0, xlwt.Formula('1/0'))
-sheet.write(1, 1, xlwt.Formula('NA()'))
-sheet.write(1, 2, xlwt.Formula('IF(1>0;"";"x")'))
-sheet.write(1, 3, xlwt.Formula('"Grüße "&"aus Köln"'))
-sheet.write(2, 0, xlwt.Formula('DATE(2024;2;29)'), date)
-sheet.write(2, 1, xlwt.Formula('19.99*2'), euro)
-sheet.write(2, 2, xlwt.Formula('A1*1.5'))
-sheet.write(2, 3, xlwt.Formula('REPT("x";300)'))
-book.save("source.xls")
-PY
+/usr/bin/python3 ../formulas_source.py
 ssconvert --recalc -T Gnumeric_Excel:excel_biff8 source.xls input.xls
 rm source.xls

@@ -1,20 +1,17 @@
 #!/usr/bin/python3
 # A shared string table that claims 2,147,483,647 texts but holds one.
-# Made from a small workbook written with xlwt (Debian python3-xlwt). Run: python3 make.py
-import io
+# Made from the small workbook of ../small_workbook.py, written with xlwt (Debian python3-xlwt).
+# Run: python3 make.py
 import os
 import struct
+import sys
 
-import xlwt
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from small_workbook import small_workbook  # noqa: E402
 
-os.chdir(os.path.dirname(os.path.abspath(__file__)))
-book = xlwt.Workbook()
-sheet = book.add_sheet("Blatt")
-sheet.write(0, 0, "Text")
-sheet.write(1, 0, 5)
-buffer = io.BytesIO()
-book.save(buffer)
-data = bytearray(buffer.getvalue())
+os.chdir(HERE)
+data = small_workbook()
 # SST record: type 0x00FC, then total and unique counts (both 1 here).
 at = data.find(bytes.fromhex("fc00"))
 while data[at + 4:at + 12] != bytes.fromhex("0100000001000000"):

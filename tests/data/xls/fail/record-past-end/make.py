@@ -1,20 +1,17 @@
 #!/usr/bin/python3
 # A cell record whose length runs past the end of the workbook stream.
-# Made from a small workbook written with xlwt (Debian python3-xlwt). Run: python3 make.py
-import io
+# Made from the small workbook of ../small_workbook.py, written with xlwt (Debian python3-xlwt).
+# Run: python3 make.py
 import os
 import struct
+import sys
 
-import xlwt
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from small_workbook import small_workbook  # noqa: E402
 
-os.chdir(os.path.dirname(os.path.abspath(__file__)))
-book = xlwt.Workbook()
-sheet = book.add_sheet("Blatt")
-sheet.write(0, 0, "Text")
-sheet.write(1, 0, 5)
-buffer = io.BytesIO()
-book.save(buffer)
-data = bytearray(buffer.getvalue())
+os.chdir(HERE)
+data = small_workbook()
 # The LABELSST record of A1 (type 0x00FD, 10 bytes, row 0, column 0) claims 65,520 bytes.
 at = data.find(bytes.fromhex("fd000a0000000000"))
 data[at + 2:at + 4] = struct.pack("<H", 0xFFF0)
