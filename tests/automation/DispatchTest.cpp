@@ -1,10 +1,12 @@
 #include "Dispatch.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace pairsheet::automation;
+using pairsheet::test::messageOf;
 
 namespace {
 
@@ -32,17 +34,6 @@ public:
     }
 };
 
-std::string messageOf(const std::function<void()>& action, std::uint32_t expectedCode) {
-    try {
-        action();
-    } catch (const AutomationError& error) {
-        EXPECT_EQ(error.code(), expectedCode);
-        return error.what();
-    }
-    ADD_FAILURE() << "no AutomationError thrown";
-    return {};
-}
-
 } // namespace
 
 TEST(AutomationErrorTest, messageIsTheDescriptionWithoutTrailingBlanksAndDots) {
@@ -69,13 +60,15 @@ TEST(AutomationErrorTest, messageIsTheDescriptionWithoutTrailingBlanksAndDots) {
 TEST(RegistryTest, createObjectNeedsALiveRuntime) {
     registerServer("Test.NeedsRuntime", [] { return std::make_shared<RecordingObject>(); });
     const std::string message =
-        messageOf([] { createObject("Test.NeedsRuntime"); }, kNotInitialized);
+        messageOf<AutomationError>([] { createObject("Test.NeedsRuntime"); }, kNotInitialized);
     EXPECT_FALSE(message.empty());
     {
         AutomationRuntime runtime;
         EXPECT_NE(createObject("Test.NeedsRuntime"), nullptr);
     }
-    EXPECT_EQ(messageOf([] { createObject("Test.NeedsRuntime"); }, kNotInitialized), message);
+    EXPECT_EQ(
+        messageOf<AutomationError>([] { createObject("Test.NeedsRuntime"); }, kNotInitialized),
+        message);
     unregisterServer("Test.NeedsRuntime");
 }
 
@@ -92,17 +85,19 @@ TEST(RegistryTest, progIdsCompareCaseInsensitively) {
 
     // Registering again under another spelling replaces the server.
     registerServer("EXCEL.Application", [] { return std::shared_ptr<DispatchObject>(); });
-    EXPECT_EQ(messageOf([] { createObject("Excel.Application"); }, kInvalidClassString),
-              "Ungültige Klassenzeichenfolge");
+    EXPECT_EQ(
+        messageOf<AutomationError>([] { createObject("Excel.Application"); }, kInvalidClassString),
+        "Ungültige Klassenzeichenfolge");
 
     unregisterServer("excel.APPLICATION");
-    EXPECT_EQ(messageOf([] { createObject("Excel.Application"); }, kInvalidClassString),
-              "Ungültige Klassenzeichenfolge");
+    EXPECT_EQ(
+        messageOf<AutomationError>([] { createObject("Excel.Application"); }, kInvalidClassString),
+        "Ungültige Klassenzeichenfolge");
 }
 
 TEST(RegistryTest, unknownProgIdIsAnInvalidClassString) {
     AutomationRuntime runtime;
-    EXPECT_EQ(messageOf([] { createObject("Kein.Server"); }, kInvalidClassString),
+    EXPECT_EQ(messageOf<AutomationError>([] { createObject("Kein.Server"); }, kInvalidClassString),
               "Ungültige Klassenzeichenfolge");
 }
 
@@ -136,8 +131,9 @@ TEST(AutoObjectTest, helpersMapToInvokeKinds) {
 
 TEST(AutoObjectTest, serverErrorsAndNonObjectsSurfaceAsAutomationErrors) {
     AutoObject app(std::make_shared<RecordingObject>());
-    EXPECT_EQ(messageOf([&] { app.call("Fail"); }, kException), "Die Datei wurde nicht gefunden");
-    EXPECT_EQ(messageOf([&] { app.getObject("Row"); }, kTypeMismatch),
+    EXPECT_EQ(messageOf<AutomationError>([&] { app.call("Fail"); }, kException),
+              "Die Datei wurde nicht gefunden");
+    EXPECT_EQ(messageOf<AutomationError>([&] { app.getObject("Row"); }, kTypeMismatch),
               "Variante des Typs (Integer) konnte nicht in Typ (Dispatch) konvertiert werden");
 
     AutoObject released = app;

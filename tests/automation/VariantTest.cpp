@@ -3,6 +3,7 @@
 #include "SparseBlock.h"
 
 #include "GeneratedTexts.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,7 @@
 #include <vector>
 
 using namespace pairsheet::automation;
-
-namespace {
-
-std::string messageOf(const std::function<void()>& action, std::uint32_t expectedCode) {
-    try {
-        action();
-    } catch (const AutomationError& error) {
-        EXPECT_EQ(error.code(), expectedCode);
-        return error.what();
-    }
-    ADD_FAILURE() << "no AutomationError thrown";
-    return {};
-}
-
-} // namespace
+using pairsheet::test::messageOf;
 
 TEST(VariantTest, typeFollowsTheStoredValue) {
     EXPECT_EQ(Variant().type(), VariantType::Empty);
@@ -71,7 +58,7 @@ struct ConversionFailure {
 class VariantConversionFailure : public testing::TestWithParam<ConversionFailure> {};
 
 TEST_P(VariantConversionFailure, throwsTheConversionMessage) {
-    EXPECT_EQ(messageOf(GetParam().action, kTypeMismatch), GetParam().message);
+    EXPECT_EQ(messageOf<AutomationError>(GetParam().action, kTypeMismatch), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,12 +113,13 @@ TEST(VariantArrayTest, elementsAreAddressedFromOneByRowAndColumn) {
 TEST(VariantArrayTest, outsideTheBoundsIsAnInvalidArgument) {
     VariantArray block(2, 3);
     for (auto [row, column] : {std::pair{0u, 1u}, {1u, 0u}, {3u, 1u}, {1u, 4u}}) {
-        EXPECT_EQ(messageOf([&] { block.at(row, column); }, kInvalidArgument),
+        EXPECT_EQ(messageOf<AutomationError>([&] { block.at(row, column); }, kInvalidArgument),
                   "Ungültiges Argument")
             << row << "," << column;
     }
     const VariantArray empty(0, 0);
-    EXPECT_EQ(messageOf([&] { empty.at(1, 1); }, kInvalidArgument), "Ungültiges Argument");
+    EXPECT_EQ(messageOf<AutomationError>([&] { empty.at(1, 1); }, kInvalidArgument),
+              "Ungültiges Argument");
 }
 
 // A block of texts hands out its elements as variants and lends its texts; changing an element
@@ -146,7 +134,8 @@ TEST(VariantArrayTest, blockOfTextsReadsAsVariants) {
     EXPECT_EQ(texts.at(2, 1), Variant());
     EXPECT_EQ(texts.text(2, 2), "7");
     EXPECT_EQ(texts.text(2, 1), std::nullopt);
-    EXPECT_EQ(messageOf([&] { texts.text(3, 1); }, kInvalidArgument), "Ungültiges Argument");
+    EXPECT_EQ(messageOf<AutomationError>([&] { texts.text(3, 1); }, kInvalidArgument),
+              "Ungültiges Argument");
     EXPECT_THROW(texts.values(), std::logic_error);
 
     block.at(2, 2) = 7.0;
@@ -182,7 +171,7 @@ TEST(VariantArrayTest, sparseBlockReadsAsVariants) {
         EXPECT_EQ(held.element(rowOrder[i].first, rowOrder[i].second), expected[i]) << i;
     for (std::size_t i = std::size(rowOrder); i-- > 0;)
         EXPECT_EQ(held.at(rowOrder[i].first, rowOrder[i].second), expected[i]) << i;
-    EXPECT_EQ(messageOf([&] { held.element(1'000'001, 1); }, kInvalidArgument),
+    EXPECT_EQ(messageOf<AutomationError>([&] { held.element(1'000'001, 1); }, kInvalidArgument),
               "Ungültiges Argument");
     EXPECT_THROW(held.values(), std::logic_error);
     EXPECT_THROW(held.text(1, 1), std::logic_error);

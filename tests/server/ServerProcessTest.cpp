@@ -7,10 +7,10 @@
 #include "RemoteServer.h"
 #include "SaveWorkbook.h"
 #include "SavedWorkbook.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -68,21 +68,11 @@ private:
     int remaining_;
 };
 
-// The running test's name as one folder name (parameterised names hold a "/").
-std::string testName() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return name;
-}
-
 class ServerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         registerSpreadsheetServer(PAIRSHEET_BIN_DIR);
-        folder = fs::temp_directory_path() /
-                 ("server-process-" + std::to_string(::getpid()) + "-" + testName());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::emptyFolderForThisTest("server-process");
     }
     void TearDown() override {
         fs::remove_all(folder);
@@ -214,12 +204,7 @@ TEST_F(ServerProcess, serverThatDiesBeforeSavingWritesNothing) {
 TEST_F(ServerProcess, fileSizeLimitOfTheServerFailsTheSave) {
     const fs::path file = folder / "Result.ods";
     std::ofstream(file) << "alte Datei\n";
-    TableGrid big;
-    big.setColumnCount(6);
-    big.setRowCount(20000);
-    for (int r = 0; r < big.rowCount(); ++r)
-        for (int c = 0; c < 6; ++c)
-            big.setCell(c, r, "Zelle " + std::to_string(r) + "/" + std::to_string(c));
+    const TableGrid big = test::numberedGrid(20000, 6);
 
     // The limit is set in a child, whose server process inherits it.
     const test::ChildOutput output = test::textFromChild([&] {

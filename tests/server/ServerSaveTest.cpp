@@ -6,6 +6,7 @@
 #include "SaveWorkbook.h"
 #include "SavedWorkbook.h"
 #include "SpreadsheetApplication.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pairsheet;
 
-// The running test's name as one folder name (parameterised names hold a "/").
-std::string testName() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return name;
-}
-
 class ServerSave : public ::testing::Test {
 protected:
     void SetUp() override {
         automation::registerServer("Excel.Application",
                                    [] { return server::makeSpreadsheetApplication(); });
-        folder = fs::temp_directory_path() /
-                 ("server-save-" + std::to_string(::getpid()) + "-" + testName());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::emptyFolderForThisTest("server-save");
     }
     void TearDown() override {
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
@@ -379,12 +370,7 @@ TEST_F(ServerSave, failedSavesLeaveTheFolderAsItWas) {
 TEST_F(ServerSave, fileSizeLimitFailsTheSaveAndKeepsTheExistingFile) {
     const fs::path file = folder / "Result.xlsx";
     writeExisting(file);
-    TableGrid big;
-    big.setColumnCount(6);
-    big.setRowCount(20000);
-    for (int r = 0; r < big.rowCount(); ++r)
-        for (int c = 0; c < 6; ++c)
-            big.setCell(c, r, "Zelle " + std::to_string(r) + "/" + std::to_string(c));
+    const TableGrid big = test::numberedGrid(20000, 6);
 
     const std::string message = inChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);

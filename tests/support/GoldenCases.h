@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ReadFile.h"
+#include "Sheet.h"
+#include "SheetDump.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,20 @@ inline std::string expectedError(const std::filesystem::path& folder) {
     while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
         expected.pop_back();
     return expected;
+}
+
+// A golden case read into book: its first sheet dumps as the case's expected.txt and, where the
+// case has an expected-sheets.txt, that lists the book's sheets in tab order, one name a line,
+// the active one marked " (aktiv)".
+inline void expectGoldenBook(const workbook::Workbook& book, const std::filesystem::path& folder) {
+    ASSERT_FALSE(book.sheets.empty());
+    EXPECT_EQ(workbook::dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
+    if (!std::filesystem::exists(folder / "expected-sheets.txt"))
+        return;
+    std::string names;
+    for (std::size_t i = 0; i < book.sheets.size(); ++i)
+        names += book.sheets[i].name + (i == book.activeSheet ? " (aktiv)\n" : "\n");
+    EXPECT_EQ(names, readFile(folder / "expected-sheets.txt"));
 }
 
 // A fail case: read(folder / inputName) must throw a WorkbookError whose message contains the

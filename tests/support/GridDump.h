@@ -39,4 +39,16 @@ inline TableGrid makeGrid(std::initializer_list<std::initializer_list<const char
     return grid;
 }
 
+// A grid of rows x columns whose cell (c, r) holds "Zelle r/c", all different: a result that
+// outgrows a size limit.
+inline TableGrid numberedGrid(int rows, int columns) {
+    TableGrid grid;
+    grid.setColumnCount(columns);
+    grid.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            grid.setCell(c, r, "Zelle " + std::to_string(r) + "/" + std::to_string(c));
+    return grid;
+}
+
 } // namespace pairsheet::test

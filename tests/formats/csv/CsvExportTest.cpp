@@ -8,6 +8,7 @@
 #include "RunProgram.h"
 #include "SheetDump.h"
 #include "TempFolder.h"
+#include "ThrownMessage.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
@@ -44,30 +45,15 @@ std::string readBackWithPython(const fs::path& file) {
     return out;
 }
 
+// What readBackWithPython prints for rows: the cell dump's escapes, and a carriage return as \r.
 std::string expectedReadBack(const Rows& rows) {
     std::string out;
     for (const auto& row : rows) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c > 0)
                 out += '|';
-            for (char ch : row[c]) {
-                switch (ch) {
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '|':
-                    out += "\\|";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                default:
-                    out += ch;
-                }
-            }
+            for (char ch : pairsheet::workbook::escapedCellText(row[c]))
+                out += ch == '\r' ? std::string("\\r") : std::string(1, ch);
         }
         out += '\n';
     }
@@ -111,13 +97,9 @@ TEST_F(CsvExport, ownReaderGetsTheBlockBack) {
 
 TEST_F(CsvExport, missingFolderIsReportedAndNothingWritten) {
     const fs::path file = dir_ / "fehlt" / "Ergebnis.csv";
-    try {
-        writeCsv(RowsSource({{"a"}}), file);
-        FAIL();
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der "
-                                   "Ordner ist nicht vorhanden.");
-    }
+    EXPECT_EQ(messageOf<WorkbookError>([&] { writeCsv(RowsSource({{"a"}}), file); }),
+              "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Der Ordner ist nicht "
+              "vorhanden.");
     EXPECT_FALSE(fs::exists(file));
 }
 
@@ -145,13 +127,10 @@ TEST_F(CsvExport, fullDiskIsReportedAndNoPartialFileLeft) {
 
 TEST_F(CsvExport, folderInTheWayIsReported) {
     fs::create_directories(dir_ / "Ergebnis.csv");
-    try {
-        writeCsv(RowsSource({{"a"}}), dir_ / "Ergebnis.csv");
-        FAIL();
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. "
-                                   "Unter diesem Namen gibt es bereits einen Ordner.");
-    }
+    EXPECT_EQ(
+        messageOf<WorkbookError>([&] { writeCsv(RowsSource({{"a"}}), dir_ / "Ergebnis.csv"); }),
+        "Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden. Unter diesem Namen gibt es "
+        "bereits einen Ordner.");
     EXPECT_TRUE(fs::is_directory(dir_ / "Ergebnis.csv"));
 }
 

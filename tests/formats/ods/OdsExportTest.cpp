@@ -4,7 +4,9 @@
 #include "ChildFaults.h"
 #include "OdsWriter.h"
 #include "RunProgram.h"
+#include "SheetDump.h"
 #include "TempFolder.h"
+#include "ThrownMessage.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 using namespace pairsheet::test;
 using pairsheet::format_ods::writeOds;
 using pairsheet::workbook::CellTextSource;
+using pairsheet::workbook::escapedCellText;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
@@ -30,38 +33,18 @@ std::string readBackWithOdf(const fs::path& file) {
     return out;
 }
 
+// A cell as odf_readback.py prints it: the cell dump's escapes, and a tab as \t.
 std::string escaped(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '|':
-            out += "\\|";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
+    for (char c : escapedCellText(text))
+        out += c == '\t' ? std::string("\\t") : std::string(1, c);
     return out;
 }
 
 class OdsExport : public testing::Test {
 protected:
     static void expectError(const std::function<void()>& save, const std::string& message) {
-        try {
-            save();
-            ADD_FAILURE() << "no error, expected: " << message;
-        } catch (const WorkbookError& error) {
-            EXPECT_EQ(error.what(), message);
-        }
+        EXPECT_EQ(messageOf<WorkbookError>(save), message);
     }
 
     TempFolder folder_{"ods-export"};

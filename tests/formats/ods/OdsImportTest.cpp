@@ -5,6 +5,7 @@
 #include "OdsReader.h"
 #include "OdsWriter.h"
 #include "SheetDump.h"
+#include "ThrownMessage.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +30,15 @@ class OdsGoldenImport : public testing::TestWithParam<std::string> {};
 TEST_P(OdsGoldenImport, firstSheetMatchesExpectedDump) {
     const fs::path folder = kDataDir / GetParam();
     const auto book = readOds(folder / "input.ods");
-    ASSERT_FALSE(book.sheets.empty());
-    EXPECT_EQ(dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
-    if (fs::exists(folder / "expected-sheets.txt")) {
-        std::string names;
-        for (std::size_t i = 0; i < book.sheets.size(); ++i)
-            names += book.sheets[i].name + (i == book.activeSheet ? " (aktiv)\n" : "\n");
-        EXPECT_EQ(names, readFile(folder / "expected-sheets.txt"));
-    } else {
+    expectGoldenBook(book, folder);
+    if (!fs::exists(folder / "expected-sheets.txt")) {
         EXPECT_EQ(book.activeSheet, 0u);
     }
 }
 
 TEST_P(OdsGoldenImport, sameResultFromMemory) {
     const fs::path folder = kDataDir / GetParam();
-    const auto book = readOdsBytes(readFile(folder / "input.ods"), "input.ods");
-    ASSERT_FALSE(book.sheets.empty());
-    EXPECT_EQ(dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
+    expectGoldenBook(readOdsBytes(readFile(folder / "input.ods"), "input.ods"), folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OdsGoldenImport,
@@ -87,13 +80,9 @@ TEST(OdsImport, textsSavedByTheWriterComeBackUnchanged) {
 }
 
 TEST(OdsImport, missingFileNamesTheFile) {
-    try {
-        readOds(kDataDir / "nicht-vorhanden.ods");
-        FAIL();
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"nicht-vorhanden.ods\" kann nicht geöffnet werden. "
-                                   "Sie ist nicht vorhanden.");
-    }
+    EXPECT_EQ(
+        messageOf<WorkbookError>([&] { readOds(kDataDir / "nicht-vorhanden.ods"); }),
+        "Die Datei \"nicht-vorhanden.ods\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
 }
 
 } // namespace

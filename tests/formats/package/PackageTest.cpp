@@ -1,6 +1,7 @@
 #include "XmlStreamParser.h"
 #include "ZipPackage.h"
 
+#include "ThrownMessage.h"
 #include "WorkbookError.h"
 
 #include <gsf/gsf.h>
@@ -17,6 +18,7 @@ using pairsheet::format_package::XmlStreamHandler;
 using pairsheet::format_package::XmlStreamParser;
 using pairsheet::format_package::ZipLimits;
 using pairsheet::format_package::ZipPackage;
+using pairsheet::test::messageOf;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
@@ -52,15 +54,6 @@ std::string makeZip(const std::vector<std::pair<std::string, std::string>>& memb
     std::string out(reinterpret_cast<const char*>(bytes), gsf_output_size(sink));
     g_object_unref(sink);
     return out;
-}
-
-std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const WorkbookError& error) {
-        return error.what();
-    }
-    return "(kein Fehler)";
 }
 
 std::string namespaceText(XmlNamespace ns) {
@@ -120,7 +113,7 @@ TEST(ZipPackage, listsAndReadsMembersByPartName) {
     EXPECT_FALSE(package.contains("xl/worksheets"));
     EXPECT_EQ(package.read("/xl/worksheets/sheet1.xml"), content);
     EXPECT_EQ(package.bytesInflated(), content.size());
-    EXPECT_EQ(messageOf([&] { package.read("xl/styles.xml"); }),
+    EXPECT_EQ(messageOf<WorkbookError>([&] { package.read("xl/styles.xml"); }),
               "Die Datei \"Mappe.xlsx\" ist beschädigt: der Teil \"xl/styles.xml\" fehlt.");
 }
 
@@ -140,12 +133,14 @@ TEST(ZipPackage, readsLargeMemberInChunks) {
 }
 
 TEST(ZipPackage, refusesWhatIsNotAnArchive) {
-    EXPECT_EQ(messageOf([] { ZipPackage::openBytes("Name;Wert\n1;2\n", "liste.xlsx"); }),
-              "Die Datei \"liste.xlsx\" ist kein gültiges Arbeitsmappenpaket.");
-    EXPECT_EQ(messageOf([] { ZipPackage::openBytes("", "leer.xlsx"); }),
+    EXPECT_EQ(
+        messageOf<WorkbookError>([] { ZipPackage::openBytes("Name;Wert\n1;2\n", "liste.xlsx"); }),
+        "Die Datei \"liste.xlsx\" ist kein gültiges Arbeitsmappenpaket.");
+    EXPECT_EQ(messageOf<WorkbookError>([] { ZipPackage::openBytes("", "leer.xlsx"); }),
               "Die Datei \"leer.xlsx\" ist leer.");
-    EXPECT_EQ(messageOf([] { ZipPackage::openFile("/nonexistent-folder/fehlt.xlsx"); }),
-              "Die Datei \"fehlt.xlsx\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
+    EXPECT_EQ(
+        messageOf<WorkbookError>([] { ZipPackage::openFile("/nonexistent-folder/fehlt.xlsx"); }),
+        "Die Datei \"fehlt.xlsx\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
 }
 
 TEST(ZipPackage, stopsInflatingAtTheLimits) {
@@ -154,14 +149,14 @@ TEST(ZipPackage, stopsInflatingAtTheLimits) {
     ASSERT_LT(archive.size(), 64u * 1024) << "the fixture should compress like a bomb";
 
     ZipPackage perMember = ZipPackage::openBytes(archive, "bombe.xlsx", {1 << 20, 1 << 30});
-    EXPECT_EQ(messageOf([&] { perMember.read("a.xml"); }),
+    EXPECT_EQ(messageOf<WorkbookError>([&] { perMember.read("a.xml"); }),
               "Die Datei \"bombe.xlsx\" wird nicht geöffnet: der Teil \"a.xml\" wäre entpackt "
               "größer als 1 MiB.");
     EXPECT_LE(perMember.bytesInflated(), 1u << 20);
 
     ZipPackage total = ZipPackage::openBytes(archive, "bombe.xlsx", {1 << 30, 5 << 20});
     EXPECT_EQ(total.read("a.xml").size(), zeros.size());
-    EXPECT_EQ(messageOf([&] { total.read("b.xml"); }),
+    EXPECT_EQ(messageOf<WorkbookError>([&] { total.read("b.xml"); }),
               "Die Datei \"bombe.xlsx\" wird nicht geöffnet: sie wäre entpackt größer als 5 MiB.");
     EXPECT_LE(total.bytesInflated(), 5u << 20);
 }
@@ -268,9 +263,9 @@ TEST(XmlStreamParser, refusesDoctypesAndBrokenXml) {
     };
     for (const Case& c : cases) {
         Recorder recorder;
-        EXPECT_EQ(
-            messageOf([&] { XmlStreamParser::parse(c.document, recorder, "m.xlsx", "p.xml"); }),
-            c.message)
+        EXPECT_EQ(messageOf<WorkbookError>(
+                      [&] { XmlStreamParser::parse(c.document, recorder, "m.xlsx", "p.xml"); }),
+                  c.message)
             << c.document;
     }
 }
@@ -284,7 +279,7 @@ TEST(XmlStreamParser, passesHandlerExceptionsThrough) {
                 throw WorkbookError("angehalten");
         }
     } refuser;
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(messageOf<WorkbookError>([&] {
                   XmlStreamParser::parse("<a><stop/><after/></a>", refuser, "m.xlsx", "p.xml");
               }),
               "angehalten");
@@ -321,7 +316,7 @@ TEST(XmlStreamParser, takesStartTagsUpTo32MiBAndRefusesLongerOnes) {
     EXPECT_EQ(sizes.text, over);
 
     Sizes refused;
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(messageOf<WorkbookError>([&] {
                   feedInPieces("<a>\n <b v=\"" + std::string(over, 'x') + "\"/></a>", refused);
               }),
               "Die Datei \"m.xlsx\" ist beschädigt: der Teil \"p.xml\" enthält ein Element von "

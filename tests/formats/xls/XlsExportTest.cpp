@@ -4,8 +4,11 @@
 #include "CellTextSource.h"
 #include "ChildFaults.h"
 #include "ReadFile.h"
+#include "RepeatedText.h"
 #include "RunProgram.h"
+#include "SheetDump.h"
 #include "TempFolder.h"
+#include "ThrownMessage.h"
 #include "WorkbookError.h"
 #include "XlsWriter.h"
 
@@ -24,6 +27,7 @@ namespace fs = std::filesystem;
 using namespace pairsheet::test;
 using pairsheet::format_xls::writeXls;
 using pairsheet::workbook::CellTextSource;
+using pairsheet::workbook::escapedCellText;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
@@ -66,19 +70,6 @@ private:
     mutable std::string scratch_;
 };
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\' || c == '|')
-            out += '\\';
-        if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // What xlrd_dump.py prints for a file that holds `cells` on one sheet named kSheetName.
 std::string expectedDump(const CellTextSource& cells) {
     std::uint32_t lastRow = 0;
@@ -97,7 +88,7 @@ std::string expectedDump(const CellTextSource& cells) {
                 out += '|';
             const std::string_view text = cells.text(r, c);
             if (!text.empty())
-                out += "t:" + escaped(text);
+                out += "t:" + escapedCellText(text);
         }
         out += '\n';
     }
@@ -133,13 +124,6 @@ std::string firstDifference(const std::string& actual, const std::string& expect
         if (!moreA)
             return "same lines, different line ends";
     }
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i)
-        out += piece;
-    return out;
 }
 
 class XlsExport : public testing::Test {
@@ -265,13 +249,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, XlsExportRefused, testing::ValuesIn(refusedCases
 
 TEST_F(XlsExport, missingFolderIsReportedAndNothingWritten) {
     const fs::path file = dir_ / "fehlt" / "Result.xls";
-    try {
-        writeXls(Table({{"a"}}), kSheetName, file);
-        FAIL() << "no error";
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"Result.xls\" kann nicht gespeichert werden. Der "
-                                   "Ordner ist nicht vorhanden.");
-    }
+    EXPECT_EQ(
+        messageOf<WorkbookError>([&] { writeXls(Table({{"a"}}), kSheetName, file); }),
+        "Die Datei \"Result.xls\" kann nicht gespeichert werden. Der Ordner ist nicht vorhanden.");
     EXPECT_FALSE(fs::exists(dir_ / "fehlt"));
 }
 

@@ -3,6 +3,7 @@
 // broken or refused workbook and a part of the message it must produce.
 #include "GoldenCases.h"
 #include "SheetDump.h"
+#include "ThrownMessage.h"
 #include "WorkbookError.h"
 #include "XlsReader.h"
 
@@ -26,22 +27,12 @@ class XlsGoldenImport : public testing::TestWithParam<std::string> {};
 
 TEST_P(XlsGoldenImport, firstSheetMatchesExpectedDump) {
     const fs::path folder = kDataDir / GetParam();
-    const auto book = readXls(folder / "input.xls");
-    ASSERT_FALSE(book.sheets.empty());
-    EXPECT_EQ(pairsheet::workbook::dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
-    if (fs::exists(folder / "expected-sheets.txt")) {
-        std::string names;
-        for (std::size_t i = 0; i < book.sheets.size(); ++i)
-            names += book.sheets[i].name + (i == book.activeSheet ? " (aktiv)\n" : "\n");
-        EXPECT_EQ(names, readFile(folder / "expected-sheets.txt"));
-    }
+    expectGoldenBook(readXls(folder / "input.xls"), folder);
 }
 
 TEST_P(XlsGoldenImport, sameResultFromMemory) {
     const fs::path folder = kDataDir / GetParam();
-    const auto book = readXlsBytes(readFile(folder / "input.xls"), "input.xls");
-    ASSERT_FALSE(book.sheets.empty());
-    EXPECT_EQ(pairsheet::workbook::dumpSheet(book.sheets[0]), readFile(folder / "expected.txt"));
+    expectGoldenBook(readXlsBytes(readFile(folder / "input.xls"), "input.xls"), folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsGoldenImport,
@@ -58,13 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, XlsRefusedImport,
                          testing::ValuesIn(caseFolders(kDataDir / "fail", "input.xls")), caseName);
 
 TEST(XlsImport, missingFileNamesTheFile) {
-    try {
-        readXls(kDataDir / "nicht-vorhanden.xls");
-        FAIL();
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"nicht-vorhanden.xls\" kann nicht geöffnet werden. "
-                                   "Sie ist nicht vorhanden.");
-    }
+    EXPECT_EQ(
+        messageOf<WorkbookError>([&] { readXls(kDataDir / "nicht-vorhanden.xls"); }),
+        "Die Datei \"nicht-vorhanden.xls\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
 }
 
 } // namespace

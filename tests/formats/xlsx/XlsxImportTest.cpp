@@ -1,5 +1,6 @@
 #include "GoldenCases.h"
 #include "SheetDump.h"
+#include "ThrownMessage.h"
 #include "Utf8.h"
 #include "WorkbookError.h"
 #include "XlsxReader.h"
@@ -82,13 +83,9 @@ TEST(XlsxReader, defaultLimitsReadTheZipBombCaseWithoutHarm) {
 }
 
 TEST(XlsxReader, missingFileIsReportedByName) {
-    try {
-        xlsx::readXlsx(kDataDir / "does-not-exist.xlsx");
-        FAIL() << "read without error";
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "Die Datei \"does-not-exist.xlsx\" kann nicht geöffnet werden. "
-                                   "Sie ist nicht vorhanden.");
-    }
+    EXPECT_EQ(
+        messageOf<WorkbookError>([&] { xlsx::readXlsx(kDataDir / "does-not-exist.xlsx"); }),
+        "Die Datei \"does-not-exist.xlsx\" kann nicht geöffnet werden. Sie ist nicht vorhanden.");
 }
 
 TEST(XlsxText, escapesRoundTrip) {

@@ -1,7 +1,9 @@
 #include "XlsxWriter.h"
 #include "CellSources.h"
+#include "RepeatedText.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
+#include "ThrownMessage.h"
 #include "WorkbookError.h"
 
 #include <gtest/gtest.h>
@@ -91,22 +93,6 @@ ReadBack readWithOpenpyxl(const fs::path& file, const fs::path& scratch) {
     return result;
 }
 
-std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const WorkbookError& error) {
-        return error.what();
-    }
-    return "(kein Fehler)";
-}
-
-std::string repeated(const std::string& piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
 } // namespace
 
 TEST(XlsxWriter, everyCellReadsBackAsTheSameText) {
@@ -169,14 +155,14 @@ TEST(XlsxWriter, refusesWhatTheFormatCannotHoldAndWritesNothing) {
     for (const auto& c : cases) {
         TempFolder folder("xlsx-writer");
         const fs::path file = folder.path() / "out.xlsx";
-        EXPECT_EQ(messageOf([&] { c.write(file); }), c.message) << c.name;
+        EXPECT_EQ(messageOf<WorkbookError>([&] { c.write(file); }), c.message) << c.name;
         EXPECT_FALSE(fs::exists(file)) << c.name;
     }
 }
 
 TEST(XlsxWriter, missingFolderIsReportedByName) {
     TempFolder folder("xlsx-writer");
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(messageOf<WorkbookError>([&] {
                   writeXlsx(RowsSource({{"a"}}), "Blatt", folder.path() / "fehlt" / "out.xlsx");
               }),
               "Die Datei \"out.xlsx\" kann nicht gespeichert werden. Der Ordner ist nicht "
@@ -199,7 +185,8 @@ TEST(XlsxWriter, fullDiskLeavesNoPartialFile) {
         std::vector<std::vector<std::string>> rows;
         for (int r = 0; r < 2000; ++r)
             rows.push_back({"Zeile " + std::to_string(r * 7919 % 1000003), std::to_string(r * r)});
-        const std::string message = messageOf([&] { writeXlsx(RowsSource(rows), "Blatt", file); });
+        const std::string message =
+            messageOf<WorkbookError>([&] { writeXlsx(RowsSource(rows), "Blatt", file); });
         [[maybe_unused]] const auto written = ::write(channel[1], message.data(), message.size());
         ::_exit(0);
     }
