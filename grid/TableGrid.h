@@ -103,11 +103,4 @@ private:
 // Inserts an empty row at index (see TableGrid::insertRow).
 void InsertGridRow(TableGrid& grid, int index);
 
-// The mark of a table row in its mark column: column 0 at the same row index. A mark can be read
-// and written at any row index >= 0 without sizing the grid first; unwritten rows read as empty.
-inline constexpr std::string_view kMatchedMark = "\xC3\x9C"
-                                                 "bernommen"; // "Übernommen"
-std::string_view readMark(const TableGrid& marks, int row);
-void writeMark(TableGrid& marks, int row, std::string_view mark);
-
 } // namespace pairsheet

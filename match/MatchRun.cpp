@@ -1,6 +1,7 @@
 #include "MatchRun.h"
 
 #include "ColumnNumber.h"
+#include "MarkColumn.h"
 #include "MatchText.h"
 #include "SubstringPairs.h"
 

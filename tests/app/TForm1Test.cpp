@@ -4,6 +4,7 @@
 #include "Dispatch.h"
 #include "FakeUserInterface.h"
 #include "GridDump.h"
+#include "MarkColumn.h"
 #include "PaintCounter.h"
 #include "RecordingServer.h"
 #include "StatusLabel.h"

@@ -240,18 +240,6 @@ TEST(TableGridTest, CopiesAreIndependent) {
     EXPECT_EQ(moved.cell(1, 0), "a text longer than the inline room");
 }
 
-TEST(TableGridTest, MarksReadEmptyAnywhereAndGrowOnWrite) {
-    TableGrid marks;
-    EXPECT_EQ(readMark(marks, 0), "");
-    EXPECT_EQ(readMark(marks, 5000), "");
-    writeMark(marks, 7, kMatchedMark);
-    EXPECT_EQ(readMark(marks, 7), "Übernommen");
-    EXPECT_EQ(readMark(marks, 6), "");
-    EXPECT_EQ(readMark(marks, 8), "");
-    writeMark(marks, 7, "");
-    EXPECT_EQ(readMark(marks, 7), "");
-}
-
 TEST(TableGridTest, MemoryPerCellStaysNearTheTextBytes) {
     TableGrid grid;
     grid.setColumnCount(20);

@@ -4,6 +4,7 @@
 // With match options, the same loop compares the normalised texts occurrence by occurrence.
 #include "ColumnNumber.h"
 #include "GridDump.h"
+#include "MarkColumn.h"
 #include "MatchFixtures.h"
 #include "MatchRun.h"
 #include "MatchText.h"

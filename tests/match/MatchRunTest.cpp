@@ -1,6 +1,7 @@
 #include "MatchRun.h"
 #include "ColumnNumber.h"
 #include "GridDump.h"
+#include "MarkColumn.h"
 #include "MatchFixtures.h"
 #include "ResultSections.h"
 #include "SubstringPairs.h"
