@@ -124,6 +124,83 @@ MatchCounts countsOf(const SubstringPairs& pairs, std::size_t keyCount, std::siz
     return counts;
 }
 
+// The checked key columns of a run. A refused run, and a column text that is no integer (its
+// ConversionError passes on), leave the result with its title rows only.
+KeyColumns checkedColumnsOrTitleRowsOnly(const TableGrid& table1, std::string_view column1Text,
+                                         const TableGrid& table2, std::string_view column2Text,
+                                         ResultGrid& result) {
+    KeyColumns keys;
+    try {
+        keys = checkedColumns(table1, column1Text, table2, column2Text);
+    } catch (const ConversionError&) {
+        result.keepTitleRowsOnly();
+        throw;
+    }
+    if (keys.outcome != MatchOutcome::Done)
+        result.keepTitleRowsOnly();
+    return keys;
+}
+
+// The counts of a search whose result fits: every pair kept, its rows within what a grid holds,
+// its row lists and the pairs held within the memory budget. Throws MatchTooLargeError otherwise,
+// before anything changes.
+MatchCounts fittingCounts(const SubstringPairs& pairs, std::size_t keyCount,
+                          std::size_t targetCount, std::uint64_t memoryBudgetBytes) {
+    if (!pairs.complete())
+        throw MatchTooLargeError(pairs.pairCount());
+    const MatchCounts counts = countsOf(pairs, keyCount, targetCount);
+    const auto pairRows = static_cast<std::uint64_t>(counts.matches);
+    const auto restRows = static_cast<std::uint64_t>(counts.rest1 + counts.rest2);
+    if (ResultGrid::rowCountFor(pairRows, restRows) >
+            static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+        ResultGrid::memoryBytesFor(pairRows, restRows) + pairs.memoryBytes() > memoryBudgetBytes)
+        throw MatchTooLargeError(pairs.pairCount());
+    return counts;
+}
+
+// The row lists of a result (see ResultGrid), data rows from 1.
+struct ResultRows {
+    std::vector<ResultGrid::Pair> pairs;
+    std::vector<std::int32_t> rest1;
+    std::vector<std::int32_t> rest2;
+};
+
+ResultRows resultRowsOf(const SubstringPairs& pairs, const MatchCounts& counts,
+                        std::size_t keyCount, std::size_t targetCount,
+                        const MatchCheckpoint& checkpoint) {
+    ResultRows rows;
+    rows.pairs.reserve(static_cast<std::size_t>(counts.matches));
+    rows.rest1.reserve(static_cast<std::size_t>(counts.rest1));
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        if (checkpoint && k % kRowsPerCheckpoint == 0)
+            checkpoint(targetCount + k, targetCount + keyCount);
+        const auto row1 = static_cast<std::int32_t>(k) + 1;
+        for (const std::int32_t t : pairs.targetsOf(k))
+            rows.pairs.push_back({row1, t + 1});
+        if (!pairs.keyMatched(k))
+            rows.rest1.push_back(row1);
+    }
+    rows.rest2.reserve(static_cast<std::size_t>(counts.rest2));
+    for (std::size_t t = 0; t < targetCount; ++t)
+        if (!pairs.targetMatched(t))
+            rows.rest2.push_back(static_cast<std::int32_t>(t) + 1);
+    return rows;
+}
+
+// Marks the matched rows of both tables, so marks from an earlier run keep no row out of its
+// "Rest" section.
+void markMatchedRows(const SubstringPairs& pairs, std::size_t keyCount, std::size_t targetCount,
+                     TableGrid& marks1, TableGrid& marks2) {
+    clearMarks(marks1);
+    clearMarks(marks2);
+    for (std::size_t k = 0; k < keyCount; ++k)
+        if (pairs.keyMatched(k))
+            writeMark(marks1, static_cast<int>(k) + 1, kMatchedMark);
+    for (std::size_t t = 0; t < targetCount; ++t)
+        if (pairs.targetMatched(t))
+            writeMark(marks2, static_cast<int>(t) + 1, kMatchedMark);
+}
+
 } // namespace
 
 MatchTooLargeError::MatchTooLargeError(std::uint64_t pairs)
@@ -146,66 +223,22 @@ MatchRunResult runMatch(std::shared_ptr<const TableGrid> table1, std::string_vie
                         ResultGrid& result, TableGrid& marks1, TableGrid& marks2,
                         std::uint64_t memoryBudgetBytes, const MatchOptions& options,
                         const MatchCheckpoint& checkpoint) {
-    KeyColumns keys;
-    try {
-        keys = checkedColumns(*table1, column1Text, *table2, column2Text);
-    } catch (const ConversionError&) {
-        result.keepTitleRowsOnly();
-        throw;
-    }
-    if (keys.outcome != MatchOutcome::Done) {
-        result.keepTitleRowsOnly();
+    const KeyColumns keys =
+        checkedColumnsOrTitleRowsOnly(*table1, column1Text, *table2, column2Text, result);
+    if (keys.outcome != MatchOutcome::Done)
         return {keys.outcome, {}};
-    }
 
     const SubstringPairs pairs =
         findPairs(*table1, *table2, keys, memoryBudgetBytes / ResultGrid::kBytesPerPairRow, options,
                   checkpoint);
-    if (!pairs.complete())
-        throw MatchTooLargeError(pairs.pairCount());
     const auto keyCount = static_cast<std::size_t>(table1->rowCount() - 1);
     const auto targetCount = static_cast<std::size_t>(table2->rowCount() - 1);
-    const MatchCounts counts = countsOf(pairs, keyCount, targetCount);
+    const MatchCounts counts = fittingCounts(pairs, keyCount, targetCount, memoryBudgetBytes);
+    ResultRows rows = resultRowsOf(pairs, counts, keyCount, targetCount, checkpoint);
 
-    // The result's size is checked before anything changes: its rows and the pairs held.
-    const auto pairRows = static_cast<std::uint64_t>(counts.matches);
-    const auto restRows = static_cast<std::uint64_t>(counts.rest1 + counts.rest2);
-    const std::uint64_t rowCount = 2 + pairRows + 3 + restRows + 3;
-    const std::uint64_t resultBytes = pairRows * ResultGrid::kBytesPerPairRow +
-                                      restRows * ResultGrid::kBytesPerRestRow + pairs.memoryBytes();
-    if (rowCount > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
-        resultBytes > memoryBudgetBytes)
-        throw MatchTooLargeError(pairs.pairCount());
-
-    std::vector<ResultGrid::Pair> pairList;
-    pairList.reserve(pairRows);
-    std::vector<std::int32_t> rest1;
-    rest1.reserve(static_cast<std::size_t>(counts.rest1));
-    for (std::size_t k = 0; k < keyCount; ++k) {
-        if (checkpoint && k % kRowsPerCheckpoint == 0)
-            checkpoint(targetCount + k, targetCount + keyCount);
-        const auto row1 = static_cast<std::int32_t>(k) + 1;
-        for (const std::int32_t t : pairs.targetsOf(k))
-            pairList.push_back({row1, t + 1});
-        if (!pairs.keyMatched(k))
-            rest1.push_back(row1);
-    }
-    std::vector<std::int32_t> rest2;
-    rest2.reserve(static_cast<std::size_t>(counts.rest2));
-    for (std::size_t t = 0; t < targetCount; ++t)
-        if (!pairs.targetMatched(t))
-            rest2.push_back(static_cast<std::int32_t>(t) + 1);
-
-    clearMarks(marks1);
-    clearMarks(marks2);
-    for (std::size_t k = 0; k < keyCount; ++k)
-        if (pairs.keyMatched(k))
-            writeMark(marks1, static_cast<int>(k) + 1, kMatchedMark);
-    for (std::size_t t = 0; t < targetCount; ++t)
-        if (pairs.targetMatched(t))
-            writeMark(marks2, static_cast<int>(t) + 1, kMatchedMark);
-    result = ResultGrid(std::move(table1), std::move(table2), std::move(pairList), std::move(rest1),
-                        std::move(rest2));
+    markMatchedRows(pairs, keyCount, targetCount, marks1, marks2);
+    result = ResultGrid(std::move(table1), std::move(table2), std::move(rows.pairs),
+                        std::move(rows.rest1), std::move(rows.rest2));
     return {MatchOutcome::Done, counts};
 }
 

@@ -20,11 +20,18 @@ ResultGrid::ResultGrid(std::shared_ptr<const TableGrid> table1,
                        std::shared_ptr<const TableGrid> table2, std::vector<Pair> pairs,
                        std::vector<std::int32_t> rest1, std::vector<std::int32_t> rest2) {
     columnCount_ = table1->columnCount() + table2->columnCount();
-    rowCount_ = static_cast<int>(2 + pairs.size() + kSectionHeadRows + rest1.size() +
-                                 kSectionHeadRows + rest2.size());
+    rowCount_ = static_cast<int>(rowCountFor(pairs.size(), rest1.size() + rest2.size()));
     sections_ = std::make_shared<const Sections>(Sections{std::move(table1), std::move(table2),
                                                           std::move(pairs), std::move(rest1),
                                                           std::move(rest2)});
+}
+
+std::uint64_t ResultGrid::rowCountFor(std::uint64_t pairRows, std::uint64_t restRows) {
+    return 2 + pairRows + 2 * kSectionHeadRows + restRows;
+}
+
+std::uint64_t ResultGrid::memoryBytesFor(std::uint64_t pairRows, std::uint64_t restRows) {
+    return pairRows * kBytesPerPairRow + restRows * kBytesPerRestRow;
 }
 
 ResultGrid::RowPlace ResultGrid::placeOf(int row) const {

@@ -36,6 +36,11 @@ public:
     static constexpr std::uint64_t kBytesPerPairRow = sizeof(Pair);
     static constexpr std::uint64_t kBytesPerRestRow = sizeof(std::int32_t);
 
+    // The row count, and the bytes its row lists take, of the result of a run with these numbers
+    // of pair rows and rest rows (both tables' together), so a run can be sized before it is made.
+    static std::uint64_t rowCountFor(std::uint64_t pairRows, std::uint64_t restRows);
+    static std::uint64_t memoryBytesFor(std::uint64_t pairRows, std::uint64_t restRows);
+
     // A fresh grid: one empty cell.
     ResultGrid() = default;
     // The result of a run over the two tables. Row numbers must lie within the tables' data rows;
