@@ -1,0 +1,124 @@
+#pragma once
+
+#include "DateSerial.h"
+#include "NumberFormatKind.h"
+#include "XmlStreamParser.h"
+#include "ZipPackage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pairsheet::format_xlsx {
+
+// The handlers of the parts a whole workbook shares (content types, the workbook part, styles,
+// shared strings), and what they leave for reading its worksheets.
+
+// What the whole workbook shares while its sheets are read.
+struct XlsxBook {
+    std::string fileName;
+    workbook::DateSystem dateSystem = workbook::DateSystem::Days1900;
+    std::vector<workbook::NumberFormatKind> styleKinds;
+    std::vector<std::string> sharedStrings;
+    std::vector<bool> sharedStringTooLong;
+
+    // Throws WorkbookError saying that the file is damaged, with the detail.
+    [[noreturn]] void damaged(const std::string& detail) const;
+};
+
+// Feeds one part of the package to a handler.
+void parsePart(format_package::ZipPackage& package, const std::string& part,
+               format_package::XmlStreamHandler& handler);
+
+// [Content_Types].xml: the workbook part its content types point to, for packages without an
+// officeDocument relationship.
+class ContentTypesHandler : public format_package::XmlStreamHandler {
+public:
+    std::string workbookPart;
+
+    void startElement(const format_package::XmlName& name,
+                      const format_package::XmlAttributes& attributes) override;
+    void endElement(const format_package::XmlName&) override {}
+    void characters(std::string_view) override {}
+};
+
+// The workbook part: whether it is one, its date system, the active tab and the sheets in tab
+// order with their relationship ids.
+class WorkbookHandler : public format_package::XmlStreamHandler {
+public:
+    struct Entry {
+        std::string name;
+        std::string relationshipId;
+    };
+    bool isWorkbook = false;
+    bool date1904 = false;
+    std::size_t activeTab = 0;
+    std::vector<Entry> sheets;
+
+    void startElement(const format_package::XmlName& name,
+                      const format_package::XmlAttributes& attributes) override;
+    void endElement(const format_package::XmlName&) override {}
+    void characters(std::string_view) override {}
+
+private:
+    bool sawView_ = false;
+};
+
+// The styles part: the number format of each cell style, as a kind.
+class StylesHandler : public format_package::XmlStreamHandler {
+public:
+    void startElement(const format_package::XmlName& name,
+                      const format_package::XmlAttributes& attributes) override;
+    void endElement(const format_package::XmlName& name) override;
+    void characters(std::string_view) override {}
+
+    // The kind of each cell style, by its index.
+    std::vector<workbook::NumberFormatKind> kinds() const;
+
+private:
+    std::unordered_map<std::uint32_t, std::string> formatCodes_;
+    std::vector<std::uint32_t> cellFormatIds_;
+    bool inCellXfs_ = false;
+};
+
+// Collects the text of <t> elements, plain or in rich-text runs, leaving out phonetic guides.
+class RichTextCollector {
+public:
+    void start(std::string_view local);
+    void end(std::string_view local);
+    void characters(std::string_view text);
+    // The collected text with its escapes decoded; the collector starts again empty.
+    std::string take();
+    void clear();
+
+private:
+    std::string text_;
+    int phoneticDepth_ = 0;
+    bool inText_ = false;
+};
+
+// The shared strings part: appends every string to the book, noting those too long for a cell.
+class SharedStringsHandler : public format_package::XmlStreamHandler {
+public:
+    explicit SharedStringsHandler(XlsxBook& book) : book_(book) {}
+
+    void startElement(const format_package::XmlName& name,
+                      const format_package::XmlAttributes&) override;
+    void endElement(const format_package::XmlName& name) override;
+    void characters(std::string_view text) override;
+
+private:
+    XlsxBook& book_;
+    RichTextCollector collector_;
+    bool inItem_ = false;
+};
+
+// Whether an element is of the spreadsheet's main namespace, transitional or strict.
+inline bool isMain(const format_package::XmlName& name) {
+    return name.ns == format_package::XmlNamespace::SpreadsheetMain;
+}
+
+} // namespace pairsheet::format_xlsx
