@@ -1,14 +1,13 @@
 #include "SstWriter.h"
 
+#include "BiffRecords.h"
+
 #include <algorithm>
 
 namespace pairsheet::format_xls {
 
 namespace {
 
-constexpr std::uint16_t kSst = 0x00FC;
-constexpr std::uint16_t kContinue = 0x003C;
-constexpr std::uint16_t kExtSst = 0x00FF;
 constexpr std::size_t kMarkEvery = 8;
 constexpr std::size_t kMaxBuckets = 128;
 

@@ -1,5 +1,6 @@
 #include "XlsWriter.h"
 
+#include "BiffRecords.h"
 #include "BiffWriter.h"
 #include "GsfFileOutput.h"
 #include "GsfSupport.h"
@@ -28,28 +29,12 @@ constexpr std::size_t kMaxSheetName = 31;
 constexpr std::size_t kMinStreamSize = 4096;
 constexpr std::size_t kFlushSize = 1 << 16;
 
-enum RecordType : std::uint16_t {
-    kEof = 0x000A,
-    kCodepage = 0x0042,
-    kWindow1 = 0x003D,
-    kDateMode = 0x0022,
-    kFont = 0x0031,
-    kXf = 0x00E0,
-    kStyle = 0x0293,
-    kBoundSheet = 0x0085,
-    kBof = 0x0809,
-    kDimensions = 0x0200,
-    kLabelSst = 0x00FD,
-    kWindow2 = 0x023E,
-    kPane = 0x0041,
-    kRow = 0x0208,
-};
 // Rows are described in blocks of this many ROW records ahead of their cells.
 constexpr std::uint32_t kRowBlock = 32;
 
 void writeBof(BiffWriter& out, std::uint16_t substream) {
     out.beginRecord(kBof);
-    out.u16(0x0600);
+    out.u16(kBiff8);
     out.u16(substream);
     out.u16(0x0DBB);
     out.u16(0x07CC);
@@ -94,7 +79,7 @@ void writeXf(BiffWriter& out, std::uint16_t font, bool style) {
 // Everything before the shared string table. Returns where each BOUNDSHEET's offset field is.
 std::vector<std::size_t> writeGlobalsHead(BiffWriter& out,
                                           const std::vector<std::u16string>& sheetNames) {
-    writeBof(out, 0x0005);
+    writeBof(out, kBofGlobals);
     out.beginRecord(kCodepage);
     out.u16(1200); // UTF-16
     out.endRecord();
@@ -247,7 +232,7 @@ std::size_t writeSheetStream(const workbook::SheetOutput& output, const SheetSca
     const workbook::CellTextSource& cells = output.cells;
     std::size_t size = 0;
     BiffWriter sheet;
-    writeBof(sheet, 0x0010);
+    writeBof(sheet, kBofWorksheet);
     sheet.beginRecord(kDimensions);
     sheet.u32(0);
     sheet.u32(scan.lastRow);
