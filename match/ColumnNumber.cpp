@@ -1,25 +1,12 @@
 #include "ColumnNumber.h"
 
+#include <charconv>
 #include <string>
 
 namespace pairsheet {
 
 ConversionError::ConversionError(std::string_view text)
     : std::runtime_error("'" + std::string(text) + "' ist kein g\xC3\xBCltiger Integerwert") {}
-
-namespace {
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::int32_t parseIntegerText(std::string_view text) {
     std::size_t pos = 0;
@@ -45,17 +32,12 @@ std::int32_t parseIntegerText(std::string_view text) {
         throw ConversionError(text);
 
     if (hexPrefix > 0) {
-        std::uint64_t value = 0;
-        for (char c : digits) {
-            const int digit = hexDigitValue(c);
-            if (digit < 0)
-                throw ConversionError(text);
-            value = value * 16 + static_cast<std::uint64_t>(digit);
-            if (value > 0xFFFFFFFFu)
-                throw ConversionError(text);
-        }
         // The digits are a bit pattern, not a magnitude: the sign negates its two's complement.
-        auto bits = static_cast<std::uint32_t>(value);
+        std::uint32_t bits = 0;
+        const char* last = digits.data() + digits.size();
+        const auto [end, error] = std::from_chars(digits.data(), last, bits, 16);
+        if (error != std::errc() || end != last)
+            throw ConversionError(text);
         if (negative)
             bits = 0u - bits;
         return static_cast<std::int32_t>(bits);

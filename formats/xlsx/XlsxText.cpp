@@ -2,6 +2,7 @@
 
 #include "Utf8.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -11,27 +12,15 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of an escape at the start of text, if there is one.
 std::optional<std::uint16_t> escapeAt(std::string_view text) {
     if (text.size() < 7 || text[0] != '_' || (text[1] != 'x' && text[1] != 'X') || text[6] != '_')
         return std::nullopt;
+    const char* digits = text.data() + 2;
     std::uint16_t unit = 0;
-    for (std::size_t i = 2; i < 6; ++i) {
-        const int digit = hexValue(text[i]);
-        if (digit < 0)
-            return std::nullopt;
-        unit = static_cast<std::uint16_t>(unit * 16 + digit);
-    }
+    const auto [end, error] = std::from_chars(digits, digits + 4, unit, 16);
+    if (error != std::errc() || end != digits + 4)
+        return std::nullopt;
     return unit;
 }
 
