@@ -22,4 +22,13 @@ std::string passwordProtectedMessage(const std::string& fileName) {
            "Kennwortschutz in der Tabellenkalkulation auf und speichern Sie die Datei erneut.";
 }
 
+std::string tooLargeForMemoryMessage(const std::string& fileName) {
+    return "Die Datei \"" + fileName + "\" ist zu groß für den verfügbaren Arbeitsspeicher.";
+}
+
+std::string outOfMemoryOnSaveMessage(const std::string& fileName) {
+    return "Die Datei \"" + fileName +
+           "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.";
+}
+
 } // namespace pairsheet::workbook

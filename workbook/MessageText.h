@@ -14,4 +14,10 @@ std::string groupedNumber(std::uint64_t value);
 // What every reader says of a workbook encrypted with a password, whatever its format.
 std::string passwordProtectedMessage(const std::string& fileName);
 
+// What every reader says of a file whose cells do not fit into memory.
+std::string tooLargeForMemoryMessage(const std::string& fileName);
+
+// What every writer says when memory runs out while it writes the file.
+std::string outOfMemoryOnSaveMessage(const std::string& fileName);
+
 } // namespace pairsheet::workbook

@@ -1,8 +1,8 @@
 #include "WorkbookFile.h"
 
+#include "ReadWithinMemory.h"
 #include "WorkbookError.h"
 
-#include <new>
 #include <stdexcept>
 
 namespace pairsheet::workbook {
@@ -17,16 +17,11 @@ void WorkbookFile::setSheets(std::vector<std::string> sheetNames, std::size_t ac
 Sheet WorkbookFile::readSheet(std::size_t index) {
     if (index >= sheetNames_.size())
         throw std::out_of_range("worksheet index beyond the workbook");
-    // A few bytes of a file can ask for a huge sheet; running out of memory is this file's fault.
-    try {
+    return readWithinMemory(displayName_, [&] {
         Sheet sheet = parseSheet(index);
         sheet.name = sheetNames_[index];
         return sheet;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    throw WorkbookError("Die Datei \"" + displayName_ +
-                        "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+    });
 }
 
 Workbook WorkbookFile::readFirstSheet() {

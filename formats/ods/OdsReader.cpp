@@ -2,12 +2,12 @@
 
 #include "MessageText.h"
 #include "OdsContentHandler.h"
+#include "ReadWithinMemory.h"
 #include "WorkbookError.h"
 #include "XmlStreamParser.h"
 #include "ZipPackage.h"
 
 #include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -177,15 +177,6 @@ std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
     return std::make_unique<OdsFile>(std::move(package), std::move(styles), std::move(firstPass));
 }
 
-template <typename Read> auto guarded(const std::string& name, Read read) {
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + name +
-                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
-    }
-}
-
 } // namespace
 
 bool isOdsPackage(ZipPackage& package) {
@@ -193,8 +184,8 @@ bool isOdsPackage(ZipPackage& package) {
 }
 
 std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& file) {
-    return guarded(file.filename().string(),
-                   [&] { return openPackage(ZipPackage::openFile(file, kLimits)); });
+    return workbook::readWithinMemory(
+        file.filename().string(), [&] { return openPackage(ZipPackage::openFile(file, kLimits)); });
 }
 
 Workbook readOds(const std::filesystem::path& file) {
@@ -202,7 +193,7 @@ Workbook readOds(const std::filesystem::path& file) {
 }
 
 Workbook readOdsBytes(std::string_view bytes, const std::string& displayName) {
-    return guarded(displayName, [&] {
+    return workbook::readWithinMemory(displayName, [&] {
         return openPackage(ZipPackage::openBytes(bytes, displayName, kLimits))->readFirstSheet();
     });
 }

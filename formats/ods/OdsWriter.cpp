@@ -496,9 +496,7 @@ void writeOds(std::span<const workbook::SheetOutput> sheets, const std::filesyst
         writeDocument(sheets, file, fileName);
     } catch (const std::bad_alloc&) {
         // The archive has removed what it wrote on the way out.
-        throw WorkbookError(
-            "Die Datei \"" + fileName +
-            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+        throw WorkbookError(workbook::outOfMemoryOnSaveMessage(fileName));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "BiffRecordStream.h"
 
 #include "BiffRecords.h"
+#include "MessageText.h"
 #include "ReadProgress.h"
 #include "WorkbookError.h"
 
@@ -74,8 +75,7 @@ void BiffRecordStream::corruptIn(const std::string& sheet, const std::string& de
 void BiffRecordStream::chargeMemory(std::size_t bytes) {
     memoryUsed_ += bytes;
     if (memoryUsed_ > std::max(kMinMemoryBudget, kMemoryPerStreamByte * stream_.size()))
-        throw WorkbookError("Die Datei \"" + displayName_ +
-                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+        throw WorkbookError(workbook::tooLargeForMemoryMessage(displayName_));
 }
 
 } // namespace pairsheet::format_xls

@@ -6,13 +6,13 @@
 #include "GsfFileInput.h"
 #include "GsfSupport.h"
 #include "Ole2WorkbookStream.h"
+#include "ReadWithinMemory.h"
 #include "WorkbookError.h"
 #include "WorkbookFile.h"
 
 #include <gsf/gsf.h>
 
 #include <memory>
-#include <new>
 
 namespace pairsheet::format_xls {
 
@@ -51,21 +51,12 @@ std::unique_ptr<workbook::WorkbookFile> readFromInput(GsfInput* input, const std
     return std::make_unique<XlsFile>(readWorkbookStream(input, name), name);
 }
 
-template <typename Read> auto guarded(const std::string& name, Read read) {
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + name +
-                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
-    }
-}
-
 } // namespace
 
 std::unique_ptr<workbook::WorkbookFile> openXls(const std::filesystem::path& file) {
     format_package::initGsf();
     const std::string name = file.filename().string();
-    return guarded(name, [&] {
+    return workbook::readWithinMemory(name, [&] {
         const GsfPtr<GsfInput> input = format_package::openFileInput(file, name);
         return readFromInput(input.get(), name);
     });
@@ -77,7 +68,7 @@ Workbook readXls(const std::filesystem::path& file) {
 
 Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
     format_package::initGsf();
-    return guarded(displayName, [&] {
+    return workbook::readWithinMemory(displayName, [&] {
         GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
                                                     static_cast<gsf_off_t>(bytes.size()), FALSE));
         if (!input)

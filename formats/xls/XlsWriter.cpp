@@ -4,6 +4,7 @@
 #include "BiffWriter.h"
 #include "GsfFileOutput.h"
 #include "GsfSupport.h"
+#include "MessageText.h"
 #include "SaveFormat.h"
 #include "SstWriter.h"
 #include "Utf16.h"
@@ -369,9 +370,7 @@ void writeXls(std::span<const workbook::SheetOutput> sheets, const std::filesyst
     } catch (const std::bad_alloc&) {
         std::error_code ignored; // out of memory is the error to report
         std::filesystem::remove(file, ignored);
-        throw WorkbookError(
-            "Die Datei \"" + fileName +
-            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+        throw WorkbookError(workbook::outOfMemoryOnSaveMessage(fileName));
     }
 }
 

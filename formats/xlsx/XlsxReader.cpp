@@ -1,5 +1,6 @@
 #include "XlsxReader.h"
 
+#include "ReadWithinMemory.h"
 #include "WorkbookError.h"
 #include "WorkbookFile.h"
 #include "XlsxPartHandlers.h"
@@ -7,8 +8,6 @@
 #include "XlsxWorksheetHandler.h"
 
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 namespace pairsheet::format_xlsx {
@@ -127,18 +126,6 @@ std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
                                       std::move(parts), activeSheet);
 }
 
-template <typename Read> auto guarded(const std::string& name, Read&& read) {
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + name +
-                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
-    } catch (const std::length_error&) {
-        throw WorkbookError("Die Datei \"" + name +
-                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
-    }
-}
-
 } // namespace
 
 bool isXlsxPackage(ZipPackage& package) {
@@ -147,8 +134,8 @@ bool isXlsxPackage(ZipPackage& package) {
 
 std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& file,
                                                  ZipLimits limits) {
-    return guarded(file.filename().string(),
-                   [&] { return openPackage(ZipPackage::openFile(file, limits)); });
+    return workbook::readWithinMemory(
+        file.filename().string(), [&] { return openPackage(ZipPackage::openFile(file, limits)); });
 }
 
 Workbook readXlsx(const std::filesystem::path& file, ZipLimits limits) {
@@ -156,7 +143,7 @@ Workbook readXlsx(const std::filesystem::path& file, ZipLimits limits) {
 }
 
 Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName, ZipLimits limits) {
-    return guarded(displayName, [&] {
+    return workbook::readWithinMemory(displayName, [&] {
         return openPackage(ZipPackage::openBytes(bytes, displayName, limits))->readFirstSheet();
     });
 }

@@ -1,5 +1,6 @@
 #include "XlsxWriter.h"
 
+#include "MessageText.h"
 #include "SaveFormat.h"
 #include "SystemErrorReason.h"
 #include "Utf8.h"
@@ -238,9 +239,7 @@ void writeXlsx(std::span<const workbook::SheetOutput> sheets, const std::filesys
     try {
         writeSheets(sheets, file, fileName);
     } catch (const std::bad_alloc&) {
-        throw WorkbookError(
-            "Die Datei \"" + fileName +
-            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+        throw WorkbookError(workbook::outOfMemoryOnSaveMessage(fileName));
     }
 }
 
