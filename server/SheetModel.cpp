@@ -2,6 +2,7 @@
 
 #include "CellError.h"
 #include "DispatchSupport.h"
+#include "ExcelSheetName.h"
 #include "SparseBlock.h"
 #include "TextBlock.h"
 
@@ -51,12 +52,6 @@ Variant toVariant(const CellValueView& cell, const automation::LocaleSettings& l
 std::string_view errorName(std::uint32_t code) {
     return workbook::errorName(
         workbook::errorCodeNumbered(code - kCellErrorBase).value_or(workbook::CellErrorCode::NA));
-}
-
-std::size_t codePoints(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
 }
 
 } // namespace
@@ -333,17 +328,8 @@ std::uint32_t SheetModel::Texts::pieceWidth(std::uint32_t piece) const {
 }
 
 void checkSheetName(const std::string& name) {
-    std::string problem;
-    if (name.empty())
-        problem = "er ist leer";
-    else if (codePoints(name) > 31)
-        problem = "er ist länger als 31 Zeichen";
-    else if (name.find_first_of("[]:*?/\\") != std::string::npos)
-        problem = "er enthält eines der Zeichen [ ] : * ? / \\";
-    else if (name.front() == '\'' || name.back() == '\'')
-        problem = "er beginnt oder endet mit einem Apostroph";
-    if (!problem.empty())
-        throwRefusal("Der Blattname \"" + name + "\" ist nicht erlaubt, " + problem);
+    if (const auto problem = workbook::excelSheetNameProblem(name))
+        throwRefusal("Der Blattname \"" + name + "\" ist nicht erlaubt, " + *problem);
 }
 
 } // namespace pairsheet::server

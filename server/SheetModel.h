@@ -123,8 +123,9 @@ private:
     mutable std::vector<std::weak_ptr<AreaTexts>> areaTexts_;
 };
 
-// A sheet name the workbook formats accept: 1 to 31 characters, none of [ ] : * ? / \, not
-// beginning or ending with an apostrophe. Throws AutomationError with a German reason.
+// A sheet name the workbook formats accept (workbook::excelSheetNameProblem: 1 to 31 characters,
+// none of [ ] : * ? / \, not beginning or ending with an apostrophe). Throws AutomationError with
+// a German reason.
 void checkSheetName(const std::string& name);
 
 } // namespace pairsheet::server

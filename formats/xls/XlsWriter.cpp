@@ -2,6 +2,7 @@
 
 #include "BiffRecords.h"
 #include "BiffWriter.h"
+#include "ExcelSheetName.h"
 #include "GsfFileOutput.h"
 #include "GsfSupport.h"
 #include "MessageText.h"
@@ -25,7 +26,6 @@ using workbook::WorkbookError;
 
 namespace {
 
-constexpr std::size_t kMaxSheetName = 31;
 // Readers and the OLE2 container handle the workbook stream best outside the small-block area.
 constexpr std::size_t kMinStreamSize = 4096;
 constexpr std::size_t kFlushSize = 1 << 16;
@@ -120,21 +120,8 @@ std::vector<std::size_t> writeGlobalsHead(BiffWriter& out,
 }
 
 std::u16string checkedSheetName(const std::string& name, const std::string& fileName) {
-    const std::u16string utf16 = utf8ToUtf16(name);
-    std::string problem;
-    if (utf16.empty())
-        problem = "er ist leer";
-    else if (utf16.size() > kMaxSheetName)
-        problem = "er ist länger als 31 Zeichen";
-    else if (utf16.find_first_of(u"[]:*?/\\") != std::u16string::npos)
-        problem = "er enthält eines der Zeichen [ ] : * ? / \\";
-    else if (utf16.front() == u'\'' || utf16.back() == u'\'')
-        problem = "er beginnt oder endet mit einem Apostroph";
-    if (!problem.empty())
-        throw WorkbookError("Die Datei \"" + fileName +
-                            "\" kann nicht gespeichert werden: Der Blattname \"" + name +
-                            "\" ist in einer Excel-Arbeitsmappe nicht erlaubt, " + problem + ".");
-    return utf16;
+    workbook::checkExcelSheetName(name, fileName);
+    return utf8ToUtf16(name);
 }
 
 using format_package::GsfPtr;

@@ -1,5 +1,6 @@
 #include "XlsxWriter.h"
 
+#include "ExcelSheetName.h"
 #include "MessageText.h"
 #include "SaveFormat.h"
 #include "SystemErrorReason.h"
@@ -28,22 +29,6 @@ namespace {
 constexpr std::uint64_t kZip64Threshold = std::uint64_t{3} << 30;
 // Bytes of markup around each text cell in the sheet part, generously counted.
 constexpr std::uint64_t kCellMarkup = 80;
-
-void checkSheetName(const std::string& name, const std::string& fileName) {
-    std::string problem;
-    if (name.empty())
-        problem = "er ist leer";
-    else if (workbook::utf16Length(name) > 31)
-        problem = "er ist länger als 31 Zeichen";
-    else if (name.find_first_of("[]:*?/\\") != std::string::npos)
-        problem = "er enthält eines der Zeichen [ ] : * ? / \\";
-    else if (name.front() == '\'' || name.back() == '\'')
-        problem = "er beginnt oder endet mit einem Apostroph";
-    if (!problem.empty())
-        throw WorkbookError("Die Datei \"" + fileName +
-                            "\" kann nicht gespeichert werden: Der Blattname \"" + name +
-                            "\" ist in einer Excel-Arbeitsmappe nicht erlaubt, " + problem + ".");
-}
 
 // Checks every cell before anything is written and estimates the size of the sheet part.
 std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::string& fileName) {
@@ -189,7 +174,7 @@ void writeSheets(std::span<const workbook::SheetOutput> sheets, const std::files
     std::uint64_t largestEstimate = 0;
     for (const workbook::SheetOutput& sheet : sheets) {
         largestEstimate = std::max(largestEstimate, checkCells(sheet.cells, fileName));
-        checkSheetName(sheet.name, fileName);
+        workbook::checkExcelSheetName(sheet.name, fileName);
     }
 
     OutputFile output(file, fileName);
