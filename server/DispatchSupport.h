@@ -22,6 +22,8 @@ public:
 
     std::size_t size() const { return args_.size(); }
     const automation::Variant& operator[](std::size_t i) const { return args_[i]; }
+    // The arguments, to pass on to a member of another object.
+    std::span<const automation::Variant> all() const { return args_; }
     // Throws the server's "wrong number of arguments" error unless min <= size() <= max.
     void expect(std::size_t min, std::size_t max) const;
     // A whole number from the argument (Smallint, Integer or an integral Double).

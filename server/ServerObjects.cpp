@@ -57,6 +57,33 @@ CellArea wholeSheet() {
     return {1, 1, kSheetRows, kSheetColumns};
 }
 
+// A collection object, or with one argument its Item of that index or name.
+Variant collectionOrItem(const std::shared_ptr<automation::DispatchObject>& collection,
+                         const CallArgs& args) {
+    if (args.size() == 1)
+        return collection->invoke("Item", InvokeKind::PropertyGet, args.all());
+    return collection;
+}
+
+// Cells of a sheet: the whole sheet, or with arguments its Item, one cell.
+Variant cellsOf(const std::shared_ptr<ApplicationModel>& app,
+                const std::shared_ptr<WorkbookModel>& book,
+                const std::shared_ptr<SheetModel>& sheet, const CallArgs& args) {
+    auto cells = rangeObject(app, book, sheet, wholeSheet());
+    if (args.size() == 0)
+        return std::shared_ptr<automation::DispatchObject>(cells);
+    return cells->invoke("Item", InvokeKind::PropertyGet, args.all());
+}
+
+// Makes the sheet the active sheet of its workbook and the workbook the active one.
+void activate(ApplicationModel& app, const std::shared_ptr<WorkbookModel>& book,
+              const std::shared_ptr<SheetModel>& sheet) {
+    const auto at = std::find(book->sheets.begin(), book->sheets.end(), sheet);
+    if (at != book->sheets.end())
+        book->activeSheet = static_cast<std::size_t>(at - book->sheets.begin());
+    app.activeWorkbook = book;
+}
+
 // One corner argument of Range: an A1 name or area, or a cell object. Objects of this server
 // carry their area; any other object is asked for its Row and Column.
 CellArea areaOf(const Variant& arg) {
@@ -158,10 +185,13 @@ std::shared_ptr<SheetModel> ApplicationModel::activeSheet() const {
     return activeWorkbook->sheets[activeWorkbook->activeSheet];
 }
 
-Variant ApplicationObject::invoke(std::string_view member, InvokeKind kind,
-                                  std::span<const Variant> rawArgs) {
+Variant ServerObject::invoke(std::string_view member, InvokeKind kind,
+                             std::span<const Variant> args) {
     app_->checkRunning();
-    const CallArgs args(member, rawArgs);
+    return call(member, kind, CallArgs(member, args));
+}
+
+Variant ApplicationObject::call(std::string_view member, InvokeKind kind, const CallArgs& args) {
     if (is(member, "Visible") || is(member, "DisplayAlerts")) {
         bool& flag = is(member, "Visible") ? app_->visible : app_->displayAlerts;
         if (kind == InvokeKind::PropertyPut) {
@@ -176,10 +206,7 @@ Variant ApplicationObject::invoke(std::string_view member, InvokeKind kind,
         throwUnknownMember(member);
     if (is(member, "Workbooks")) {
         args.expect(0, 1);
-        auto workbooks = std::make_shared<WorkbooksObject>(app_);
-        if (args.size() == 1)
-            return workbooks->invoke("Item", InvokeKind::PropertyGet, rawArgs.first(1));
-        return std::shared_ptr<automation::DispatchObject>(workbooks);
+        return collectionOrItem(std::make_shared<WorkbooksObject>(app_), args);
     }
     if (is(member, "ActiveWorkbook")) {
         args.expect(0, 0);
@@ -205,12 +232,8 @@ Variant ApplicationObject::invoke(std::string_view member, InvokeKind kind,
                             sheet->activeColumn};
         return rangeOn(app_, app_->activeWorkbook, sheet, cell);
     }
-    if (is(member, "Cells")) {
-        auto cells = rangeObject(app_, app_->activeWorkbook, app_->activeSheet(), wholeSheet());
-        if (args.size() == 0)
-            return std::shared_ptr<automation::DispatchObject>(cells);
-        return cells->invoke("Item", InvokeKind::PropertyGet, rawArgs);
-    }
+    if (is(member, "Cells"))
+        return cellsOf(app_, app_->activeWorkbook, app_->activeSheet(), args);
     if (is(member, "Range"))
         return rangeFromArgs(app_, app_->activeWorkbook, app_->activeSheet(), args);
     if (is(member, "Quit")) {
@@ -223,10 +246,7 @@ Variant ApplicationObject::invoke(std::string_view member, InvokeKind kind,
     throwUnknownMember(member);
 }
 
-Variant WorkbooksObject::invoke(std::string_view member, InvokeKind kind,
-                                std::span<const Variant> rawArgs) {
-    app_->checkRunning();
-    const CallArgs args(member, rawArgs);
+Variant WorkbooksObject::call(std::string_view member, InvokeKind kind, const CallArgs& args) {
     if (!isGet(kind))
         throwUnknownMember(member);
     if (is(member, "Count")) {
@@ -278,10 +298,7 @@ Variant WorkbooksObject::invoke(std::string_view member, InvokeKind kind,
     throwUnknownMember(member);
 }
 
-Variant WorkbookObject::invoke(std::string_view member, InvokeKind kind,
-                               std::span<const Variant> rawArgs) {
-    app_->checkRunning();
-    const CallArgs args(member, rawArgs);
+Variant WorkbookObject::call(std::string_view member, InvokeKind kind, const CallArgs& args) {
     if (!isGet(kind))
         throwUnknownMember(member);
     if (is(member, "Name")) {
@@ -290,10 +307,7 @@ Variant WorkbookObject::invoke(std::string_view member, InvokeKind kind,
     }
     if (is(member, "WorkSheets") || is(member, "Sheets")) {
         args.expect(0, 1);
-        auto sheets = std::make_shared<WorksheetsObject>(app_, book_);
-        if (args.size() == 1)
-            return sheets->invoke("Item", InvokeKind::PropertyGet, rawArgs.first(1));
-        return std::shared_ptr<automation::DispatchObject>(sheets);
+        return collectionOrItem(std::make_shared<WorksheetsObject>(app_, book_), args);
     }
     if (is(member, "ActiveSheet")) {
         args.expect(0, 0);
@@ -323,10 +337,7 @@ Variant WorkbookObject::invoke(std::string_view member, InvokeKind kind,
     throwUnknownMember(member);
 }
 
-Variant WorksheetsObject::invoke(std::string_view member, InvokeKind kind,
-                                 std::span<const Variant> rawArgs) {
-    app_->checkRunning();
-    const CallArgs args(member, rawArgs);
+Variant WorksheetsObject::call(std::string_view member, InvokeKind kind, const CallArgs& args) {
     if (!isGet(kind))
         throwUnknownMember(member);
     if (is(member, "Count")) {
@@ -360,10 +371,7 @@ Variant WorksheetsObject::invoke(std::string_view member, InvokeKind kind,
     throwUnknownMember(member);
 }
 
-Variant WorksheetObject::invoke(std::string_view member, InvokeKind kind,
-                                std::span<const Variant> rawArgs) {
-    app_->checkRunning();
-    const CallArgs args(member, rawArgs);
+Variant WorksheetObject::call(std::string_view member, InvokeKind kind, const CallArgs& args) {
     if (is(member, "Name")) {
         if (kind == InvokeKind::PropertyPut) {
             args.expect(1, 1);
@@ -386,28 +394,19 @@ Variant WorksheetObject::invoke(std::string_view member, InvokeKind kind,
         const auto at = std::find(book_->sheets.begin(), book_->sheets.end(), sheet_);
         return static_cast<std::int32_t>(at - book_->sheets.begin() + 1);
     }
-    if (is(member, "Cells")) {
-        auto cells = rangeObject(app_, book_, sheet_, wholeSheet());
-        if (args.size() == 0)
-            return std::shared_ptr<automation::DispatchObject>(cells);
-        return cells->invoke("Item", InvokeKind::PropertyGet, rawArgs);
-    }
+    if (is(member, "Cells"))
+        return cellsOf(app_, book_, sheet_, args);
     if (is(member, "Range"))
         return rangeFromArgs(app_, book_, sheet_, args);
     if (is(member, "Activate")) {
         args.expect(0, 0);
-        const auto at = std::find(book_->sheets.begin(), book_->sheets.end(), sheet_);
-        book_->activeSheet = static_cast<std::size_t>(at - book_->sheets.begin());
-        app_->activeWorkbook = book_;
+        activate(*app_, book_, sheet_);
         return {};
     }
     throwUnknownMember(member);
 }
 
-Variant WindowObject::invoke(std::string_view member, InvokeKind kind,
-                             std::span<const Variant> rawArgs) {
-    app_->checkRunning();
-    const CallArgs args(member, rawArgs);
+Variant WindowObject::call(std::string_view member, InvokeKind kind, const CallArgs& args) {
     SheetModel& sheet = *book_->sheets[book_->activeSheet];
     book_->readCells(sheet);
     if (is(member, "SplitRow")) {
@@ -436,14 +435,11 @@ Variant WindowObject::invoke(std::string_view member, InvokeKind kind,
 
 RangeObject::RangeObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book,
                          std::shared_ptr<SheetModel> sheet, CellArea area)
-    : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)), area_(area) {
+    : BookObject(std::move(app), std::move(book)), sheet_(std::move(sheet)), area_(area) {
     book_->readCells(*sheet_);
 }
 
-Variant RangeObject::invoke(std::string_view member, InvokeKind kind,
-                            std::span<const Variant> rawArgs) {
-    app_->checkRunning();
-    const CallArgs args(member, rawArgs);
+Variant RangeObject::call(std::string_view member, InvokeKind kind, const CallArgs& args) {
     if (is(member, "Value")) {
         if (kind == InvokeKind::PropertyPut) {
             args.expect(1, 1);
@@ -511,10 +507,7 @@ Variant RangeObject::invoke(std::string_view member, InvokeKind kind,
         args.expect(0, 0);
         sheet_->activeRow = area_.firstRow;
         sheet_->activeColumn = area_.firstColumn;
-        const auto at = std::find(book_->sheets.begin(), book_->sheets.end(), sheet_);
-        if (at != book_->sheets.end())
-            book_->activeSheet = static_cast<std::size_t>(at - book_->sheets.begin());
-        app_->activeWorkbook = book_;
+        activate(*app_, book_, sheet_);
         return {};
     }
     throwUnknownMember(member);

@@ -2,6 +2,7 @@
 
 #include "CellAddress.h"
 #include "Dispatch.h"
+#include "DispatchSupport.h"
 #include "FileSystemCalls.h"
 #include "SheetModel.h"
 #include "VariantText.h"
@@ -49,95 +50,109 @@ struct ApplicationModel {
     std::shared_ptr<SheetModel> activeSheet() const; // throws without an open workbook
 };
 
-class ApplicationObject : public automation::DispatchObject {
+// An object of this server. Every call fails once Quit has ended the server; the objects answer
+// their members in call(), with the arguments' trailing omitted ones dropped.
+class ServerObject : public automation::DispatchObject {
 public:
-    explicit ApplicationObject(std::shared_ptr<ApplicationModel> app) : app_(std::move(app)) {}
+    explicit ServerObject(std::shared_ptr<ApplicationModel> app) : app_(std::move(app)) {}
     automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
-                               std::span<const automation::Variant> args) override;
+                               std::span<const automation::Variant> args) final;
 
-private:
+protected:
+    virtual automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                                     const CallArgs& args) = 0;
+
     std::shared_ptr<ApplicationModel> app_;
 };
 
-class WorkbooksObject : public automation::DispatchObject {
+// An object that belongs to one open workbook.
+class BookObject : public ServerObject {
 public:
-    explicit WorkbooksObject(std::shared_ptr<ApplicationModel> app) : app_(std::move(app)) {}
-    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
-                               std::span<const automation::Variant> args) override;
+    BookObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book)
+        : ServerObject(std::move(app)), book_(std::move(book)) {}
 
-private:
-    std::shared_ptr<ApplicationModel> app_;
-};
-
-class WorkbookObject : public automation::DispatchObject {
-public:
-    WorkbookObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book)
-        : app_(std::move(app)), book_(std::move(book)) {}
-    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
-                               std::span<const automation::Variant> args) override;
-
-private:
-    std::shared_ptr<ApplicationModel> app_;
+protected:
     std::shared_ptr<WorkbookModel> book_;
 };
 
-class WorksheetsObject : public automation::DispatchObject {
+class ApplicationObject : public ServerObject {
 public:
-    WorksheetsObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book)
-        : app_(std::move(app)), book_(std::move(book)) {}
-    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
-                               std::span<const automation::Variant> args) override;
+    using ServerObject::ServerObject;
 
-private:
-    std::shared_ptr<ApplicationModel> app_;
-    std::shared_ptr<WorkbookModel> book_;
+protected:
+    automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                             const CallArgs& args) override;
 };
 
-class WorksheetObject : public automation::DispatchObject {
+class WorkbooksObject : public ServerObject {
+public:
+    using ServerObject::ServerObject;
+
+protected:
+    automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                             const CallArgs& args) override;
+};
+
+class WorkbookObject : public BookObject {
+public:
+    using BookObject::BookObject;
+
+protected:
+    automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                             const CallArgs& args) override;
+};
+
+class WorksheetsObject : public BookObject {
+public:
+    using BookObject::BookObject;
+
+protected:
+    automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                             const CallArgs& args) override;
+};
+
+class WorksheetObject : public BookObject {
 public:
     WorksheetObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book,
                     std::shared_ptr<SheetModel> sheet)
-        : app_(std::move(app)), book_(std::move(book)), sheet_(std::move(sheet)) {}
-    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
-                               std::span<const automation::Variant> args) override;
+        : BookObject(std::move(app), std::move(book)), sheet_(std::move(sheet)) {}
     const std::shared_ptr<SheetModel>& sheet() const { return sheet_; }
 
+protected:
+    automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                             const CallArgs& args) override;
+
 private:
-    std::shared_ptr<ApplicationModel> app_;
-    std::shared_ptr<WorkbookModel> book_;
     std::shared_ptr<SheetModel> sheet_;
 };
 
 // The window of a workbook, showing its active sheet: SplitRow and FreezePanes keep the rows above
 // the split in view.
-class WindowObject : public automation::DispatchObject {
+class WindowObject : public BookObject {
 public:
-    WindowObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book)
-        : app_(std::move(app)), book_(std::move(book)) {}
-    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
-                               std::span<const automation::Variant> args) override;
+    using BookObject::BookObject;
 
-private:
-    std::shared_ptr<ApplicationModel> app_;
-    std::shared_ptr<WorkbookModel> book_;
+protected:
+    automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                             const CallArgs& args) override;
 };
 
 // A rectangle of cells on one sheet: Cells (the whole sheet), a cell, or a Range.
-class RangeObject : public automation::DispatchObject {
+class RangeObject : public BookObject {
 public:
     // Reads the sheet's cells if they are not read yet.
     RangeObject(std::shared_ptr<ApplicationModel> app, std::shared_ptr<WorkbookModel> book,
                 std::shared_ptr<SheetModel> sheet, CellArea area);
-    automation::Variant invoke(std::string_view member, automation::InvokeKind kind,
-                               std::span<const automation::Variant> args) override;
     const CellArea& area() const { return area_; }
+
+protected:
+    automation::Variant call(std::string_view member, automation::InvokeKind kind,
+                             const CallArgs& args) override;
 
 private:
     automation::Variant value() const;
     void setValue(const automation::Variant& value);
 
-    std::shared_ptr<ApplicationModel> app_;
-    std::shared_ptr<WorkbookModel> book_;
     std::shared_ptr<SheetModel> sheet_;
     CellArea area_;
 };
