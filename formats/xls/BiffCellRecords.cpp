@@ -128,29 +128,34 @@ struct SheetBuilder {
         set(row, column, CellValue::makeText(std::move(text)));
     }
 
-    void takeMulRk(const BiffRecord& record) {
+    // The row, first column and number of entries of a MULRK or MULBLANK record: a run of
+    // cells in one row, entrySize bytes each, between the row and first column and the last
+    // column's two bytes.
+    struct CellRun {
+        std::uint16_t row;
+        std::uint16_t first;
+        std::size_t count;
+    };
+    CellRun cellRun(const BiffRecord& record, std::size_t entrySize) const {
         stream.need(record, 6);
-        const std::string_view d = record.data;
-        const std::uint16_t row = u16At(d, 0);
-        const std::uint16_t first = u16At(d, 2);
-        const std::size_t count = (d.size() - 6) / 6;
+        return {u16At(record.data, 0), u16At(record.data, 2), (record.data.size() - 6) / entrySize};
+    }
+
+    void takeMulRk(const BiffRecord& record) {
+        const auto [row, first, count] = cellRun(record, 6);
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t at = 4 + 6 * k;
             const std::size_t column = first + k;
             if (column > 0xFFFF)
                 break;
             set(row, static_cast<std::uint16_t>(column),
-                numberValue(row, static_cast<std::uint16_t>(column), u16At(d, at),
-                            rkValue(u32At(d, at + 2))));
+                numberValue(row, static_cast<std::uint16_t>(column), u16At(record.data, at),
+                            rkValue(u32At(record.data, at + 2))));
         }
     }
 
     void takeMulBlank(const BiffRecord& record) {
-        stream.need(record, 6);
-        const std::string_view d = record.data;
-        const std::uint16_t row = u16At(d, 0);
-        const std::uint16_t first = u16At(d, 2);
-        const std::size_t count = (d.size() - 6) / 2;
+        const auto [row, first, count] = cellRun(record, 2);
         if (count > 0 && first + count - 1 <= 0xFFFF)
             markUsed(row, static_cast<std::uint16_t>(first + count - 1));
         if (count > 0)
