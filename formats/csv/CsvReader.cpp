@@ -71,8 +71,7 @@ public:
         void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (at == MAP_FAILED) {
             if (errno == ENOMEM)
-                throw WorkbookError("Die Datei \"" + name +
-                                    "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+                throw WorkbookError(workbook::tooLargeForMemoryMessage(name));
             throw workbook::readFailure(name, errno);
         }
         data_ = static_cast<const char*>(at);
@@ -230,8 +229,7 @@ Workbook parse(std::string_view bytes, const std::string& displayName,
         CsvParser(text, detectSeparator(text), sheet, displayName).run();
         return book;
     } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + displayName +
-                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+        throw WorkbookError(workbook::tooLargeForMemoryMessage(displayName));
     }
 }
 
@@ -267,8 +265,7 @@ std::string readAll(int fd, const std::string& name) {
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
     } catch (const std::bad_alloc&) {
-        throw WorkbookError("Die Datei \"" + name +
-                            "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+        throw WorkbookError(workbook::tooLargeForMemoryMessage(name));
     }
     return bytes;
 }

@@ -1,5 +1,6 @@
 #include "CsvWriter.h"
 
+#include "MessageText.h"
 #include "SystemErrorReason.h"
 #include "WorkbookError.h"
 
@@ -228,9 +229,7 @@ void writeCsv(const workbook::CellTextSource& cells, const std::filesystem::path
         output.finish();
     } catch (const std::bad_alloc&) {
         // CsvOutput has removed what it wrote on the way out.
-        throw WorkbookError(
-            "Die Datei \"" + fileName +
-            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.");
+        throw WorkbookError(workbook::outOfMemoryOnSaveMessage(fileName));
     }
 }
 
