@@ -2,163 +2,32 @@
 
 #include "CallProgress.h"
 #include "Cancellation.h"
+#include "ServerPipe.h"
 #include "WireCodec.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <poll.h>
-#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
+
+// The program's side of a server process: starting it under its limits, the connection that
+// carries each call over the pipes and ends the process, and the proxies of its objects.
 
 namespace pairsheet::automation {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Deadline = std::optional<Clock::time_point>;
-
-enum class Io { Done, Closed, TimedOut };
-
-// Set by kStopCallSignal in a server process, cleared once a reply has been sent.
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop(int) {
-    stopRequested = 1;
-}
-
-// Whether serveOverPipes answers calls on this thread, and the signal mask it restores once a
-// call that held the stop signals has sent its reply.
-thread_local bool serving = false;
-thread_local std::optional<sigset_t> maskBeforeHold;
-
-// Thrown by a sink to stop encoding once the pipe has failed; the outcome is kept beside it.
-struct StreamAbandoned {};
-
-bool isQuit(std::uint32_t target, std::string_view member, InvokeKind kind) {
-    return target == wire::kRootHandle && isQuitCall(member, kind);
-}
-
-// Waits until fd is ready for events; false when the deadline passed first.
-bool waitFor(int fd, short events, const Deadline& deadline) {
-    for (;;) {
-        int timeoutMs = -1;
-        if (deadline) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            if (left <= 0)
-                return false;
-            timeoutMs = static_cast<int>(std::min<long long>(left, 60'000));
-        }
-        pollfd p{fd, events, 0};
-        const int ready = ::poll(&p, 1, timeoutMs);
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return true; // let the following read or write report the failure
-    }
-}
-
-// Writing into a pipe whose reader has gone raises SIGPIPE; the caller wants EPIPE instead,
-// without changing how the rest of the program treats the signal.
-class SigpipeBlock {
-public:
-    SigpipeBlock() {
-        sigset_t pipeSet;
-        sigemptyset(&pipeSet);
-        sigaddset(&pipeSet, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipeSet, &old_);
-    }
-    ~SigpipeBlock() {
-        if (raised_ && !wasPending_) {
-            sigset_t pipeSet;
-            sigemptyset(&pipeSet);
-            sigaddset(&pipeSet, SIGPIPE);
-            const timespec zero{0, 0};
-            while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    void noteBrokenPipe() { raised_ = true; }
-
-private:
-    sigset_t old_;
-    bool wasPending_ = false;
-    bool raised_ = false;
-};
-
-Io writeAll(int fd, std::string_view data, const Deadline& deadline) {
-    SigpipeBlock block;
-    while (!data.empty()) {
-        if (!waitFor(fd, POLLOUT, deadline))
-            return Io::TimedOut;
-        const ssize_t n = ::write(fd, data.data(), std::min<std::size_t>(data.size(), 1 << 20));
-        if (n > 0) {
-            data.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            if (errno == EPIPE)
-                block.noteBrokenPipe();
-            return Io::Closed;
-        }
-    }
-    return Io::Done;
-}
-
-Io readExact(int fd, char* out, std::size_t size, const Deadline& deadline) {
-    while (size > 0) {
-        if (!waitFor(fd, POLLIN, deadline))
-            return Io::TimedOut;
-        const ssize_t n = ::read(fd, out, size);
-        if (n > 0) {
-            out += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            return Io::Closed;
-        }
-    }
-    return Io::Done;
-}
-
-// Reads one frame's payload. The announced size is reserved at once, which takes address space
-// but no memory, so a large block is never copied to a bigger buffer; the buffer is filled (and
-// its memory taken) only as the bytes actually arrive, so a peer announcing a huge frame and
-// sending little costs little. Throws WireFormatError for a length above the limit.
-Io readFrame(int fd, std::string& payload, const Deadline& deadline) {
-    char header[wire::kFrameHeaderBytes];
-    if (const Io io = readExact(fd, header, sizeof header, deadline); io != Io::Done)
-        return io;
-    const std::size_t length = wire::frameLength(std::string_view(header, sizeof header));
-    payload.clear();
-    payload.reserve(length);
-    std::size_t filled = 0;
-    while (filled < length) {
-        const std::size_t target =
-            std::min(length, filled + std::max<std::size_t>(filled, std::size_t{1} << 20));
-        payload.resize(target);
-        if (const Io io = readExact(fd, payload.data() + filled, target - filled, deadline);
-            io != Io::Done)
-            return io;
-        filled = target;
-    }
-    return Io::Done;
-}
+using namespace pipe;
 
 class RemoteObject;
 
@@ -550,130 +419,6 @@ ServerFactory processServerFactory(std::filesystem::path serverExecutable, Proce
     return [executable = std::move(serverExecutable), limits] {
         return startServer(executable, limits);
     };
-}
-
-bool callStopRequested() {
-    return stopRequested != 0;
-}
-
-bool holdStopUntilReply() {
-    if (serving && !maskBeforeHold) {
-        sigset_t stopSignals;
-        sigemptyset(&stopSignals);
-        sigaddset(&stopSignals, kStopCallSignal);
-        sigaddset(&stopSignals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &stopSignals, &maskBeforeHold.emplace());
-    }
-    return callStopRequested();
-}
-
-int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
-    ::signal(SIGPIPE, SIG_IGN);
-    struct sigaction stop {};
-    stop.sa_handler = requestStop;
-    stop.sa_flags = SA_RESTART;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(kStopCallSignal, &stop, nullptr);
-    // Under the address-space limit an allocation may fail anywhere, also where no exception
-    // may pass; a distinct exit code lets the program name the cause.
-    std::set_new_handler([] { ::_exit(kServerOutOfMemoryExit); });
-
-    std::unordered_map<std::uint32_t, std::shared_ptr<DispatchObject>> objects{
-        {wire::kRootHandle, std::move(root)}};
-    std::uint32_t nextHandle = wire::kRootHandle + 1;
-    const wire::HandleOf handleOf = [&](const std::shared_ptr<DispatchObject>& object) {
-        while (nextHandle == wire::kRootHandle || nextHandle == wire::kNullHandle ||
-               objects.contains(nextHandle))
-            ++nextHandle;
-        objects.emplace(nextHandle, object);
-        return nextHandle++;
-    };
-    const wire::ObjectOf objectOf = [&](std::uint32_t handle) {
-        const auto found = objects.find(handle);
-        if (found == objects.end())
-            throw wire::WireFormatError("unknown object handle");
-        return found->second;
-    };
-
-    struct Serving {
-        Serving() { serving = true; }
-        ~Serving() { serving = false; }
-    } const servingHere;
-    std::string payload;
-    const wire::ByteSink toProgram = [outFd](std::string_view bytes) {
-        if (writeAll(outFd, bytes, std::nullopt) != Io::Done)
-            throw StreamAbandoned();
-    };
-    // Progress goes out at most every tenth of a second; a program that has gone shows itself
-    // when the reply is written.
-    Clock::time_point lastProgress;
-    const ProgressScope reporting([&](const CallProgress& progress) {
-        const Clock::time_point now = Clock::now();
-        if (now - lastProgress < std::chrono::milliseconds(100))
-            return;
-        lastProgress = now;
-        std::string frame;
-        wire::appendProgressFrame(frame, progress);
-        writeAll(outFd, frame, std::nullopt);
-    });
-    for (;;) {
-        Io io;
-        try {
-            io = readFrame(inFd, payload, std::nullopt);
-        } catch (const wire::WireFormatError&) {
-            return 1;
-        }
-        // Without a deadline the only other outcome is that the program has gone.
-        if (io != Io::Done)
-            return 0;
-
-        wire::Reply reply;
-        bool quit = false;
-        try {
-            wire::Request request = wire::decodeRequest(std::move(payload), objectOf);
-            payload.clear();
-            payload.shrink_to_fit();
-            for (std::uint32_t handle : request.releasedHandles)
-                if (handle != wire::kRootHandle)
-                    objects.erase(handle);
-            const auto target = objects.find(request.target);
-            if (target == objects.end())
-                throw AutomationError(kInvalidArgument, "Ungültiges Argument");
-            // Copy: the call may release the object from the table.
-            const std::shared_ptr<DispatchObject> object = target->second;
-            reply.value = object->invoke(request.member, request.kind, request.args);
-            quit = isQuit(request.target, request.member, request.kind);
-        } catch (const AutomationError& error) {
-            reply = {true, {}, error.code(), error.what()};
-        } catch (const wire::WireFormatError&) {
-            reply = {true, {}, kInvalidArgument, "Ungültige Anfrage an den Tabellenserver"};
-        } catch (const std::exception& error) {
-            reply = {true, {}, kException, error.what()};
-        }
-
-        // Nothing reaches the pipe before the whole reply is known to encode, so a value that
-        // cannot travel still becomes an error reply.
-        try {
-            try {
-                wire::streamReplyFrame(toProgram, wire::kStreamChunkBytes, reply, handleOf);
-            } catch (const AutomationError& error) {
-                wire::streamReplyFrame(toProgram, wire::kStreamChunkBytes,
-                                       {true, {}, error.code(), error.what()}, handleOf);
-            }
-        } catch (const StreamAbandoned&) {
-            return 1;
-        }
-        reply = {};
-        // A stop or SIGTERM held back during the call arrives now; a stop concerns only the
-        // call just answered.
-        if (maskBeforeHold) {
-            pthread_sigmask(SIG_SETMASK, &*maskBeforeHold, nullptr);
-            maskBeforeHold.reset();
-        }
-        stopRequested = 0;
-        if (quit)
-            return 0;
-    }
 }
 
 } // namespace pairsheet::automation
