@@ -2,13 +2,13 @@
 
 #include "CallProgress.h"
 #include "Dispatch.h"
+#include "ServerLifetime.h"
 #include "TextBlock.h"
 #include "VariantText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -131,16 +131,15 @@ AutomationError noSuchSheet(const AutoObject& worksheets, const std::string& boo
 // The load itself, from the worksheet `choose` picks out of the workbook's worksheets.
 template <typename Choose>
 bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) {
-    bool result = false;
     AutoObject app(automation::createObject("Excel.Application"));
     AutoObject sheet;
-    const auto quitServer = [&] {
+    ServerLifetime server([&] {
         app.call("Quit");
         app.release();
         sheet.release();
-        result = true;
-    };
-    try {
+    });
+    // The work's own objects go before the server quits, on every path.
+    {
         app.put("Visible", false);
         app.getObject("Workbooks").call("Open", {fileName});
         const std::string bookName = std::filesystem::path(fileName).filename().string();
@@ -172,17 +171,9 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) 
             } while (i <= lastRow);
         }
         values = Variant();
-    } catch (...) {
-        // The load's own error is the one the user must see; a server that cannot even quit
-        // any more adds nothing to it.
-        try {
-            quitServer();
-        } catch (const std::exception&) {
-        }
-        throw;
     }
-    quitServer();
-    return result;
+    server.quit();
+    return true;
 }
 
 } // namespace

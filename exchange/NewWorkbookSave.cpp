@@ -1,6 +1,7 @@
 #include "NewWorkbookSave.h"
 
 #include "Cancellation.h"
+#include "ServerLifetime.h"
 
 #include <cstdint>
 #include <exception>
@@ -18,12 +19,11 @@ constexpr std::int16_t kNewWorksheetWorkbook = -4167;
 
 bool saveNewWorkbook(const std::string& fileName,
                      const std::function<void(const AutoObject& app)>& fill) {
-    bool result = false;
     AutoObject app(automation::createObject("Excel.Application"));
     // Alerts stay on for the save itself and are switched off only to quit without questions.
     // Both calls are tried even when the first fails, so the server is told to quit on every
     // path.
-    const auto quitServer = [&] {
+    ServerLifetime server([&] {
         std::exception_ptr failure;
         try {
             app.put("DisplayAlerts", false);
@@ -39,46 +39,24 @@ bool saveNewWorkbook(const std::string& fileName,
         app.release();
         if (failure)
             std::rethrow_exception(failure);
-    };
-
-    std::exception_ptr saveFailure;
-    try {
-        app.put("Visible", false);
-        app.getObject("Workbooks").call("Add", {kNewWorksheetWorkbook});
-        fill(app);
-        // A failed save must reach the user: it is kept and raised once the server has quit,
-        // so the window shows the reason instead of a success message.
-        try {
-            app.getObject("Workbooks").item(std::int32_t{1}).call("SaveAs", {fileName});
-            result = true;
-        } catch (const std::exception&) {
-            saveFailure = std::current_exception();
-        }
-    } catch (...) {
-        try {
-            quitServer();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    if (saveFailure) {
-        try {
-            quitServer();
-        } catch (const std::exception&) {
-        }
-        std::rethrow_exception(saveFailure);
-    }
+    });
+    app.put("Visible", false);
+    app.getObject("Workbooks").call("Add", {kNewWorksheetWorkbook});
+    fill(app);
+    // A failed save must reach the user: its error leaves here, and the server quits on its way
+    // out, so the window shows the reason instead of a success message.
+    app.getObject("Workbooks").item(std::int32_t{1}).call("SaveAs", {fileName});
     // The server has saved the file, so a cancel that came meanwhile came too late to keep it
     // from being replaced: the save is done. The quit calls such a cancel refuses, and the
     // server it ends, are its doing and no failure of the save.
     try {
-        quitServer();
+        server.quit();
     } catch (const std::exception&) {
         if (const auto cancellation = automation::Cancellation::current();
             !cancellation || !cancellation->isCancelled())
             throw;
     }
-    return result;
+    return true;
 }
 
 } // namespace pairsheet
