@@ -41,11 +41,15 @@ public:
             munmap(block, mappedBytes(bytes));
     }
 
-    template <typename U> bool operator==(const LargeBlockAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator==(const LargeBlockAllocator<U>&) const noexcept {
+        return true;
+    }
 
 private:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static std::size_t mappedBytes(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+    static std::size_t mappedBytes(std::size_t bytes) {
+        return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    }
 };
 
 } // namespace pairsheet::automation

@@ -109,8 +109,8 @@ const TextCase kCases[] = {
     {"currencyMillions", Variant(Currency{12345678900000}), Locale::German, "1234567890"},
     {"currencyMostNegative", Variant(Currency{std::numeric_limits<std::int64_t>::min()}),
      Locale::English, "-922337203685477.5808"},
-    {"currencyLargest", Variant(Currency{std::numeric_limits<std::int64_t>::max()}),
-     Locale::German, "922337203685477,5807"},
+    {"currencyLargest", Variant(Currency{std::numeric_limits<std::int64_t>::max()}), Locale::German,
+     "922337203685477,5807"},
 
     {"trueGerman", Variant(true), Locale::German, "Wahr"},
     {"falseGerman", Variant(false), Locale::German, "Falsch"},
