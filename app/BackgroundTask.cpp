@@ -1,7 +1,7 @@
-#include "BackgroundTask.h"
+#include "app/BackgroundTask.h"
 
-#include "CallProgress.h"
-#include "Cancellation.h"
+#include "automation/CallProgress.h"
+#include "automation/Cancellation.h"
 
 #include <QCoreApplication>
 #include <QEvent>

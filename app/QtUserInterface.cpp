@@ -1,8 +1,8 @@
-#include "QtUserInterface.h"
+#include "app/QtUserInterface.h"
 
-#include "SaveFormat.h"
-#include "SystemColors.h"
-#include "UserMessages.h"
+#include "app/SystemColors.h"
+#include "messages/UserMessages.h"
+#include "workbook/SaveFormat.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackgroundTask.h"
+#include "app/BackgroundTask.h"
 
 #include <QList>
 #include <QScopeGuard>

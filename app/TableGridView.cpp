@@ -1,6 +1,6 @@
-#include "TableGridView.h"
+#include "app/TableGridView.h"
 
-#include "GridCellsModel.h"
+#include "gridmodel/GridCellsModel.h"
 
 #include <QAction>
 #include <QClipboard>

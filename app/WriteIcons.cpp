@@ -1,6 +1,6 @@
 // Writes the application icon at each of its sizes into a hicolor icon theme folder:
 //   pairsheet-write-icons FOLDER   gives FOLDER/16x16/apps/pairsheet.png and so on.
-#include "Pictures.h"
+#include "app/Pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "Dispatch.h"
-#include "LoadTable.h"
-#include "Pictures.h"
-#include "QtUserInterface.h"
-#include "TForm1.h"
-#include "UserMessages.h"
+#include "app/Pictures.h"
+#include "app/QtUserInterface.h"
+#include "app/TForm1.h"
+#include "automation/Dispatch.h"
+#include "exchange/LoadTable.h"
+#include "messages/UserMessages.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

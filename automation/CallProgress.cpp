@@ -1,4 +1,4 @@
-#include "CallProgress.h"
+#include "automation/CallProgress.h"
 
 #include <utility>
 

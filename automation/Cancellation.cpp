@@ -1,4 +1,4 @@
-#include "Cancellation.h"
+#include "automation/Cancellation.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 #include <cstdint>
 #include <map>

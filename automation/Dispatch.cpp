@@ -1,6 +1,6 @@
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
-#include "Cancellation.h"
+#include "automation/Cancellation.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "PieceBlock.h"
+#include "automation/PieceBlock.h"
 
 #include <stdexcept>
 

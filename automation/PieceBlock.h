@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PieceRows.h"
+#include "automation/PieceRows.h"
 
 #include <cstddef>
 #include <cstdint>

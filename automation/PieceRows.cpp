@@ -1,4 +1,4 @@
-#include "PieceRows.h"
+#include "automation/PieceRows.h"
 
 namespace pairsheet::automation {
 

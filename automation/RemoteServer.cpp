@@ -1,9 +1,9 @@
-#include "RemoteServer.h"
+#include "automation/RemoteServer.h"
 
-#include "CallProgress.h"
-#include "Cancellation.h"
-#include "ServerPipe.h"
-#include "WireCodec.h"
+#include "automation/CallProgress.h"
+#include "automation/Cancellation.h"
+#include "automation/ServerPipe.h"
+#include "automation/WireCodec.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "ServerPipe.h"
+#include "automation/ServerPipe.h"
 
-#include "Cancellation.h"
-#include "WireCodec.h"
+#include "automation/Cancellation.h"
+#include "automation/WireCodec.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "RemoteServer.h"
+#include "automation/RemoteServer.h"
 
-#include "CallProgress.h"
-#include "ServerPipe.h"
-#include "WireCodec.h"
+#include "automation/CallProgress.h"
+#include "automation/ServerPipe.h"
+#include "automation/WireCodec.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "SparseBlock.h"
+#include "automation/SparseBlock.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LargeBlockAllocator.h"
-#include "Variant.h"
+#include "automation/LargeBlockAllocator.h"
+#include "automation/Variant.h"
 
 #include <cstddef>
 #include <cstdint>

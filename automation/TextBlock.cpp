@@ -1,4 +1,4 @@
-#include "TextBlock.h"
+#include "automation/TextBlock.h"
 
 #include <algorithm>
 #include <stdexcept>

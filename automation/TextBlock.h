@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextCells.h"
+#include "automation/TextCells.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Variant.h"
+#include "automation/Variant.h"
 
-#include "Dispatch.h"
-#include "SparseBlock.h"
+#include "automation/Dispatch.h"
+#include "automation/SparseBlock.h"
 
 #include <cmath>
 #include <limits>

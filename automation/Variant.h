@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LargeBlockAllocator.h"
-#include "TextCells.h"
+#include "automation/LargeBlockAllocator.h"
+#include "automation/TextCells.h"
 
 #include <cstdint>
 #include <memory>

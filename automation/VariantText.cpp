@@ -1,6 +1,6 @@
-#include "VariantText.h"
+#include "automation/VariantText.h"
 
-#include "Dispatch.h"
+#include "automation/Dispatch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "WireCodec.h"
+#include "automation/WireCodec.h"
 
-#include "PieceBlock.h"
-#include "SparseBlock.h"
-#include "TextBlock.h"
+#include "automation/PieceBlock.h"
+#include "automation/SparseBlock.h"
+#include "automation/TextBlock.h"
 
 #include <algorithm>
 #include <cstring>

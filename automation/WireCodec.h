@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CallProgress.h"
-#include "Dispatch.h"
-#include "Variant.h"
+#include "automation/CallProgress.h"
+#include "automation/Dispatch.h"
+#include "automation/Variant.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "SaveFormat.h"
-#include "WorkbookError.h"
+#include "workbook/SaveFormat.h"
+#include "workbook/WorkbookError.h"
 
 #include <array>
 #include <filesystem>

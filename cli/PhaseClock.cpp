@@ -1,4 +1,4 @@
-#include "PhaseClock.h"
+#include "cli/PhaseClock.h"
 
 namespace pairsheet {
 

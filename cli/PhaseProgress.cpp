@@ -1,4 +1,4 @@
-#include "PhaseProgress.h"
+#include "cli/PhaseProgress.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PhaseClock.h"
+#include "cli/PhaseClock.h"
 
 #include <condition_variable>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "ResultSheets.h"
+#include "cli/ResultSheets.h"
 
-#include "ResultSections.h"
+#include "match/ResultSections.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "GridCells.h"
-#include "MatchRun.h"
-#include "SaveSheets.h"
+#include "cli/CommandLine.h"
+#include "exchange/SaveSheets.h"
+#include "grid/GridCells.h"
+#include "match/MatchRun.h"
 
 #include <ctime>
 #include <string>

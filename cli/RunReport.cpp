@@ -1,4 +1,4 @@
-#include "RunReport.h"
+#include "cli/RunReport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

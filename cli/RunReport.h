@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "MatchRun.h"
+#include "cli/CommandLine.h"
+#include "match/MatchRun.h"
 
 #include <string>
 

@@ -1,16 +1,16 @@
 // pairsheet-match: the window's load, match and save without a window, for scripts and jobs.
-#include "ColumnNumber.h"
-#include "CommandLine.h"
-#include "Dispatch.h"
-#include "HeaderRow.h"
-#include "LoadTable.h"
-#include "MatchRun.h"
-#include "PhaseProgress.h"
-#include "ResultSheets.h"
-#include "RunReport.h"
-#include "SaveSheets.h"
-#include "SaveWorkbook.h"
-#include "UserMessages.h"
+#include "automation/Dispatch.h"
+#include "cli/CommandLine.h"
+#include "cli/PhaseProgress.h"
+#include "cli/ResultSheets.h"
+#include "cli/RunReport.h"
+#include "exchange/LoadTable.h"
+#include "exchange/SaveSheets.h"
+#include "exchange/SaveWorkbook.h"
+#include "match/ColumnNumber.h"
+#include "match/HeaderRow.h"
+#include "match/MatchRun.h"
+#include "messages/UserMessages.h"
 
 #include <cstdio>
 #include <ctime>

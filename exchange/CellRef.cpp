@@ -1,6 +1,6 @@
-#include "SaveWorkbook.h"
+#include "exchange/SaveWorkbook.h"
 
-#include "MessageText.h"
+#include "workbook/MessageText.h"
 
 namespace pairsheet {
 

@@ -1,10 +1,10 @@
-#include "LoadSheet.h"
+#include "exchange/LoadSheet.h"
 
-#include "CallProgress.h"
-#include "Dispatch.h"
-#include "ServerLifetime.h"
-#include "TextBlock.h"
-#include "VariantText.h"
+#include "automation/CallProgress.h"
+#include "automation/Dispatch.h"
+#include "automation/TextBlock.h"
+#include "automation/VariantText.h"
+#include "exchange/ServerLifetime.h"
 
 #include <algorithm>
 #include <charconv>

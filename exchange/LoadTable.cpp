@@ -1,7 +1,7 @@
-#include "LoadTable.h"
+#include "exchange/LoadTable.h"
 
-#include "LoadSheet.h"
-#include "RemoteServer.h"
+#include "automation/RemoteServer.h"
+#include "exchange/LoadSheet.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
-#include "NewWorkbookSave.h"
+#include "exchange/NewWorkbookSave.h"
 
-#include "Cancellation.h"
-#include "ServerLifetime.h"
+#include "automation/Cancellation.h"
+#include "exchange/ServerLifetime.h"
 
 #include <cstdint>
 #include <exception>

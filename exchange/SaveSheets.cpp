@@ -1,8 +1,8 @@
-#include "SaveSheets.h"
+#include "exchange/SaveSheets.h"
 
-#include "NewWorkbookSave.h"
-#include "SaveFormat.h"
-#include "SaveWorkbook.h"
+#include "exchange/NewWorkbookSave.h"
+#include "exchange/SaveWorkbook.h"
+#include "workbook/SaveFormat.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "SaveWorkbook.h"
+#include "exchange/SaveWorkbook.h"
 
-#include "Dispatch.h"
-#include "NewWorkbookSave.h"
-#include "PieceRows.h"
-#include "SaveFormat.h"
+#include "automation/Dispatch.h"
+#include "automation/PieceRows.h"
+#include "exchange/NewWorkbookSave.h"
+#include "workbook/SaveFormat.h"
 
 #include <algorithm>
 #include <cstdint>

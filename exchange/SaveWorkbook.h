@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridCells.h"
+#include "grid/GridCells.h"
 
 #include <string>
 

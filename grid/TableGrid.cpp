@@ -1,4 +1,4 @@
-#include "TableGrid.h"
+#include "grid/TableGrid.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "GridCellsModel.h"
+#include "gridmodel/GridCellsModel.h"
 
 namespace pairsheet {
 

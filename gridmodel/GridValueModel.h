@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridCellsModel.h"
+#include "gridmodel/GridCellsModel.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "TableGridModel.h"
+#include "gridmodel/TableGridModel.h"
 
 #include <utility>
 

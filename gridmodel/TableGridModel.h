@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GridCellsModel.h"
-#include "TableGrid.h"
+#include "grid/TableGrid.h"
+#include "gridmodel/GridCellsModel.h"
 
 #include <memory>
 

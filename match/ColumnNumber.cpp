@@ -1,4 +1,4 @@
-#include "ColumnNumber.h"
+#include "match/ColumnNumber.h"
 
 #include <charconv>
 #include <string>

@@ -1,6 +1,6 @@
-#include "HeaderRow.h"
+#include "match/HeaderRow.h"
 
-#include "ColumnNumber.h"
+#include "match/ColumnNumber.h"
 
 #include <algorithm>
 

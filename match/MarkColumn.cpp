@@ -1,4 +1,4 @@
-#include "MarkColumn.h"
+#include "match/MarkColumn.h"
 
 namespace pairsheet {
 

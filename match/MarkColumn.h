@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableGrid.h"
+#include "grid/TableGrid.h"
 
 #include <string_view>
 

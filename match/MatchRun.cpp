@@ -1,9 +1,9 @@
-#include "MatchRun.h"
+#include "match/MatchRun.h"
 
-#include "ColumnNumber.h"
-#include "MarkColumn.h"
-#include "MatchText.h"
-#include "SubstringPairs.h"
+#include "match/ColumnNumber.h"
+#include "match/MarkColumn.h"
+#include "match/MatchText.h"
+#include "match/SubstringPairs.h"
 
 #include <unistd.h>
 

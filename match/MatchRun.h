@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MatchOptions.h"
-#include "ResultGrid.h"
-#include "TableGrid.h"
+#include "grid/TableGrid.h"
+#include "match/MatchOptions.h"
+#include "match/ResultGrid.h"
 
 #include <cstdint>
 #include <functional>

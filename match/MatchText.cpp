@@ -1,4 +1,4 @@
-#include "MatchText.h"
+#include "match/MatchText.h"
 
 #include <utf8proc.h>
 

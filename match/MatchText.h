@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatchOptions.h"
+#include "match/MatchOptions.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ResultGrid.h"
+#include "match/ResultGrid.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GridCells.h"
-#include "TableGrid.h"
+#include "grid/GridCells.h"
+#include "grid/TableGrid.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ResultSections.h"
+#include "match/ResultSections.h"
 
 namespace pairsheet {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatchRun.h"
+#include "match/MatchRun.h"
 
 namespace pairsheet {
 

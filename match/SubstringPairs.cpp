@@ -1,6 +1,6 @@
-#include "SubstringPairs.h"
+#include "match/SubstringPairs.h"
 
-#include "MatchText.h"
+#include "match/MatchText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "UserMessages.h"
+#include "messages/UserMessages.h"
 
 namespace pairsheet {
 

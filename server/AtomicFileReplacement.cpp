@@ -1,4 +1,4 @@
-#include "AtomicFileReplacement.h"
+#include "server/AtomicFileReplacement.h"
 
 #include <cerrno>
 #include <climits>

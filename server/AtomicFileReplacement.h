@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "server/FileSystemCalls.h"
 
 #include <filesystem>
 #include <functional>

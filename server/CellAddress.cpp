@@ -1,4 +1,4 @@
-#include "CellAddress.h"
+#include "server/CellAddress.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "DispatchSupport.h"
+#include "server/DispatchSupport.h"
 
 namespace pairsheet::server {
 

@@ -1,4 +1,4 @@
-#include "FileSystemCalls.h"
+#include "server/FileSystemCalls.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "ServerObjects.h"
+#include "server/ServerObjects.h"
 
-#include "DispatchSupport.h"
-#include "MessageText.h"
-#include "WorkbookFiles.h"
+#include "server/DispatchSupport.h"
+#include "server/WorkbookFiles.h"
+#include "workbook/MessageText.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CellAddress.h"
-#include "Dispatch.h"
-#include "DispatchSupport.h"
-#include "FileSystemCalls.h"
-#include "SheetModel.h"
-#include "VariantText.h"
-#include "WorkbookFile.h"
+#include "automation/Dispatch.h"
+#include "automation/VariantText.h"
+#include "server/CellAddress.h"
+#include "server/DispatchSupport.h"
+#include "server/FileSystemCalls.h"
+#include "server/SheetModel.h"
+#include "workbook/WorkbookFile.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "SheetModel.h"
+#include "server/SheetModel.h"
 
-#include "CellError.h"
-#include "DispatchSupport.h"
-#include "ExcelSheetName.h"
-#include "SparseBlock.h"
-#include "TextBlock.h"
+#include "automation/SparseBlock.h"
+#include "automation/TextBlock.h"
+#include "server/DispatchSupport.h"
+#include "workbook/CellError.h"
+#include "workbook/ExcelSheetName.h"
 
 #include <algorithm>
 #include <cmath>

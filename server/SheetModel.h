@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CellAddress.h"
-#include "CellTextSource.h"
-#include "PieceRows.h"
-#include "Sheet.h"
-#include "Variant.h"
-#include "VariantText.h"
+#include "automation/PieceRows.h"
+#include "automation/Variant.h"
+#include "automation/VariantText.h"
+#include "server/CellAddress.h"
+#include "workbook/CellTextSource.h"
+#include "workbook/Sheet.h"
 
 #include <cstdint>
 #include <memory>

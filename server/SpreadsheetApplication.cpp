@@ -1,6 +1,6 @@
-#include "SpreadsheetApplication.h"
+#include "server/SpreadsheetApplication.h"
 
-#include "ServerObjects.h"
+#include "server/ServerObjects.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dispatch.h"
-#include "FileSystemCalls.h"
+#include "automation/Dispatch.h"
+#include "server/FileSystemCalls.h"
 
 #include <cstdint>
 #include <memory>

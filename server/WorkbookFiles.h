@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CellTextSource.h"
-#include "FileSystemCalls.h"
-#include "Sheet.h"
-#include "SheetOutput.h"
-#include "WorkbookFile.h"
+#include "server/FileSystemCalls.h"
+#include "workbook/CellTextSource.h"
+#include "workbook/Sheet.h"
+#include "workbook/SheetOutput.h"
+#include "workbook/WorkbookFile.h"
 
 #include <cstddef>
 #include <memory>

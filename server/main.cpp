@@ -1,8 +1,8 @@
 // pairsheet-server: one instance of the embedded spreadsheet server, answering the calls of the
 // program that started it over the pipes the automation layer sets up.
-#include "AtomicFileReplacement.h"
-#include "RemoteServer.h"
-#include "SpreadsheetApplication.h"
+#include "automation/RemoteServer.h"
+#include "server/AtomicFileReplacement.h"
+#include "server/SpreadsheetApplication.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "CellError.h"
+#include "workbook/CellError.h"
 
 #include <array>
 #include <utility>

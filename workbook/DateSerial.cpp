@@ -1,4 +1,4 @@
-#include "DateSerial.h"
+#include "workbook/DateSerial.h"
 
 namespace pairsheet::workbook {
 

@@ -1,7 +1,7 @@
-#include "ExcelSheetName.h"
+#include "workbook/ExcelSheetName.h"
 
-#include "Utf8.h"
-#include "WorkbookError.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 namespace pairsheet::workbook {
 

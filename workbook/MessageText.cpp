@@ -1,4 +1,4 @@
-#include "MessageText.h"
+#include "workbook/MessageText.h"
 
 namespace pairsheet::workbook {
 

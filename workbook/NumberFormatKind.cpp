@@ -1,4 +1,4 @@
-#include "NumberFormatKind.h"
+#include "workbook/NumberFormatKind.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellValue.h"
-#include "DateSerial.h"
+#include "workbook/CellValue.h"
+#include "workbook/DateSerial.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "workbook/NumberText.h"
 
 #include <charconv>
 #include <cmath>

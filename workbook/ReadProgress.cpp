@@ -1,4 +1,4 @@
-#include "ReadProgress.h"
+#include "workbook/ReadProgress.h"
 
 #include <utility>
 

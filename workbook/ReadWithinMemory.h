@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageText.h"
-#include "WorkbookError.h"
+#include "workbook/MessageText.h"
+#include "workbook/WorkbookError.h"
 
 #include <new>
 #include <stdexcept>

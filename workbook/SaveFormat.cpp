@@ -1,8 +1,8 @@
-#include "SaveFormat.h"
+#include "workbook/SaveFormat.h"
 
-#include "MessageText.h"
-#include "Sheet.h"
-#include "WorkbookError.h"
+#include "workbook/MessageText.h"
+#include "workbook/Sheet.h"
+#include "workbook/WorkbookError.h"
 
 #include <limits>
 #include <vector>

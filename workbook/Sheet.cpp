@@ -1,6 +1,6 @@
-#include "Sheet.h"
+#include "workbook/Sheet.h"
 
-#include "WorkbookError.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <bit>

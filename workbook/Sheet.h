@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellValue.h"
+#include "workbook/CellValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "SheetDump.h"
+#include "workbook/SheetDump.h"
 
-#include "CellError.h"
+#include "workbook/CellError.h"
 
 #include <cstdio>
 

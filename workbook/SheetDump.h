@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sheet.h"
+#include "workbook/Sheet.h"
 
 #include <string>
 #include <string_view>

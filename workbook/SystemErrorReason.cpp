@@ -1,4 +1,4 @@
-#include "SystemErrorReason.h"
+#include "workbook/SystemErrorReason.h"
 
 #include <cerrno>
 #include <cstring>

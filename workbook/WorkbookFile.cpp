@@ -1,7 +1,7 @@
-#include "WorkbookFile.h"
+#include "workbook/WorkbookFile.h"
 
-#include "ReadWithinMemory.h"
-#include "WorkbookError.h"
+#include "workbook/ReadWithinMemory.h"
+#include "workbook/WorkbookError.h"
 
 #include <stdexcept>
 

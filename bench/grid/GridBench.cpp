@@ -1,6 +1,6 @@
 // The grid store at the size of a big result: 1,000,000 rows x 20 columns of typical cell texts
 // (short codes stored inside the cell, names and booking texts in the text arena).
-#include "TableGrid.h"
+#include "grid/TableGrid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,14 +5,14 @@
 // range cost, and so does one of 300 numbers and dates in the same used range.
 // Reports the time per load, the server's processor time per load, and the peak memory of the
 // program and of the server process.
-#include "CellTextSource.h"
-#include "Dispatch.h"
-#include "LoadTable.h"
-#include "SpreadsheetApplication.h"
-#include "XlsWriter.h"
-#include "XlsxWriter.h"
+#include "automation/Dispatch.h"
+#include "exchange/LoadTable.h"
+#include "formats/xls/XlsWriter.h"
+#include "formats/xlsx/XlsxWriter.h"
+#include "server/SpreadsheetApplication.h"
+#include "workbook/CellTextSource.h"
 
-#include "PeakMemory.h"
+#include "bench/support/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>

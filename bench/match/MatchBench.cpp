@@ -14,8 +14,8 @@
 // wholeRunWithOptions: the whole run under match options, to compare with the plain run: 1
 // --ignore-case, 2 --ignore-case --ignore-space --umlauts, 3 those and --whole-words, 4 those
 // and --mode equals.
-#include "MatchRun.h"
-#include "SubstringPairs.h"
+#include "match/MatchRun.h"
+#include "match/SubstringPairs.h"
 
 #include <benchmark/benchmark.h>
 

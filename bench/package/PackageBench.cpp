@@ -4,12 +4,12 @@
 // And the .xlsx and .ods readers alone, in this process, on a generated sheet of 10,000 and
 // 200,000 rows x 10 texts: the XML walk without the server and the pipe (the smaller one for
 // counting instructions under callgrind).
-#include "GeneratedResult.h"
-#include "OdsReader.h"
-#include "OdsWriter.h"
-#include "XlsxReader.h"
-#include "XlsxWriter.h"
-#include "XmlStreamParser.h"
+#include "bench/support/GeneratedResult.h"
+#include "formats/ods/OdsReader.h"
+#include "formats/ods/OdsWriter.h"
+#include "formats/package/XmlStreamParser.h"
+#include "formats/xlsx/XlsxReader.h"
+#include "formats/xlsx/XlsxWriter.h"
 
 #include <benchmark/benchmark.h>
 

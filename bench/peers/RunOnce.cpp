@@ -5,11 +5,11 @@
 //   run_once save-csv ROWS FILE "Speichern" of ROWS x 12 texts as .csv (the texts of
 //                               bench/save/csv_peer_python.py); the grid is filled before the
 //                               clock starts, as a match leaves it
-#include "Dispatch.h"
-#include "LoadTable.h"
-#include "SaveWorkbook.h"
+#include "automation/Dispatch.h"
+#include "exchange/LoadTable.h"
+#include "exchange/SaveWorkbook.h"
 
-#include "PeakMemory.h"
+#include "bench/support/PeakMemory.h"
 
 #include <sys/resource.h>
 

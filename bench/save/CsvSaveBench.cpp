@@ -1,9 +1,9 @@
 // Saving a result of 1,000,000 rows and 12 columns of texts as a CSV file. The texts are made on
 // the fly, so the peak memory shown is the writer's own. csv_peer_python.py is the same save with
 // Python's csv module, for comparison.
-#include "CsvWriter.h"
-#include "GeneratedResult.h"
-#include "PeakMemory.h"
+#include "bench/support/GeneratedResult.h"
+#include "bench/support/PeakMemory.h"
+#include "formats/csv/CsvWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Saving a result of 1,000,000 rows and 12 columns of texts as an .ods file. The texts are made on
 // the fly, so the peak memory shown is the writer's own. ods_peer_ssconvert.sh is gnumeric's
 // ssconvert turning the same texts from CSV into .ods, for comparison.
-#include "GeneratedResult.h"
-#include "OdsWriter.h"
-#include "PeakMemory.h"
+#include "bench/support/GeneratedResult.h"
+#include "bench/support/PeakMemory.h"
+#include "formats/ods/OdsWriter.h"
 
 #include <benchmark/benchmark.h>
 

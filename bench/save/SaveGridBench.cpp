@@ -3,11 +3,11 @@
 // own benchmarks the value block, its trip over the pipe and the atomic replacement.
 // Reports the time per save, the server's processor time and the peak memory of both processes,
 // beside the grid's own memory and the bytes of its texts.
-#include "Dispatch.h"
-#include "LoadTable.h"
-#include "SaveWorkbook.h"
+#include "automation/Dispatch.h"
+#include "exchange/LoadTable.h"
+#include "exchange/SaveWorkbook.h"
 
-#include "PeakMemory.h"
+#include "bench/support/PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 

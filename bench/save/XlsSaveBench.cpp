@@ -1,10 +1,10 @@
 // Saving a result of 65,000 rows and 12 columns of texts as an .xls file, the largest result the
 // format holds in round numbers. Reports the time per save and the process's peak memory, before
 // and after saving.
-#include "CellTextSource.h"
-#include "GeneratedResult.h"
-#include "PeakMemory.h"
-#include "XlsWriter.h"
+#include "bench/support/GeneratedResult.h"
+#include "bench/support/PeakMemory.h"
+#include "formats/xls/XlsWriter.h"
+#include "workbook/CellTextSource.h"
 
 #include <benchmark/benchmark.h>
 

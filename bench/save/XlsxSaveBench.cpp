@@ -1,9 +1,9 @@
 // Saving a result of 1,000,000 rows and 12 columns of texts as an .xlsx file. The texts are made
 // on the fly as each cell is asked for, so the process's peak memory is the writer's own.
 // Reports the time per save, the file size and the peak memory.
-#include "GeneratedResult.h"
-#include "PeakMemory.h"
-#include "XlsxWriter.h"
+#include "bench/support/GeneratedResult.h"
+#include "bench/support/PeakMemory.h"
+#include "formats/xlsx/XlsxWriter.h"
 
 #include <benchmark/benchmark.h>
 

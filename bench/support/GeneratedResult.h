@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellTextSource.h"
+#include "workbook/CellTextSource.h"
 
 #include <cstdint>
 #include <string>

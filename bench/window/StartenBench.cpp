@@ -7,11 +7,11 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; pairsheet-server is taken from the
 // program's own folder.
-#include "Dispatch.h"
-#include "LoadTable.h"
-#include "PeakMemory.h"
-#include "TForm1.h"
-#include "UserInterface.h"
+#include "app/TForm1.h"
+#include "app/UserInterface.h"
+#include "automation/Dispatch.h"
+#include "bench/support/PeakMemory.h"
+#include "exchange/LoadTable.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "CsvReader.h"
+#include "formats/csv/CsvReader.h"
 
-#include "CsvText.h"
-#include "MessageText.h"
-#include "ReadProgress.h"
-#include "SystemErrorReason.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
+#include "formats/csv/CsvText.h"
+#include "workbook/MessageText.h"
+#include "workbook/ReadProgress.h"
+#include "workbook/SystemErrorReason.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <array>
 #include <cerrno>

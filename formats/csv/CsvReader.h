@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Sheet.h"
-#include "WorkbookError.h"
-#include "WorkbookFile.h"
+#include "workbook/Sheet.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/WorkbookFile.h"
 
 #include <filesystem>
 #include <memory>

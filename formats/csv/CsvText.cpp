@@ -1,6 +1,6 @@
-#include "CsvText.h"
+#include "formats/csv/CsvText.h"
 
-#include "Utf8.h"
+#include "workbook/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "CsvWriter.h"
+#include "formats/csv/CsvWriter.h"
 
-#include "MessageText.h"
-#include "SystemErrorReason.h"
-#include "WorkbookError.h"
+#include "workbook/MessageText.h"
+#include "workbook/SystemErrorReason.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "OdsCellStyles.h"
+#include "formats/ods/OdsCellStyles.h"
 
 namespace pairsheet::format_ods {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XmlStreamParser.h"
+#include "formats/package/XmlStreamParser.h"
 
 #include <string>
 #include <unordered_map>

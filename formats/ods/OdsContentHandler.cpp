@@ -1,12 +1,12 @@
-#include "OdsContentHandler.h"
+#include "formats/ods/OdsContentHandler.h"
 
-#include "CellError.h"
-#include "DateSerial.h"
-#include "MessageText.h"
-#include "NumberFormatKind.h"
-#include "NumberText.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
+#include "workbook/CellError.h"
+#include "workbook/DateSerial.h"
+#include "workbook/MessageText.h"
+#include "workbook/NumberFormatKind.h"
+#include "workbook/NumberText.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OdsCellStyles.h"
-#include "Sheet.h"
-#include "XmlStreamParser.h"
+#include "formats/ods/OdsCellStyles.h"
+#include "formats/package/XmlStreamParser.h"
+#include "workbook/Sheet.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
-#include "OdsReader.h"
+#include "formats/ods/OdsReader.h"
 
-#include "MessageText.h"
-#include "OdsContentHandler.h"
-#include "ReadWithinMemory.h"
-#include "WorkbookError.h"
-#include "XmlStreamParser.h"
-#include "ZipPackage.h"
+#include "formats/ods/OdsContentHandler.h"
+#include "formats/package/XmlStreamParser.h"
+#include "formats/package/ZipPackage.h"
+#include "workbook/MessageText.h"
+#include "workbook/ReadWithinMemory.h"
+#include "workbook/WorkbookError.h"
 
 #include <memory>
 #include <optional>

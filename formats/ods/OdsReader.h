@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Sheet.h"
-#include "WorkbookFile.h"
-#include "ZipPackage.h"
+#include "formats/package/ZipPackage.h"
+#include "workbook/Sheet.h"
+#include "workbook/WorkbookFile.h"
 
 #include <filesystem>
 #include <memory>

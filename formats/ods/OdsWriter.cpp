@@ -1,12 +1,12 @@
-#include "OdsWriter.h"
+#include "formats/ods/OdsWriter.h"
 
-#include "GsfFileOutput.h"
-#include "GsfSupport.h"
-#include "MessageText.h"
-#include "SaveFormat.h"
-#include "Sheet.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
+#include "formats/package/GsfFileOutput.h"
+#include "formats/package/GsfSupport.h"
+#include "workbook/MessageText.h"
+#include "workbook/SaveFormat.h"
+#include "workbook/Sheet.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <gsf/gsf-outfile-zip.h>
 #include <gsf/gsf-outfile.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellTextSource.h"
-#include "SheetOutput.h"
+#include "workbook/CellTextSource.h"
+#include "workbook/SheetOutput.h"
 
 #include <filesystem>
 #include <span>

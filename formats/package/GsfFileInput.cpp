@@ -1,6 +1,6 @@
-#include "GsfFileInput.h"
+#include "formats/package/GsfFileInput.h"
 
-#include "SystemErrorReason.h"
+#include "workbook/SystemErrorReason.h"
 
 #include <cerrno>
 #include <cstdio>

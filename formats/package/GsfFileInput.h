@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GsfSupport.h"
+#include "formats/package/GsfSupport.h"
 
 #include <filesystem>
 #include <string>

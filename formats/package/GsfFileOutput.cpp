@@ -1,6 +1,6 @@
-#include "GsfFileOutput.h"
+#include "formats/package/GsfFileOutput.h"
 
-#include "SystemErrorReason.h"
+#include "workbook/SystemErrorReason.h"
 
 #include <gsf/gsf.h>
 #include <sys/stat.h>

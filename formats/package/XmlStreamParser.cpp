@@ -1,6 +1,6 @@
-#include "XmlStreamParser.h"
+#include "formats/package/XmlStreamParser.h"
 
-#include "WorkbookError.h"
+#include "workbook/WorkbookError.h"
 
 #include <expat.h>
 

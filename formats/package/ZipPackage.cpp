@@ -1,9 +1,9 @@
-#include "ZipPackage.h"
+#include "formats/package/ZipPackage.h"
 
-#include "MessageText.h"
-#include "ReadProgress.h"
-#include "SystemErrorReason.h"
-#include "WorkbookError.h"
+#include "workbook/MessageText.h"
+#include "workbook/ReadProgress.h"
+#include "workbook/SystemErrorReason.h"
+#include "workbook/WorkbookError.h"
 
 #include <zip.h>
 

@@ -1,9 +1,9 @@
-#include "BiffCellRecords.h"
+#include "formats/xls/BiffCellRecords.h"
 
-#include "BiffRecords.h"
-#include "CellError.h"
-#include "MessageText.h"
-#include "Utf8.h"
+#include "formats/xls/BiffRecords.h"
+#include "workbook/CellError.h"
+#include "workbook/MessageText.h"
+#include "workbook/Utf8.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BiffGlobals.h"
-#include "BiffRecordStream.h"
-#include "Sheet.h"
+#include "formats/xls/BiffGlobals.h"
+#include "formats/xls/BiffRecordStream.h"
+#include "workbook/Sheet.h"
 
 namespace pairsheet::format_xls {
 

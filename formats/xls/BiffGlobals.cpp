@@ -1,9 +1,9 @@
-#include "BiffGlobals.h"
+#include "formats/xls/BiffGlobals.h"
 
-#include "BiffRecords.h"
-#include "MessageText.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
+#include "formats/xls/BiffRecords.h"
+#include "workbook/MessageText.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BiffRecordStream.h"
-#include "BiffSegments.h"
-#include "CodepageDecoder.h"
-#include "DateSerial.h"
-#include "NumberFormatTable.h"
+#include "formats/xls/BiffRecordStream.h"
+#include "formats/xls/BiffSegments.h"
+#include "formats/xls/CodepageDecoder.h"
+#include "formats/xls/NumberFormatTable.h"
+#include "workbook/DateSerial.h"
 
 #include <cstddef>
 #include <cstdint>

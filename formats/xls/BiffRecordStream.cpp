@@ -1,9 +1,9 @@
-#include "BiffRecordStream.h"
+#include "formats/xls/BiffRecordStream.h"
 
-#include "BiffRecords.h"
-#include "MessageText.h"
-#include "ReadProgress.h"
-#include "WorkbookError.h"
+#include "formats/xls/BiffRecords.h"
+#include "workbook/MessageText.h"
+#include "workbook/ReadProgress.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "BiffSegments.h"
+#include "formats/xls/BiffSegments.h"
 
-#include "Utf8.h"
+#include "workbook/Utf8.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "BiffWriter.h"
+#include "formats/xls/BiffWriter.h"
 
 namespace pairsheet::format_xls {
 

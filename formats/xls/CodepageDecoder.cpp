@@ -1,6 +1,6 @@
-#include "CodepageDecoder.h"
+#include "formats/xls/CodepageDecoder.h"
 
-#include "Utf8.h"
+#include "workbook/Utf8.h"
 
 #include <iconv.h>
 

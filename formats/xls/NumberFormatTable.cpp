@@ -1,4 +1,4 @@
-#include "NumberFormatTable.h"
+#include "formats/xls/NumberFormatTable.h"
 
 namespace pairsheet::format_xls {
 

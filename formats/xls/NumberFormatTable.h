@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NumberFormatKind.h"
+#include "workbook/NumberFormatKind.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Ole2DirectoryCheck.h"
+#include "formats/xls/Ole2DirectoryCheck.h"
 
-#include "WorkbookError.h"
+#include "workbook/WorkbookError.h"
 
 #include <gsf/gsf.h>
 

@@ -1,9 +1,9 @@
-#include "Ole2WorkbookStream.h"
+#include "formats/xls/Ole2WorkbookStream.h"
 
-#include "GsfSupport.h"
-#include "MessageText.h"
-#include "Ole2DirectoryCheck.h"
-#include "WorkbookError.h"
+#include "formats/package/GsfSupport.h"
+#include "formats/xls/Ole2DirectoryCheck.h"
+#include "workbook/MessageText.h"
+#include "workbook/WorkbookError.h"
 
 #include <gsf/gsf.h>
 

@@ -1,6 +1,6 @@
-#include "SstWriter.h"
+#include "formats/xls/SstWriter.h"
 
-#include "BiffRecords.h"
+#include "formats/xls/BiffRecords.h"
 
 #include <algorithm>
 

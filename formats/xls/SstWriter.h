@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BiffWriter.h"
+#include "formats/xls/BiffWriter.h"
 
 #include <cstdint>
 #include <functional>

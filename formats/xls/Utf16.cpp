@@ -1,6 +1,6 @@
-#include "Utf16.h"
+#include "formats/xls/Utf16.h"
 
-#include "Utf8.h"
+#include "workbook/Utf8.h"
 
 namespace pairsheet::format_xls {
 

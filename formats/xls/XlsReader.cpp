@@ -1,14 +1,14 @@
-#include "XlsReader.h"
+#include "formats/xls/XlsReader.h"
 
-#include "BiffCellRecords.h"
-#include "BiffGlobals.h"
-#include "BiffRecordStream.h"
-#include "GsfFileInput.h"
-#include "GsfSupport.h"
-#include "Ole2WorkbookStream.h"
-#include "ReadWithinMemory.h"
-#include "WorkbookError.h"
-#include "WorkbookFile.h"
+#include "formats/package/GsfFileInput.h"
+#include "formats/package/GsfSupport.h"
+#include "formats/xls/BiffCellRecords.h"
+#include "formats/xls/BiffGlobals.h"
+#include "formats/xls/BiffRecordStream.h"
+#include "formats/xls/Ole2WorkbookStream.h"
+#include "workbook/ReadWithinMemory.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/WorkbookFile.h"
 
 #include <gsf/gsf.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sheet.h"
-#include "WorkbookFile.h"
+#include "workbook/Sheet.h"
+#include "workbook/WorkbookFile.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,15 +1,15 @@
-#include "XlsWriter.h"
+#include "formats/xls/XlsWriter.h"
 
-#include "BiffRecords.h"
-#include "BiffWriter.h"
-#include "ExcelSheetName.h"
-#include "GsfFileOutput.h"
-#include "GsfSupport.h"
-#include "MessageText.h"
-#include "SaveFormat.h"
-#include "SstWriter.h"
-#include "Utf16.h"
-#include "WorkbookError.h"
+#include "formats/package/GsfFileOutput.h"
+#include "formats/package/GsfSupport.h"
+#include "formats/xls/BiffRecords.h"
+#include "formats/xls/BiffWriter.h"
+#include "formats/xls/SstWriter.h"
+#include "formats/xls/Utf16.h"
+#include "workbook/ExcelSheetName.h"
+#include "workbook/MessageText.h"
+#include "workbook/SaveFormat.h"
+#include "workbook/WorkbookError.h"
 
 #include <gsf/gsf.h>
 

@@ -1,11 +1,11 @@
-#include "XlsxPartHandlers.h"
+#include "formats/xlsx/XlsxPartHandlers.h"
 
-#include "Sheet.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
-#include "XlsxRelationships.h"
-#include "XlsxText.h"
-#include "XlsxValues.h"
+#include "formats/xlsx/XlsxRelationships.h"
+#include "formats/xlsx/XlsxText.h"
+#include "formats/xlsx/XlsxValues.h"
+#include "workbook/Sheet.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 namespace pairsheet::format_xlsx {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DateSerial.h"
-#include "NumberFormatKind.h"
-#include "XmlStreamParser.h"
-#include "ZipPackage.h"
+#include "formats/package/XmlStreamParser.h"
+#include "formats/package/ZipPackage.h"
+#include "workbook/DateSerial.h"
+#include "workbook/NumberFormatKind.h"
 
 #include <cstddef>
 #include <cstdint>

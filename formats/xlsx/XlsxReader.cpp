@@ -1,11 +1,11 @@
-#include "XlsxReader.h"
+#include "formats/xlsx/XlsxReader.h"
 
-#include "ReadWithinMemory.h"
-#include "WorkbookError.h"
-#include "WorkbookFile.h"
-#include "XlsxPartHandlers.h"
-#include "XlsxRelationships.h"
-#include "XlsxWorksheetHandler.h"
+#include "formats/xlsx/XlsxPartHandlers.h"
+#include "formats/xlsx/XlsxRelationships.h"
+#include "formats/xlsx/XlsxWorksheetHandler.h"
+#include "workbook/ReadWithinMemory.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/WorkbookFile.h"
 
 #include <memory>
 #include <vector>

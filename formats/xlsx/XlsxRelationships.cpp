@@ -1,6 +1,6 @@
-#include "XlsxRelationships.h"
+#include "formats/xlsx/XlsxRelationships.h"
 
-#include "XmlStreamParser.h"
+#include "formats/package/XmlStreamParser.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZipPackage.h"
+#include "formats/package/ZipPackage.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "XlsxText.h"
+#include "formats/xlsx/XlsxText.h"
 
-#include "Utf8.h"
+#include "workbook/Utf8.h"
 
 #include <charconv>
 #include <cstdint>

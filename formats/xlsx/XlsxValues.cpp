@@ -1,7 +1,7 @@
-#include "XlsxValues.h"
+#include "formats/xlsx/XlsxValues.h"
 
-#include "CellError.h"
-#include "NumberText.h"
+#include "workbook/CellError.h"
+#include "workbook/NumberText.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CellValue.h"
-#include "DateSerial.h"
-#include "NumberFormatKind.h"
+#include "workbook/CellValue.h"
+#include "workbook/DateSerial.h"
+#include "workbook/NumberFormatKind.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "XlsxWorksheetHandler.h"
+#include "formats/xlsx/XlsxWorksheetHandler.h"
 
-#include "MessageText.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
-#include "XlsxText.h"
-#include "XlsxValues.h"
+#include "formats/xlsx/XlsxText.h"
+#include "formats/xlsx/XlsxValues.h"
+#include "workbook/MessageText.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <algorithm>
 #include <iterator>

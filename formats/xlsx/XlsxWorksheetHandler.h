@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sheet.h"
-#include "XlsxPartHandlers.h"
+#include "formats/xlsx/XlsxPartHandlers.h"
+#include "workbook/Sheet.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,13 +1,13 @@
-#include "XlsxWriter.h"
+#include "formats/xlsx/XlsxWriter.h"
 
-#include "ExcelSheetName.h"
-#include "MessageText.h"
-#include "SaveFormat.h"
-#include "SystemErrorReason.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
-#include "XlsxText.h"
-#include "ZipPackage.h"
+#include "formats/package/ZipPackage.h"
+#include "formats/xlsx/XlsxText.h"
+#include "workbook/ExcelSheetName.h"
+#include "workbook/MessageText.h"
+#include "workbook/SaveFormat.h"
+#include "workbook/SystemErrorReason.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <xlsxwriter.h>
 

@@ -5,9 +5,9 @@
 // the same when spelled element by element, and read the same backwards as forwards, element by
 // element and row by row (a block of pieces spelled piece by piece); a sparse block the same when
 // its elements are all held as variants, and read backwards alike.
-#include "PieceBlock.h"
-#include "SparseBlock.h"
-#include "WireCodec.h"
+#include "automation/PieceBlock.h"
+#include "automation/SparseBlock.h"
+#include "automation/WireCodec.h"
 
 #include <algorithm>
 #include <cstddef>

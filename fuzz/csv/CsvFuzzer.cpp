@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the CSV reader: it must either deliver one sheet or throw
 // WorkbookError, and a sheet's dump must hold exactly its used range.
-#include "CsvReader.h"
-#include "SheetDump.h"
-#include "WorkbookError.h"
+#include "formats/csv/CsvReader.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // each side, where the byte O after the bar picks the match options (bit 0 case, 1 space,
 // 2 umlauts, 3 whole words, bits 4-5 the mode). Under options both sides compare the normalised
 // texts, as the differential test does.
-#include "ColumnNumber.h"
-#include "MatchText.h"
-#include "NaiveMatch.h"
-#include "SubstringPairs.h"
+#include "match/ColumnNumber.h"
+#include "match/MatchText.h"
+#include "match/SubstringPairs.h"
+#include "tests/support/NaiveMatch.h"
 #include <cctype>
 #include <charconv>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the .ods reader. Input starting like a zip archive is read as a whole
 // package; anything else is parsed as content.xml. Either must deliver sheets within the limits or
 // throw WorkbookError.
-#include "OdsContentHandler.h"
-#include "OdsReader.h"
-#include "WorkbookError.h"
-#include "XmlStreamParser.h"
+#include "formats/ods/OdsContentHandler.h"
+#include "formats/ods/OdsReader.h"
+#include "formats/package/XmlStreamParser.h"
+#include "workbook/WorkbookError.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // WorkbookError, and never crash, hang or read out of bounds. An input whose first byte is odd is
 // a bare workbook stream: the fuzzer puts the rest into an OLE2 container first, so that mutations
 // reach the record parser without having to keep a container intact.
-#include "WorkbookError.h"
-#include "XlsReader.h"
+#include "formats/xls/XlsReader.h"
+#include "workbook/WorkbookError.h"
 
 #include <gsf/gsf.h>
 

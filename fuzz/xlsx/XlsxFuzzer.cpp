@@ -3,8 +3,8 @@
 // holds the XML parts themselves, separated by NUL bytes (workbook, its relationships, sheet,
 // shared strings, styles): the fuzzer zips them first, so that mutations reach the XML handlers
 // instead of breaking the archive's checksums.
-#include "WorkbookError.h"
-#include "XlsxReader.h"
+#include "formats/xlsx/XlsxReader.h"
+#include "workbook/WorkbookError.h"
 
 #include <gsf/gsf-outfile-zip.h>
 #include <gsf/gsf.h>

@@ -1,8 +1,8 @@
-#include "QtUserInterface.h"
-#include "SystemColors.h"
-#include "TForm1.h"
-#include "TableGridModel.h"
-#include "TableGridView.h"
+#include "app/QtUserInterface.h"
+#include "app/SystemColors.h"
+#include "app/TForm1.h"
+#include "app/TableGridView.h"
+#include "gridmodel/TableGridModel.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,17 +1,17 @@
 // The whole road through the window by keyboard, with the real pairsheet-server process behind
 // Laden and Speichern, and the saved workbook read back by an independent reader.
-#include "BackgroundTask.h"
-#include "Dispatch.h"
-#include "FakeUserInterface.h"
-#include "GridDump.h"
-#include "LoadTable.h"
-#include "PaintCounter.h"
-#include "RemoteServer.h"
-#include "SavedWorkbook.h"
-#include "TForm1.h"
-#include "TableGridModel.h"
-#include "TableGridView.h"
-#include "TallResultTables.h"
+#include "app/BackgroundTask.h"
+#include "app/TForm1.h"
+#include "app/TableGridView.h"
+#include "automation/Dispatch.h"
+#include "automation/RemoteServer.h"
+#include "exchange/LoadTable.h"
+#include "gridmodel/TableGridModel.h"
+#include "tests/support/FakeUserInterface.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/PaintCounter.h"
+#include "tests/support/SavedWorkbook.h"
+#include "tests/support/TallResultTables.h"
 
 #include <QApplication>
 #include <QFileSystemWatcher>

@@ -1,8 +1,8 @@
 // A server process for the tests of the process boundary: its members echo values, fail on
 // request, or end the process in each of the ways a real server can.
-#include "CallProgress.h"
-#include "Dispatch.h"
-#include "RemoteServer.h"
+#include "automation/CallProgress.h"
+#include "automation/Dispatch.h"
+#include "automation/RemoteServer.h"
 
 #include <atomic>
 #include <chrono>

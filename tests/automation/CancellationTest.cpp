@@ -1,7 +1,7 @@
 // Cancelling automation work from another thread: calls are refused between steps, Quit still
 // reaches the server, and a server busy with a call is ended on request.
-#include "Cancellation.h"
-#include "RemoteServer.h"
+#include "automation/Cancellation.h"
+#include "automation/RemoteServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Dispatch.h"
-#include "ThrownMessage.h"
+#include "automation/Dispatch.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "RemoteServer.h"
-#include "CallProgress.h"
-#include "Dispatch.h"
+#include "automation/RemoteServer.h"
+#include "automation/CallProgress.h"
+#include "automation/Dispatch.h"
 
-#include "GeneratedTexts.h"
+#include "tests/support/GeneratedTexts.h"
 
 #include <gtest/gtest.h>
 

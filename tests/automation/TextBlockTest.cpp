@@ -1,8 +1,8 @@
 // The compact form of a block of texts: its entries byte for byte, reading elements in any
 // order, and refusing entries that are malformed or not in their one spelling.
-#include "TextBlock.h"
+#include "automation/TextBlock.h"
 
-#include "GeneratedTexts.h"
+#include "tests/support/GeneratedTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Variant.h"
-#include "Dispatch.h"
-#include "SparseBlock.h"
+#include "automation/Variant.h"
+#include "automation/Dispatch.h"
+#include "automation/SparseBlock.h"
 
-#include "GeneratedTexts.h"
-#include "ThrownMessage.h"
+#include "tests/support/GeneratedTexts.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 

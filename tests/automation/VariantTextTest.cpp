@@ -1,5 +1,5 @@
-#include "VariantText.h"
-#include "Dispatch.h"
+#include "automation/VariantText.h"
+#include "automation/Dispatch.h"
 
 #include <gtest/gtest.h>
 

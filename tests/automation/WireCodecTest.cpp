@@ -1,9 +1,9 @@
-#include "WireCodec.h"
+#include "automation/WireCodec.h"
 
-#include "GeneratedTexts.h"
-#include "PieceBlock.h"
-#include "SparseBlock.h"
-#include "TextBlock.h"
+#include "automation/PieceBlock.h"
+#include "automation/SparseBlock.h"
+#include "automation/TextBlock.h"
+#include "tests/support/GeneratedTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TallResultTables.h"
+#include "tests/support/TallResultTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // LoadSheetIntoGrid and loadTable against the recording server: the calls, their order and
 // arguments, the copy into the grid, and every row of the failure table.
-#include "LoadSheet.h"
-#include "GeneratedTexts.h"
-#include "GridDump.h"
-#include "LoadTable.h"
-#include "RecordingServer.h"
-#include "SparseBlock.h"
-#include "TextBlock.h"
+#include "exchange/LoadSheet.h"
+#include "automation/SparseBlock.h"
+#include "automation/TextBlock.h"
+#include "exchange/LoadTable.h"
+#include "tests/support/GeneratedTexts.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/RecordingServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Loads one table as "Laden" does, through a pairsheet-server process, and prints its grid (the
 // header row included) as a JSON array of rows of texts, for the differential check against
 // independent readers. A refused load prints its message on standard error and exits with 1.
-#include "Dispatch.h"
-#include "LoadTable.h"
+#include "automation/Dispatch.h"
+#include "exchange/LoadTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 // SaveGridToWorkbook and SaveSheetsToWorkbook against the recording server: the value blocks,
 // the calls in order, and what the caller learns when the server or the format refuses.
-#include "SaveWorkbook.h"
-#include "GeneratedTexts.h"
-#include "GridDump.h"
-#include "RecordingServer.h"
-#include "SaveSheets.h"
-#include "WorkbookError.h"
+#include "exchange/SaveWorkbook.h"
+#include "exchange/SaveSheets.h"
+#include "tests/support/GeneratedTexts.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/RecordingServer.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "TableGrid.h"
-#include "GridDump.h"
+#include "grid/TableGrid.h"
+#include "tests/support/GridDump.h"
 
 #include <gtest/gtest.h>
 

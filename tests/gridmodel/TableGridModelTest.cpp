@@ -1,5 +1,5 @@
-#include "TableGridModel.h"
-#include "GridDump.h"
+#include "gridmodel/TableGridModel.h"
+#include "tests/support/GridDump.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // A sheet's first row as the table's header: taken out of the match, naming columns, and
 // labelling the result's sections.
-#include "HeaderRow.h"
-#include "GridDump.h"
-#include "MatchFixtures.h"
-#include "MatchRun.h"
+#include "match/HeaderRow.h"
+#include "match/MatchRun.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
 
 #include <gtest/gtest.h>
 

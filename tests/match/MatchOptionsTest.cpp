@@ -1,9 +1,9 @@
 // Which rows pair under each match option and their combinations, and the normalised form the
 // match compares.
-#include "GridDump.h"
-#include "MatchFixtures.h"
-#include "MatchRun.h"
-#include "MatchText.h"
+#include "match/MatchRun.h"
+#include "match/MatchText.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // small tables built to provoke the index: a two-letter alphabet plus multibyte UTF-8 letters,
 // duplicate and empty keys, keys longer than their targets, and marks left from earlier runs.
 // With match options, the same loop compares the normalised texts occurrence by occurrence.
-#include "ColumnNumber.h"
-#include "GridDump.h"
-#include "MarkColumn.h"
-#include "MatchFixtures.h"
-#include "MatchRun.h"
-#include "MatchText.h"
-#include "NaiveMatch.h"
+#include "match/ColumnNumber.h"
+#include "match/MarkColumn.h"
+#include "match/MatchRun.h"
+#include "match/MatchText.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
+#include "tests/support/NaiveMatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "MatchRun.h"
-#include "ColumnNumber.h"
-#include "GridDump.h"
-#include "MarkColumn.h"
-#include "MatchFixtures.h"
-#include "ResultSections.h"
-#include "SubstringPairs.h"
+#include "match/MatchRun.h"
+#include "match/ColumnNumber.h"
+#include "match/MarkColumn.h"
+#include "match/ResultSections.h"
+#include "match/SubstringPairs.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SubstringPairs.h"
+#include "match/SubstringPairs.h"
 
 #include <gtest/gtest.h>
 

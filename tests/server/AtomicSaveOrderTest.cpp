@@ -1,14 +1,14 @@
 // The order of an atomic save, recorded through the seam over its system calls: the new file is
 // written and flushed before it is renamed over the target, and the folder is flushed after the
 // rename. A step that fails leaves the target as it was and no temporary file behind.
-#include "AtomicFileReplacement.h"
-#include "CellSources.h"
-#include "Dispatch.h"
-#include "FileSystemCalls.h"
-#include "RunProgram.h"
-#include "SavedWorkbook.h"
-#include "TempFolder.h"
-#include "WorkbookFiles.h"
+#include "automation/Dispatch.h"
+#include "server/AtomicFileReplacement.h"
+#include "server/FileSystemCalls.h"
+#include "server/WorkbookFiles.h"
+#include "tests/support/CellSources.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SavedWorkbook.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

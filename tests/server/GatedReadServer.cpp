@@ -2,10 +2,10 @@
 // progress, until the program asks to give the call up: a test's stop then meets the read for
 // certain, however quickly the file would be read. The server's check that follows at the read's
 // next report gives the read up.
-#include "AtomicFileReplacement.h"
-#include "ReadProgress.h"
-#include "RemoteServer.h"
-#include "SpreadsheetApplication.h"
+#include "automation/RemoteServer.h"
+#include "server/AtomicFileReplacement.h"
+#include "server/SpreadsheetApplication.h"
+#include "workbook/ReadProgress.h"
 
 #include <csignal>
 #include <cstdint>

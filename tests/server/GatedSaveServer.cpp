@@ -3,10 +3,10 @@
 // one, which flushes the written file) or "rename". Arriving there, the server writes a byte into
 // the FIFO PAIRSHEET_GATE_DIR/arrived, then waits for a byte from the FIFO
 // PAIRSHEET_GATE_DIR/release.
-#include "AtomicFileReplacement.h"
-#include "FileSystemCalls.h"
-#include "RemoteServer.h"
-#include "SpreadsheetApplication.h"
+#include "automation/RemoteServer.h"
+#include "server/AtomicFileReplacement.h"
+#include "server/FileSystemCalls.h"
+#include "server/SpreadsheetApplication.h"
 
 #include <cerrno>
 #include <csignal>

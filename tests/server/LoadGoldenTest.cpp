@@ -3,11 +3,11 @@
 // folder under tests/data/load/fail holds a file that is no table and the message its load gives.
 // Every folder under tests/data/sheets names a worksheet of the workbooks there and the table it
 // loads as (or, under fail/, the message of a sheet the workbooks do not have).
-#include "Dispatch.h"
-#include "GoldenCases.h"
-#include "GridDump.h"
-#include "LoadTable.h"
-#include "ReadFile.h"
+#include "automation/Dispatch.h"
+#include "exchange/LoadTable.h"
+#include "tests/support/GoldenCases.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The server's object model, called in-process on workbooks made by other programs.
-#include "ChildFaults.h"
-#include "CsvReader.h"
-#include "Dispatch.h"
-#include "OdsReader.h"
-#include "SavedWorkbook.h"
-#include "SparseBlock.h"
-#include "SpreadsheetApplication.h"
-#include "TempFolder.h"
-#include "XlsReader.h"
-#include "XlsxReader.h"
+#include "automation/Dispatch.h"
+#include "automation/SparseBlock.h"
+#include "formats/csv/CsvReader.h"
+#include "formats/ods/OdsReader.h"
+#include "formats/xls/XlsReader.h"
+#include "formats/xlsx/XlsxReader.h"
+#include "server/SpreadsheetApplication.h"
+#include "tests/support/ChildFaults.h"
+#include "tests/support/SavedWorkbook.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The load and save routines through the real pairsheet-server process: every input format,
 // every output format read back independently, and a server that fails or dies.
-#include "ChildFaults.h"
-#include "Dispatch.h"
-#include "GridDump.h"
-#include "LoadTable.h"
-#include "RemoteServer.h"
-#include "SaveWorkbook.h"
-#include "SavedWorkbook.h"
-#include "TestFolder.h"
+#include "automation/Dispatch.h"
+#include "automation/RemoteServer.h"
+#include "exchange/LoadTable.h"
+#include "exchange/SaveWorkbook.h"
+#include "tests/support/ChildFaults.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/SavedWorkbook.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

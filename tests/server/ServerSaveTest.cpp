@@ -1,12 +1,12 @@
 // Saving through the server in-process: every format read back by an independent reader, and
 // every failure leaving the folder as it was.
-#include "ChildFaults.h"
-#include "Dispatch.h"
-#include "GridDump.h"
-#include "SaveWorkbook.h"
-#include "SavedWorkbook.h"
-#include "SpreadsheetApplication.h"
-#include "TestFolder.h"
+#include "automation/Dispatch.h"
+#include "exchange/SaveWorkbook.h"
+#include "server/SpreadsheetApplication.h"
+#include "tests/support/ChildFaults.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/SavedWorkbook.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // A server busy with a long call: Workbooks.Open reports how far it has read and gives the read
 // up when asked, and a cancel that meets a save just before or after its rename has one outcome
 // only: the target untouched, or the file saved and the save reported as done.
-#include "CallProgress.h"
-#include "Cancellation.h"
-#include "CellSources.h"
-#include "Dispatch.h"
-#include "LoadTable.h"
-#include "RemoteServer.h"
-#include "SaveWorkbook.h"
-#include "SavedWorkbook.h"
-#include "TempFolder.h"
-#include "XlsxWriter.h"
+#include "automation/CallProgress.h"
+#include "automation/Cancellation.h"
+#include "automation/Dispatch.h"
+#include "automation/RemoteServer.h"
+#include "exchange/LoadTable.h"
+#include "exchange/SaveWorkbook.h"
+#include "formats/xlsx/XlsxWriter.h"
+#include "tests/support/CellSources.h"
+#include "tests/support/SavedWorkbook.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RunProgram.h"
-#include "WorkbookError.h"
+#include "tests/support/RunProgram.h"
+#include "workbook/WorkbookError.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ReadFile.h"
-#include "Sheet.h"
-#include "SheetDump.h"
-#include "WorkbookError.h"
+#include "tests/support/ReadFile.h"
+#include "workbook/Sheet.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

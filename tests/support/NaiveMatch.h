@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MatchOptions.h"
-#include "MatchText.h"
+#include "match/MatchOptions.h"
+#include "match/MatchText.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "RecordingServer.h"
+#include "tests/support/RecordingServer.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "SavedWorkbook.h"
+#include "tests/support/SavedWorkbook.h"
 
-#include "GridDump.h"
-#include "RunProgram.h"
+#include "tests/support/GridDump.h"
+#include "tests/support/RunProgram.h"
 
 #include <algorithm>
 #include <fstream>

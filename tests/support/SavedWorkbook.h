@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ResultGrid.h"
-#include "TableGrid.h"
+#include "grid/TableGrid.h"
+#include "match/ResultGrid.h"
 
 #include <filesystem>
 #include <string>

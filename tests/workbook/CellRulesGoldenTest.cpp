@@ -1,9 +1,9 @@
-#include "GoldenCases.h"
-#include "ReadFile.h"
-#include "SheetDump.h"
-#include "SheetModel.h"
-#include "VariantText.h"
-#include "WorkbookFiles.h"
+#include "automation/VariantText.h"
+#include "server/SheetModel.h"
+#include "server/WorkbookFiles.h"
+#include "tests/support/GoldenCases.h"
+#include "tests/support/ReadFile.h"
+#include "workbook/SheetDump.h"
 
 #include <gtest/gtest.h>
 

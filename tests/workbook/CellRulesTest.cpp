@@ -1,7 +1,7 @@
-#include "CellError.h"
-#include "DateSerial.h"
-#include "NumberFormatKind.h"
-#include "NumberText.h"
+#include "workbook/CellError.h"
+#include "workbook/DateSerial.h"
+#include "workbook/NumberFormatKind.h"
+#include "workbook/NumberText.h"
 
 #include <gtest/gtest.h>
 

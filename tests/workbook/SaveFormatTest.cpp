@@ -1,6 +1,6 @@
 // Which format a file name saves in, and which results each format refuses with which advice.
-#include "SaveFormat.h"
-#include "WorkbookError.h"
+#include "workbook/SaveFormat.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

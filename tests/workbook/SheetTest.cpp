@@ -1,6 +1,6 @@
-#include "Sheet.h"
-#include "SheetDump.h"
-#include "WorkbookError.h"
+#include "workbook/Sheet.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The UTF-8 check that decides how a CSV file is read: one byte out of place anywhere in the
 // text, at every offset against the eight-byte steps of plain ASCII, makes the text invalid.
-#include "Utf8.h"
+#include "workbook/Utf8.h"
 
 #include <gtest/gtest.h>
 

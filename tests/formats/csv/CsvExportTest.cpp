@@ -1,15 +1,15 @@
 // Tests of the CSV writer: saved files are read back by Python's csv module (as a German
 // spreadsheet user's file would be opened: ";" and UTF-8 with BOM), and failures leave no file.
-#include "CellSources.h"
-#include "ChildFaults.h"
-#include "CsvReader.h"
-#include "CsvWriter.h"
-#include "ReadFile.h"
-#include "RunProgram.h"
-#include "SheetDump.h"
-#include "TempFolder.h"
-#include "ThrownMessage.h"
-#include "WorkbookError.h"
+#include "formats/csv/CsvReader.h"
+#include "formats/csv/CsvWriter.h"
+#include "tests/support/CellSources.h"
+#include "tests/support/ChildFaults.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Golden-file tests of the CSV reader: every folder under tests/data/csv holds a file whose
 // expected dump was computed by Python's csv module; every folder under tests/data/csv/fail holds a
 // refused file and a part of the message it must produce.
-#include "CsvReader.h"
-#include "GoldenCases.h"
-#include "SheetDump.h"
-#include "WorkbookError.h"
+#include "formats/csv/CsvReader.h"
+#include "tests/support/GoldenCases.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

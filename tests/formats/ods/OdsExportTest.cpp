@@ -1,13 +1,13 @@
 // Tests of the .ods writer: saved files are read back by python3-odf, independently of our reader;
 // refusals and write failures leave no file.
-#include "CellSources.h"
-#include "ChildFaults.h"
-#include "OdsWriter.h"
-#include "RunProgram.h"
-#include "SheetDump.h"
-#include "TempFolder.h"
-#include "ThrownMessage.h"
-#include "WorkbookError.h"
+#include "formats/ods/OdsWriter.h"
+#include "tests/support/CellSources.h"
+#include "tests/support/ChildFaults.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

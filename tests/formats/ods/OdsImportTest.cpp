@@ -1,12 +1,12 @@
 // Golden-file tests of the .ods reader: every folder under tests/data/ods holds a spreadsheet made
 // by python3-odf or gnumeric and the dump of its first sheet; every folder under
 // tests/data/ods/fail holds a broken or refused file and a part of the message it must produce.
-#include "GoldenCases.h"
-#include "OdsReader.h"
-#include "OdsWriter.h"
-#include "SheetDump.h"
-#include "ThrownMessage.h"
-#include "WorkbookError.h"
+#include "formats/ods/OdsReader.h"
+#include "formats/ods/OdsWriter.h"
+#include "tests/support/GoldenCases.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

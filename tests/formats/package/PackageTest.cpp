@@ -1,8 +1,8 @@
-#include "XmlStreamParser.h"
-#include "ZipPackage.h"
+#include "formats/package/XmlStreamParser.h"
+#include "formats/package/ZipPackage.h"
 
-#include "ThrownMessage.h"
-#include "WorkbookError.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/WorkbookError.h"
 
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>

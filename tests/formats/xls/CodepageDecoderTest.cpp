@@ -1,5 +1,5 @@
 // The 8-bit texts of BIFF5 workbooks in the code pages their CODEPAGE record names.
-#include "CodepageDecoder.h"
+#include "formats/xls/CodepageDecoder.h"
 
 #include <gtest/gtest.h>
 

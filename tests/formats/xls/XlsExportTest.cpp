@@ -1,16 +1,16 @@
 // Tests of the .xls writer. Every saved file is read back with xlrd (Debian python3-xlrd), an
 // independent reader, and compared cell by cell; refused tables and unwritable targets must leave
 // no file behind.
-#include "CellTextSource.h"
-#include "ChildFaults.h"
-#include "ReadFile.h"
-#include "RepeatedText.h"
-#include "RunProgram.h"
-#include "SheetDump.h"
-#include "TempFolder.h"
-#include "ThrownMessage.h"
-#include "WorkbookError.h"
-#include "XlsWriter.h"
+#include "formats/xls/XlsWriter.h"
+#include "tests/support/ChildFaults.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/RepeatedText.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/CellTextSource.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

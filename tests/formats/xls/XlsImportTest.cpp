@@ -1,11 +1,11 @@
 // Golden-file tests of the .xls reader: every folder under tests/data/xls holds a workbook made by
 // another program and the dump of its first sheet; every folder under tests/data/xls/fail holds a
 // broken or refused workbook and a part of the message it must produce.
-#include "GoldenCases.h"
-#include "SheetDump.h"
-#include "ThrownMessage.h"
-#include "WorkbookError.h"
-#include "XlsReader.h"
+#include "formats/xls/XlsReader.h"
+#include "tests/support/GoldenCases.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/SheetDump.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "GoldenCases.h"
-#include "SheetDump.h"
-#include "ThrownMessage.h"
-#include "Utf8.h"
-#include "WorkbookError.h"
-#include "XlsxReader.h"
-#include "XlsxText.h"
+#include "formats/xlsx/XlsxReader.h"
+#include "formats/xlsx/XlsxText.h"
+#include "tests/support/GoldenCases.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/SheetDump.h"
+#include "workbook/Utf8.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "XlsxWriter.h"
-#include "CellSources.h"
-#include "RepeatedText.h"
-#include "RunProgram.h"
-#include "TempFolder.h"
-#include "ThrownMessage.h"
-#include "WorkbookError.h"
+#include "formats/xlsx/XlsxWriter.h"
+#include "tests/support/CellSources.h"
+#include "tests/support/RepeatedText.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ThrownMessage.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 
