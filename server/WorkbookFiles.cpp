@@ -56,12 +56,12 @@ FileKind sniff(const std::string& fileName) {
         return FileKind::Xls;
     if (bytes.substr(0, 4) != std::string_view("PK\x03\x04", 4))
         return FileKind::Csv;
-    auto package = format_package::ZipPackage::openFile(fileName);
-    if (format_xlsx::isXlsxPackage(package))
+    auto package = formats::package::ZipPackage::openFile(fileName);
+    if (formats::xlsx::isXlsxPackage(package))
         return FileKind::Xlsx;
-    if (format_ods::isOdsPackage(package))
+    if (formats::ods::isOdsPackage(package))
         return FileKind::Ods;
-    throwRefusal(format_csv::notATable(fs::path(fileName).filename().string()).what());
+    throwRefusal(formats::csv::notATable(fs::path(fileName).filename().string()).what());
 }
 
 // Replaces every occurrence of the temporary file's name in a writer's message by the name the
@@ -192,16 +192,16 @@ Writer writerFor(std::span<const workbook::SheetOutput> sheets, const std::strin
     case workbook::SaveFormat::Csv:
         // saveWorkbookFile has refused more than one sheet.
         return [&cells = sheets.front().cells](const fs::path& file) {
-            format_csv::writeCsv(cells, file);
+            formats::csv::writeCsv(cells, file);
         };
     case workbook::SaveFormat::Xlsx:
-        return [sheets](const fs::path& file) { format_xlsx::writeXlsx(sheets, file); };
+        return [sheets](const fs::path& file) { formats::xlsx::writeXlsx(sheets, file); };
     case workbook::SaveFormat::Ods:
-        return [sheets](const fs::path& file) { format_ods::writeOds(sheets, file); };
+        return [sheets](const fs::path& file) { formats::ods::writeOds(sheets, file); };
     case workbook::SaveFormat::Xls:
         break;
     }
-    return [sheets](const fs::path& file) { format_xls::writeXls(sheets, file); };
+    return [sheets](const fs::path& file) { formats::xls::writeXls(sheets, file); };
 }
 
 } // namespace
@@ -216,15 +216,15 @@ std::unique_ptr<workbook::WorkbookFile> openWorkbookFile(const std::string& file
     return readingAsRefusal(fileName, [&]() -> std::unique_ptr<workbook::WorkbookFile> {
         switch (sniff(fileName)) {
         case FileKind::Xls:
-            return format_xls::openXls(fileName);
+            return formats::xls::openXls(fileName);
         case FileKind::Csv:
-            return format_csv::openCsv(fileName);
+            return formats::csv::openCsv(fileName);
         case FileKind::Xlsx:
-            return format_xlsx::openXlsx(fileName);
+            return formats::xlsx::openXlsx(fileName);
         case FileKind::Ods:
             break;
         }
-        return format_ods::openOds(fileName);
+        return formats::ods::openOds(fileName);
     });
 }
 

@@ -88,9 +88,9 @@ fs::path input(const std::string& extension, std::uint32_t rows) {
     if (!fs::exists(file)) {
         const GeneratedTable table(rows, 12);
         if (extension == ".xls")
-            pairsheet::format_xls::writeXls(table, "Tabelle1", file);
+            pairsheet::formats::xls::writeXls(table, "Tabelle1", file);
         else
-            pairsheet::format_xlsx::writeXlsx(table, "Tabelle1", file);
+            pairsheet::formats::xlsx::writeXlsx(table, "Tabelle1", file);
     }
     return file;
 }
@@ -98,7 +98,7 @@ fs::path input(const std::string& extension, std::uint32_t rows) {
 fs::path sparseInput() {
     const fs::path file = benchFile("-sparse.xlsx");
     if (!fs::exists(file))
-        pairsheet::format_xlsx::writeXlsx(SparseTable(), "Tabelle1", file);
+        pairsheet::formats::xlsx::writeXlsx(SparseTable(), "Tabelle1", file);
     return file;
 }
 

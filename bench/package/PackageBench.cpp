@@ -20,10 +20,10 @@
 
 namespace {
 
-using pairsheet::format_package::XmlAttributes;
-using pairsheet::format_package::XmlName;
-using pairsheet::format_package::XmlStreamHandler;
-using pairsheet::format_package::XmlStreamParser;
+using pairsheet::formats::package::XmlAttributes;
+using pairsheet::formats::package::XmlName;
+using pairsheet::formats::package::XmlStreamHandler;
+using pairsheet::formats::package::XmlStreamParser;
 
 class AttributeLength : public XmlStreamHandler {
 public:
@@ -56,7 +56,7 @@ void readManySheetsOnOnePart(benchmark::State& state) {
     const std::filesystem::path file =
         std::filesystem::path(PAIRSHEET_TEST_DATA_DIR) / "xlsx/many_sheets_one_part/input.xlsx";
     for (auto _ : state) {
-        const auto book = pairsheet::format_xlsx::readXlsx(file);
+        const auto book = pairsheet::formats::xlsx::readXlsx(file);
         state.counters["sheets"] = static_cast<double>(book.sheets.size());
         state.counters["rows"] = book.sheets.front().lastRow();
     }
@@ -69,9 +69,9 @@ std::filesystem::path generatedSheet(std::uint32_t rows, const std::string& exte
     if (!std::filesystem::exists(file)) {
         const pairsheet::bench::GeneratedResult table(rows, 10);
         if (extension == ".ods")
-            pairsheet::format_ods::writeOds(table, "Tabelle1", file);
+            pairsheet::formats::ods::writeOds(table, "Tabelle1", file);
         else
-            pairsheet::format_xlsx::writeXlsx(table, "Tabelle1", file);
+            pairsheet::formats::xlsx::writeXlsx(table, "Tabelle1", file);
     }
     return file;
 }
@@ -90,12 +90,12 @@ void readGeneratedSheet(benchmark::State& state, const std::string& extension, R
 
 void readGeneratedXlsx(benchmark::State& state) {
     readGeneratedSheet(state, ".xlsx",
-                       [](const auto& file) { return pairsheet::format_xlsx::readXlsx(file); });
+                       [](const auto& file) { return pairsheet::formats::xlsx::readXlsx(file); });
 }
 
 void readGeneratedOds(benchmark::State& state) {
     readGeneratedSheet(state, ".ods",
-                       [](const auto& file) { return pairsheet::format_ods::readOds(file); });
+                       [](const auto& file) { return pairsheet::formats::ods::readOds(file); });
 }
 
 BENCHMARK(parseOneHugeStartTag)->Arg(1)->Arg(4)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond);

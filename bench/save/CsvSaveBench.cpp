@@ -23,7 +23,7 @@ void saveCsv(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("csv-save-bench-" + std::to_string(getpid()) + ".csv");
     for (auto _ : state)
-        pairsheet::format_csv::writeCsv(table, file);
+        pairsheet::formats::csv::writeCsv(table, file);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     state.counters["peak_rss_MB"] = peakRssMegabytes();
     std::filesystem::remove(file);

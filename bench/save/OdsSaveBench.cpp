@@ -23,7 +23,7 @@ void saveOds(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("ods-save-bench-" + std::to_string(getpid()) + ".ods");
     for (auto _ : state)
-        pairsheet::format_ods::writeOds(table, "Morvalent Pairsheet", file);
+        pairsheet::formats::ods::writeOds(table, "Morvalent Pairsheet", file);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     state.counters["peak_rss_MB"] = peakRssMegabytes();
     std::filesystem::remove(file);

@@ -49,7 +49,7 @@ void saveXls(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("xls-save-bench-" + std::to_string(getpid()) + ".xls");
     for (auto _ : state)
-        pairsheet::format_xls::writeXls(table, "Morvalent Pairsheet", file);
+        pairsheet::formats::xls::writeXls(table, "Morvalent Pairsheet", file);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     state.counters["peak_rss_MB"] = peakRssMegabytes();
     std::filesystem::remove(file);

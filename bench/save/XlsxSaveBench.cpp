@@ -22,7 +22,7 @@ void saveXlsx(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("xlsx-save-bench-" + std::to_string(getpid()) + ".xlsx");
     for (auto _ : state)
-        pairsheet::format_xlsx::writeXlsx(table, "Morvalent Pairsheet", file);
+        pairsheet::formats::xlsx::writeXlsx(table, "Morvalent Pairsheet", file);
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     state.counters["peak_rss_MB"] = peakRssMegabytes();
     std::filesystem::remove(file);

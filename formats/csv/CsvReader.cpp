@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pairsheet::format_csv {
+namespace pairsheet::formats::csv {
 
 using workbook::cellName;
 using workbook::Sheet;
@@ -329,4 +329,4 @@ Workbook readCsvBytes(std::string_view bytes, const std::string& displayName) {
     return parse(bytes, displayName, nullptr);
 }
 
-} // namespace pairsheet::format_csv
+} // namespace pairsheet::formats::csv

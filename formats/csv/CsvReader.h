@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_csv {
+namespace pairsheet::formats::csv {
 
 // Reads a text file of separated values into a workbook with one sheet named after the file stem.
 // The separator is whichever of ";", "," and tab occurs most often outside quotes on the first
@@ -37,4 +37,4 @@ workbook::WorkbookError notATable(const std::string& displayName);
 // the sheet.
 workbook::Workbook readCsvBytes(std::string_view bytes, const std::string& displayName);
 
-} // namespace pairsheet::format_csv
+} // namespace pairsheet::formats::csv

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pairsheet::format_csv {
+namespace pairsheet::formats::csv {
 
 using workbook::appendUtf8;
 using workbook::decodeUtf8;
@@ -151,4 +151,4 @@ bool isBinaryContent(std::string_view bytes, std::string_view text) {
     return controls > 1 && controls * 100 > sample.size();
 }
 
-} // namespace pairsheet::format_csv
+} // namespace pairsheet::formats::csv

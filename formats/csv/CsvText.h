@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_csv {
+namespace pairsheet::formats::csv {
 
 // The text of a CSV file as UTF-8, from its bytes:
 //   - a byte-order mark decides: UTF-8 (EF BB BF), UTF-16 little-endian (FF FE) or big-endian
@@ -19,4 +19,4 @@ std::string_view decodeCsvText(std::string_view bytes, std::string& storage);
 // other control characters (tab, line ends and form feed excepted).
 bool isBinaryContent(std::string_view bytes, std::string_view text);
 
-} // namespace pairsheet::format_csv
+} // namespace pairsheet::formats::csv

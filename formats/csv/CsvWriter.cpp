@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pairsheet::format_csv {
+namespace pairsheet::formats::csv {
 
 using workbook::WorkbookError;
 
@@ -233,4 +233,4 @@ void writeCsv(const workbook::CellTextSource& cells, const std::filesystem::path
     }
 }
 
-} // namespace pairsheet::format_csv
+} // namespace pairsheet::formats::csv

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace pairsheet::format_csv {
+namespace pairsheet::formats::csv {
 
 // Writes the block as a text file that a spreadsheet application under German settings opens
 // correctly on a double-click: UTF-8 with BOM, ";" between fields, CRLF after every row. A field is
@@ -16,4 +16,4 @@ namespace pairsheet::format_csv {
 // read-only, disk full).
 void writeCsv(const workbook::CellTextSource& cells, const std::filesystem::path& file);
 
-} // namespace pairsheet::format_csv
+} // namespace pairsheet::formats::csv

@@ -1,10 +1,10 @@
 #include "formats/ods/OdsCellStyles.h"
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
-using format_package::XmlAttributes;
-using format_package::XmlName;
-using format_package::XmlNamespace;
+using formats::package::XmlAttributes;
+using formats::package::XmlName;
+using formats::package::XmlNamespace;
 
 namespace {
 
@@ -49,4 +49,4 @@ bool OdsCellStyles::showsBoolean(const std::string& cellStyle) const {
     return false;
 }
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

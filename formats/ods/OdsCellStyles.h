@@ -6,16 +6,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
 // The cell styles of a document and the data styles they show numbers in, collected from the
 // styles of styles.xml and the automatic styles of content.xml. LibreOffice keeps a formula's
 // truth value as a float in a cell whose style shows it with a boolean data style.
-class OdsCellStyles : public format_package::XmlStreamHandler {
+class OdsCellStyles : public formats::package::XmlStreamHandler {
 public:
-    void startElement(const format_package::XmlName& name,
-                      const format_package::XmlAttributes& attributes) override;
-    void endElement(const format_package::XmlName&) override {}
+    void startElement(const formats::package::XmlName& name,
+                      const formats::package::XmlAttributes& attributes) override;
+    void endElement(const formats::package::XmlName&) override {}
     void characters(std::string_view) override {}
 
     // Whether the cell style, or the style it inherits from, shows numbers as truth values.
@@ -30,4 +30,4 @@ private:
     std::unordered_set<std::string> booleanDataStyles_;
 };
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

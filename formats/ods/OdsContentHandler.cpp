@@ -12,11 +12,11 @@
 #include <charconv>
 #include <cmath>
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
-using format_package::XmlAttributes;
-using format_package::XmlName;
-using format_package::XmlNamespace;
+using formats::package::XmlAttributes;
+using formats::package::XmlName;
+using formats::package::XmlNamespace;
 using workbook::CellErrorCode;
 using workbook::cellName;
 using workbook::CellValue;
@@ -370,4 +370,4 @@ void OdsContentHandler::corrupt(const std::string& what) const {
                         " " + what + ".");
 }
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
 // Builds the sheets of a workbook from the events of content.xml, adding its automatic styles to
 // the styles read from styles.xml: every table by name, and the cells of one table only (readTable,
 // counted from 0); the markup of the others is skipped unread. Throws WorkbookError naming the file
 // for values that cannot be read and for tables beyond the sheet limits.
-class OdsContentHandler : public format_package::XmlStreamHandler {
+class OdsContentHandler : public formats::package::XmlStreamHandler {
 public:
     OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::string fileName,
                       OdsCellStyles& styles, std::size_t readTable);
 
-    void startElement(const format_package::XmlName& name,
-                      const format_package::XmlAttributes& attributes) override;
-    void endElement(const format_package::XmlName& name) override;
+    void startElement(const formats::package::XmlName& name,
+                      const formats::package::XmlAttributes& attributes) override;
+    void endElement(const formats::package::XmlName& name) override;
     void characters(std::string_view text) override;
 
 private:
@@ -44,11 +44,11 @@ private:
         workbook::CellValue value;
     };
 
-    Node childOf(Node parent, const format_package::XmlName& name) const;
+    Node childOf(Node parent, const formats::package::XmlName& name) const;
     // Adds the table's sheet; true for readTable, the only one whose cells are read.
-    bool beginTable(const format_package::XmlAttributes& attributes);
-    void beginRow(const format_package::XmlAttributes& attributes);
-    void beginCell(const format_package::XmlAttributes& attributes);
+    bool beginTable(const formats::package::XmlAttributes& attributes);
+    void beginRow(const formats::package::XmlAttributes& attributes);
+    void beginCell(const formats::package::XmlAttributes& attributes);
     void endCell();
     void endRow();
     workbook::CellValue cellValue() const;
@@ -89,4 +89,4 @@ private:
     bool ignoreSpace_ = true; // a space of the markup here is dropped
 };
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

@@ -11,13 +11,13 @@
 #include <optional>
 #include <vector>
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
-using format_package::XmlAttributes;
-using format_package::XmlName;
-using format_package::XmlNamespace;
-using format_package::XmlStreamParser;
-using format_package::ZipPackage;
+using formats::package::XmlAttributes;
+using formats::package::XmlName;
+using formats::package::XmlNamespace;
+using formats::package::XmlStreamParser;
+using formats::package::ZipPackage;
 using workbook::Workbook;
 using workbook::WorkbookError;
 
@@ -29,10 +29,10 @@ constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocumen
 
 // content.xml is parsed as it inflates and never held whole, so its size costs time, not memory: a
 // full sheet of a million rows takes about 1 GiB of XML, and this leaves room for well-filled ones.
-constexpr format_package::ZipLimits kLimits{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
+constexpr formats::package::ZipLimits kLimits{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
 
 // Finds the first "ActiveTable" setting, the name of the table shown when the file was saved.
-class ActiveTableHandler : public format_package::XmlStreamHandler {
+class ActiveTableHandler : public formats::package::XmlStreamHandler {
 public:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         const std::string_view* item = attributes.find(kConfig, "name");
@@ -59,7 +59,7 @@ private:
 
 // What META-INF/manifest.xml says of the package: the media type of the document as a whole (the
 // entry for "/"), and whether any entry is encrypted.
-class ManifestHandler : public format_package::XmlStreamHandler {
+class ManifestHandler : public formats::package::XmlStreamHandler {
 public:
     void startElement(const XmlName& name, const XmlAttributes& attributes) override {
         if (name.ns != kManifest)
@@ -198,4 +198,4 @@ Workbook readOdsBytes(std::string_view bytes, const std::string& displayName) {
     });
 }
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

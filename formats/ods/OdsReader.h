@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
 // Reads an OpenDocument spreadsheet: every table in order with its name, and the table that was
 // active when the file was saved. Only the first table's cells are read; the others carry their
@@ -34,6 +34,6 @@ workbook::Workbook readOdsBytes(std::string_view bytes, const std::string& displ
 
 // Whether a zip package is an OpenDocument spreadsheet: its mimetype entry says so or, when a
 // writer left that entry out, its manifest does. Throws WorkbookError for a malformed manifest.
-bool isOdsPackage(format_package::ZipPackage& package);
+bool isOdsPackage(formats::package::ZipPackage& package);
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
 using workbook::cellName;
 using workbook::utf16Length;
@@ -37,7 +37,7 @@ constexpr std::size_t kFlushSize = 1 << 20;
 // time for a few percent of size.
 constexpr int kDeflateLevel = 1;
 
-using format_package::GsfPtr;
+using formats::package::GsfPtr;
 
 // The first character of the text that XML 1.0 cannot carry in any form: a control character
 // other than tab, LF and CR, or one of the non-characters U+FFFE and U+FFFF. The format has no
@@ -280,7 +280,7 @@ private:
     }
 
     // Declared first so that it outlives the archive's objects, which write into it.
-    format_package::GsfFileOutput file_;
+    formats::package::GsfFileOutput file_;
     GsfPtr<GsfOutfile> zip_;
     GsfPtr<GsfOutput> folder_;
     GsfPtr<GsfOutput> member_;
@@ -490,7 +490,7 @@ void writeOds(const workbook::CellTextSource& cells, const std::string& sheetNam
 }
 
 void writeOds(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file) {
-    format_package::initGsf();
+    formats::package::initGsf();
     const std::string fileName = file.filename().string();
     try {
         writeDocument(sheets, file, fileName);
@@ -500,4 +500,4 @@ void writeOds(std::span<const workbook::SheetOutput> sheets, const std::filesyst
     }
 }
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace pairsheet::format_ods {
+namespace pairsheet::formats::ods {
 
 // Writes an OpenDocument spreadsheet with one table named sheetName that holds every non-empty cell
 // of `cells` as a text cell, starting at A1. Rows are streamed into the archive as they are read,
@@ -29,4 +29,4 @@ void writeOds(const workbook::CellTextSource& cells, const std::string& sheetNam
 // table is checked before anything is written. The names must differ.
 void writeOds(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file);
 
-} // namespace pairsheet::format_ods
+} // namespace pairsheet::formats::ods

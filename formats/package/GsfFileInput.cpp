@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 GsfPtr<GsfInput> openFileInput(const std::filesystem::path& file, const std::string& displayName) {
     initGsf();
@@ -41,4 +41,4 @@ GsfPtr<GsfInput> openFileInput(const std::filesystem::path& file, const std::str
     return input;
 }
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

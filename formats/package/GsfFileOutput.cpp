@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 GsfFileOutput::GsfFileOutput(const std::filesystem::path& file, const std::string& fileName)
     : file_(file), fileName_(fileName) {
@@ -72,4 +72,4 @@ void GsfFileOutput::fail(int error) {
     throw workbook::writeFailure(fileName_, error);
 }
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

@@ -7,7 +7,7 @@
 // libgsf's output type, named here so that users of this header need not include libgsf.
 typedef struct _GsfOutput GsfOutput;
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 // The file under a container that libgsf writes (a zip archive, an OLE2 compound file): opened
 // for writing, closed with every error of the way reported, and removed when the write is given
@@ -41,4 +41,4 @@ private:
     bool finished_ = false;
 };
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

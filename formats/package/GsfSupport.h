@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 // Owning pointers for libgsf's reference-counted objects and GLib's errors.
 struct GObjectUnref {
@@ -27,4 +27,4 @@ inline void initGsf() {
     std::call_once(once, [] { gsf_init(); });
 }
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

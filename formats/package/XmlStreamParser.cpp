@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 using workbook::WorkbookError;
 
@@ -419,4 +419,4 @@ void XmlStreamParser::parse(std::string_view document, XmlStreamHandler& handler
     parser.finish();
 }
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

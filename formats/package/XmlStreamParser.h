@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 // The namespaces the readers tell apart, each resolved once where a document declares it. None
 // is no namespace at all (unprefixed attributes, and elements where no default namespace is
@@ -99,4 +99,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 using workbook::WorkbookError;
 
@@ -287,4 +287,4 @@ std::uint64_t ZipPackage::bytesInflated() const {
     return impl_->inflated;
 }
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

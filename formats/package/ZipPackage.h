@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pairsheet::format_package {
+namespace pairsheet::formats::package {
 
 // How much a package may inflate to. Counted on the bytes actually inflated, never on the sizes
 // the archive claims, so a small archive that expands without end (a zip bomb) is stopped early.
@@ -61,4 +61,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace pairsheet::format_package
+} // namespace pairsheet::formats::package

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 using workbook::cellName;
 using workbook::CellValue;
@@ -303,4 +303,4 @@ Sheet readBiffWorksheet(BiffRecordStream& stream, BiffGlobals& globals,
     return sheet;
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -4,7 +4,7 @@
 #include "formats/xls/BiffRecordStream.h"
 #include "workbook/Sheet.h"
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Reads the substream of one worksheet up to its EOF: its cell records (numbers, texts, booleans,
 // errors, the saved results of formulas) become the sheet's cells, blank cells extend its used
@@ -15,4 +15,4 @@ namespace pairsheet::format_xls {
 workbook::Sheet readBiffWorksheet(BiffRecordStream& stream, BiffGlobals& globals,
                                   const BiffSheetEntry& entry);
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

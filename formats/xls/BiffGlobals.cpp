@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 using workbook::WorkbookError;
 
@@ -216,4 +216,4 @@ BiffGlobals readBiffGlobals(const BiffRecordStream& stream) {
     return GlobalsParser(stream).read();
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

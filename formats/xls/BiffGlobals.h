@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // A sheet as its BOUNDSHEET record names it: where its substream starts, its type and its name.
 struct BiffSheetEntry {
@@ -45,4 +45,4 @@ struct BiffGlobals {
 // a version that cannot be read, a password-protected one or a damaged one.
 BiffGlobals readBiffGlobals(const BiffRecordStream& stream);
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

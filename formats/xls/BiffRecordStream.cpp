@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 using workbook::WorkbookError;
 
@@ -78,4 +78,4 @@ void BiffRecordStream::chargeMemory(std::size_t bytes) {
         throw WorkbookError(workbook::tooLargeForMemoryMessage(displayName_));
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Little-endian fields at a byte offset; the caller has checked that they are inside the data.
 std::uint16_t u16At(std::string_view data, std::size_t at);
@@ -53,4 +53,4 @@ private:
     std::size_t memoryUsed_ = 0;
 };
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

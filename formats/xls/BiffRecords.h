@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // The numbers of the BIFF format that reading and writing share: the record types this program
 // reads or writes (the rest are formatting, printing and view settings it passes over), and the
@@ -47,4 +47,4 @@ constexpr std::uint16_t kBiff5 = 0x0500;
 constexpr std::uint16_t kBofGlobals = 0x0005;
 constexpr std::uint16_t kBofWorksheet = 0x0010;
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

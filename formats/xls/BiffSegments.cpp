@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 BiffSegments::BiffSegments(std::vector<std::string_view> segments)
     : segments_(std::move(segments)) {
@@ -122,4 +122,4 @@ std::size_t BiffSegments::readUnicodeString(bool sixteenBitCount, std::string& o
     return count;
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

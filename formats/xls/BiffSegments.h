@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Reads a BIFF record together with the CONTINUE records that carry the rest of its data, as one
 // sequence of bytes with the record boundaries still known. Text characters that run on into the
@@ -45,4 +45,4 @@ private:
     std::u16string scratch_;
 };
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

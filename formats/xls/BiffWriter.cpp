@@ -1,6 +1,6 @@
 #include "formats/xls/BiffWriter.h"
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 void BiffWriter::beginRecord(std::uint16_t type) {
     recordStart_ = bytes_.size();
@@ -35,4 +35,4 @@ void BiffWriter::patchU32(std::size_t at, std::uint32_t value) {
         bytes_[at + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

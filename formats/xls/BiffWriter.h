@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Builds BIFF records into a byte buffer: little-endian fields, record headers with their length
 // filled in when the record is closed.
@@ -37,4 +37,4 @@ private:
     std::size_t recordStart_ = 0;
 };
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string CodepageDecoder::decode(std::string_view bytes) const {
     return out;
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Turns the 8-bit texts of BIFF5 workbooks into UTF-8, following the workbook's CODEPAGE record.
 // Single-byte code pages go through a table built once, the East Asian double-byte code pages
@@ -27,4 +27,4 @@ private:
     std::array<std::string, 256> table_;
 };
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -1,6 +1,6 @@
 #include "formats/xls/NumberFormatTable.h"
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 using workbook::NumberFormatKind;
 
@@ -33,4 +33,4 @@ NumberFormatKind NumberFormatTable::kindOfFormat(std::uint16_t id) const {
                                    : workbook::classifyFormatCode(found->second);
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

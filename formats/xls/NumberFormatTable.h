@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // The number format of each XF record, fed with the FORMAT and XF records of the workbook globals:
 // which kind of value a number stored with an XF index shows.
@@ -30,4 +30,4 @@ private:
     bool resolved_ = false;
 };
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

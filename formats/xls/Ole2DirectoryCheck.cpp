@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 namespace {
 
@@ -120,4 +120,4 @@ void checkOle2DirectoryDepth(GsfInput* input, const std::string& fileName) {
     }
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

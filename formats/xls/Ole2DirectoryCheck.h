@@ -5,7 +5,7 @@
 // libgsf's input type, named here so that users of this header need not include libgsf.
 typedef struct _GsfInput GsfInput;
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // libgsf reads an OLE2 directory by recursion, one stack frame for every entry along a chain of
 // siblings and children, and sorts each entry into its folder's list one by one. The directory is
@@ -16,4 +16,4 @@ namespace pairsheet::format_xls {
 // Anything else that is wrong with the container is left to libgsf.
 void checkOle2DirectoryDepth(GsfInput* input, const std::string& fileName);
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <string_view>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
-using format_package::GErrorPtr;
-using format_package::GsfPtr;
+using formats::package::GErrorPtr;
+using formats::package::GsfPtr;
 using workbook::WorkbookError;
 
 namespace {
@@ -99,4 +99,4 @@ std::string readWorkbookStream(GsfInput* input, const std::string& name) {
     return bytes;
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -5,7 +5,7 @@
 // libgsf's input type, named here so that users of this header need not include libgsf.
 typedef struct _GsfInput GsfInput;
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Opens the OLE2 container of an .xls file and reads its workbook stream ("Workbook", or "Book"
 // for Excel 5.0/95, names compared without case) whole. Throws WorkbookError naming the file
@@ -14,4 +14,4 @@ namespace pairsheet::format_xls {
 // one name, and a stream that is damaged or empty.
 std::string readWorkbookStream(GsfInput* input, const std::string& name);
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

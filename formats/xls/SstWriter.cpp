@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 namespace {
 
@@ -103,4 +103,4 @@ void SstWriter::finish(std::uint32_t totalReferences) {
     out_.endRecord();
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

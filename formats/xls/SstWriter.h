@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Writes the shared string table (SST) of a BIFF8 workbook as cells arrive: each distinct text is
 // stored once, records are split into CONTINUE records at 8,224 bytes, a text running on into the
@@ -46,4 +46,4 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint16_t>> marks_;
 };
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -2,7 +2,7 @@
 
 #include "workbook/Utf8.h"
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
@@ -23,4 +23,4 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     return out;
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

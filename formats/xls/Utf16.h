@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // The UTF-16 of BIFF8 files from the UTF-8 texts of the workbook model (the way back is
 // workbook::appendUtf16AsUtf8). Invalid UTF-8 becomes U+FFFD instead of failing, because a single
@@ -12,4 +12,4 @@ namespace pairsheet::format_xls {
 // The UTF-16 form of a UTF-8 text.
 std::u16string utf8ToUtf16(std::string_view utf8);
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -14,9 +14,9 @@
 
 #include <memory>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
-using format_package::GsfPtr;
+using formats::package::GsfPtr;
 using workbook::Sheet;
 using workbook::Workbook;
 using workbook::WorkbookError;
@@ -54,10 +54,10 @@ std::unique_ptr<workbook::WorkbookFile> readFromInput(GsfInput* input, const std
 } // namespace
 
 std::unique_ptr<workbook::WorkbookFile> openXls(const std::filesystem::path& file) {
-    format_package::initGsf();
+    formats::package::initGsf();
     const std::string name = file.filename().string();
     return workbook::readWithinMemory(name, [&] {
-        const GsfPtr<GsfInput> input = format_package::openFileInput(file, name);
+        const GsfPtr<GsfInput> input = formats::package::openFileInput(file, name);
         return readFromInput(input.get(), name);
     });
 }
@@ -67,7 +67,7 @@ Workbook readXls(const std::filesystem::path& file) {
 }
 
 Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
-    format_package::initGsf();
+    formats::package::initGsf();
     return workbook::readWithinMemory(displayName, [&] {
         GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
                                                     static_cast<gsf_off_t>(bytes.size()), FALSE));
@@ -77,4 +77,4 @@ Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
     });
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

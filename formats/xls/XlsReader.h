@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Reads an Excel 97-2003 workbook (BIFF8) or an Excel 5.0/95 workbook (BIFF5) from its OLE2
 // container. Delivers the worksheets in tab order (chart, macro and dialog sheets are left out,
@@ -30,4 +30,4 @@ std::unique_ptr<workbook::WorkbookFile> openXls(const std::filesystem::path& fil
 // The same for a file already in memory; displayName names it in error messages.
 workbook::Workbook readXlsBytes(std::string_view bytes, const std::string& displayName);
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

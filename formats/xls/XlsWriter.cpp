@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 using workbook::WorkbookError;
 
@@ -124,7 +124,7 @@ std::u16string checkedSheetName(const std::string& name, const std::string& file
     return utf8ToUtf16(name);
 }
 
-using format_package::GsfPtr;
+using formats::package::GsfPtr;
 
 // The OLE2 container around the workbook stream, writing straight into the caller's file.
 class Ole2Output {
@@ -170,7 +170,7 @@ private:
     }
 
     // Declared first so that it outlives the container, which writes into it.
-    format_package::GsfFileOutput file_;
+    formats::package::GsfFileOutput file_;
     GsfPtr<GsfOutfile> container_;
     GsfPtr<GsfOutput> stream_;
 };
@@ -350,7 +350,7 @@ void writeXls(const workbook::CellTextSource& cells, const std::string& sheetNam
 }
 
 void writeXls(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file) {
-    format_package::initGsf();
+    formats::package::initGsf();
     const std::string fileName = file.filename().string();
     try {
         writeWorkbook(sheets, file, fileName);
@@ -361,4 +361,4 @@ void writeXls(std::span<const workbook::SheetOutput> sheets, const std::filesyst
     }
 }
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace pairsheet::format_xls {
+namespace pairsheet::formats::xls {
 
 // Writes an Excel 97-2003 workbook (BIFF8 in an OLE2 container) with one worksheet named sheetName
 // that holds every non-empty cell of `cells` as a text cell, starting at A1. Texts are stored as
@@ -27,4 +27,4 @@ void writeXls(const workbook::CellTextSource& cells, const std::string& sheetNam
 // before anything is written. The names must differ.
 void writeXls(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file);
 
-} // namespace pairsheet::format_xls
+} // namespace pairsheet::formats::xls

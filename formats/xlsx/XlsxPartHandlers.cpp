@@ -7,20 +7,20 @@
 #include "workbook/Utf8.h"
 #include "workbook/WorkbookError.h"
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
-using format_package::XmlAttributes;
-using format_package::XmlName;
-using format_package::XmlNamespace;
-using format_package::XmlStreamParser;
-using format_package::ZipPackage;
+using formats::package::XmlAttributes;
+using formats::package::XmlName;
+using formats::package::XmlNamespace;
+using formats::package::XmlStreamParser;
+using formats::package::ZipPackage;
 
 void XlsxBook::damaged(const std::string& detail) const {
     throw workbook::WorkbookError("Die Datei \"" + fileName + "\" ist beschädigt: " + detail + ".");
 }
 
 void parsePart(ZipPackage& package, const std::string& part,
-               format_package::XmlStreamHandler& handler) {
+               formats::package::XmlStreamHandler& handler) {
     XmlStreamParser parser(handler, package.displayName(), part);
     package.readChunks(part, [&](std::string_view chunk) { parser.feed(chunk); });
     parser.finish();
@@ -152,4 +152,4 @@ void SharedStringsHandler::characters(std::string_view text) {
         collector_.characters(text);
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

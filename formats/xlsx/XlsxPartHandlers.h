@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 // The handlers of the parts a whole workbook shares (content types, the workbook part, styles,
 // shared strings), and what they leave for reading its worksheets.
@@ -30,24 +30,24 @@ struct XlsxBook {
 };
 
 // Feeds one part of the package to a handler.
-void parsePart(format_package::ZipPackage& package, const std::string& part,
-               format_package::XmlStreamHandler& handler);
+void parsePart(formats::package::ZipPackage& package, const std::string& part,
+               formats::package::XmlStreamHandler& handler);
 
 // [Content_Types].xml: the workbook part its content types point to, for packages without an
 // officeDocument relationship.
-class ContentTypesHandler : public format_package::XmlStreamHandler {
+class ContentTypesHandler : public formats::package::XmlStreamHandler {
 public:
     std::string workbookPart;
 
-    void startElement(const format_package::XmlName& name,
-                      const format_package::XmlAttributes& attributes) override;
-    void endElement(const format_package::XmlName&) override {}
+    void startElement(const formats::package::XmlName& name,
+                      const formats::package::XmlAttributes& attributes) override;
+    void endElement(const formats::package::XmlName&) override {}
     void characters(std::string_view) override {}
 };
 
 // The workbook part: whether it is one, its date system, the active tab and the sheets in tab
 // order with their relationship ids.
-class WorkbookHandler : public format_package::XmlStreamHandler {
+class WorkbookHandler : public formats::package::XmlStreamHandler {
 public:
     struct Entry {
         std::string name;
@@ -58,9 +58,9 @@ public:
     std::size_t activeTab = 0;
     std::vector<Entry> sheets;
 
-    void startElement(const format_package::XmlName& name,
-                      const format_package::XmlAttributes& attributes) override;
-    void endElement(const format_package::XmlName&) override {}
+    void startElement(const formats::package::XmlName& name,
+                      const formats::package::XmlAttributes& attributes) override;
+    void endElement(const formats::package::XmlName&) override {}
     void characters(std::string_view) override {}
 
 private:
@@ -68,11 +68,11 @@ private:
 };
 
 // The styles part: the number format of each cell style, as a kind.
-class StylesHandler : public format_package::XmlStreamHandler {
+class StylesHandler : public formats::package::XmlStreamHandler {
 public:
-    void startElement(const format_package::XmlName& name,
-                      const format_package::XmlAttributes& attributes) override;
-    void endElement(const format_package::XmlName& name) override;
+    void startElement(const formats::package::XmlName& name,
+                      const formats::package::XmlAttributes& attributes) override;
+    void endElement(const formats::package::XmlName& name) override;
     void characters(std::string_view) override {}
 
     // The kind of each cell style, by its index.
@@ -101,13 +101,13 @@ private:
 };
 
 // The shared strings part: appends every string to the book, noting those too long for a cell.
-class SharedStringsHandler : public format_package::XmlStreamHandler {
+class SharedStringsHandler : public formats::package::XmlStreamHandler {
 public:
     explicit SharedStringsHandler(XlsxBook& book) : book_(book) {}
 
-    void startElement(const format_package::XmlName& name,
-                      const format_package::XmlAttributes&) override;
-    void endElement(const format_package::XmlName& name) override;
+    void startElement(const formats::package::XmlName& name,
+                      const formats::package::XmlAttributes&) override;
+    void endElement(const formats::package::XmlName& name) override;
     void characters(std::string_view text) override;
 
 private:
@@ -117,8 +117,8 @@ private:
 };
 
 // Whether an element is of the spreadsheet's main namespace, transitional or strict.
-inline bool isMain(const format_package::XmlName& name) {
-    return name.ns == format_package::XmlNamespace::SpreadsheetMain;
+inline bool isMain(const formats::package::XmlName& name) {
+    return name.ns == formats::package::XmlNamespace::SpreadsheetMain;
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
-using format_package::ZipLimits;
-using format_package::ZipPackage;
+using formats::package::ZipLimits;
+using formats::package::ZipPackage;
 using workbook::Sheet;
 using workbook::Workbook;
 using workbook::WorkbookError;
@@ -148,4 +148,4 @@ Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName, Z
     });
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

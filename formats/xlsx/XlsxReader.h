@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 // Reads an Office Open XML workbook (.xlsx, .xlsm, transitional or strict), found through the
 // package's officeDocument relationship: the worksheets in tab order with their names (chart,
@@ -24,21 +24,21 @@ namespace pairsheet::format_xlsx {
 // such a workbook, is damaged, holds a cell beyond 1,048,576 rows or 16,384 columns or a text
 // longer than 32,767 characters, inflates beyond limits, or does not fit into memory.
 workbook::Workbook readXlsx(const std::filesystem::path& file,
-                            format_package::ZipLimits limits = {});
+                            formats::package::ZipLimits limits = {});
 
 // Opens the workbook as readXlsx does, reading each worksheet only when its cells are asked for;
 // the package stays open until the returned file is destroyed. Throws as readXlsx for everything
 // that concerns the workbook as a whole.
 std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& file,
-                                                 format_package::ZipLimits limits = {});
+                                                 formats::package::ZipLimits limits = {});
 
 // The same for a file held in memory; displayName names it in messages.
 workbook::Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName,
-                                 format_package::ZipLimits limits = {});
+                                 formats::package::ZipLimits limits = {});
 
 // Whether a zip package is an Office Open XML document: the part its officeDocument relationship
 // names (or, without one, the part its content types or the usual name point to) is there.
 // Throws WorkbookError for malformed relationships or content types.
-bool isXlsxPackage(format_package::ZipPackage& package);
+bool isXlsxPackage(formats::package::ZipPackage& package);
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

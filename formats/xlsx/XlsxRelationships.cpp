@@ -4,11 +4,11 @@
 
 #include <charconv>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
-using format_package::XmlAttributes;
-using format_package::XmlName;
-using format_package::XmlStreamParser;
+using formats::package::XmlAttributes;
+using formats::package::XmlName;
+using formats::package::XmlStreamParser;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string percentDecoded(std::string_view text) {
     return out;
 }
 
-class RelationshipsHandler : public format_package::XmlStreamHandler {
+class RelationshipsHandler : public formats::package::XmlStreamHandler {
 public:
     explicit RelationshipsHandler(std::vector<XlsxRelationships::Relationship>& list)
         : list_(list) {}
@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-XlsxRelationships XlsxRelationships::read(format_package::ZipPackage& package,
+XlsxRelationships XlsxRelationships::read(formats::package::ZipPackage& package,
                                           const std::string& sourcePart) {
     const std::size_t slash = sourcePart.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : sourcePart.substr(0, slash + 1);
@@ -124,4 +124,4 @@ std::string XlsxRelationships::resolve(const std::string& sourcePart, std::strin
     return resolved;
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 // The relationships of one part of a package ("xl/_rels/workbook.xml.rels" for
 // "xl/workbook.xml"), with targets resolved to part names ("xl/worksheets/sheet1.xml"), whether
@@ -24,7 +24,7 @@ public:
 
     // Reads the relationships of sourcePart ("" for the package itself). A missing
     // relationships part gives none; a malformed one throws workbook::WorkbookError.
-    static XlsxRelationships read(format_package::ZipPackage& package,
+    static XlsxRelationships read(formats::package::ZipPackage& package,
                                   const std::string& sourcePart);
 
     const Relationship* byId(std::string_view id) const;
@@ -40,4 +40,4 @@ private:
     std::unordered_map<std::string, std::size_t> indexOfId_;
 };
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool prepareForWriting(std::string_view text, std::string& out) {
     return true;
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 // Cell texts in a workbook package carry characters that XML cannot hold as "_xHHHH_" (a UTF-16
 // code unit in hex); "_x005F_" stands for a literal underscore that would otherwise start such
@@ -19,4 +19,4 @@ std::string decodeEscapes(std::string_view text);
 // Returns false and leaves out untouched when the text needs none of this.
 bool prepareForWriting(std::string_view text, std::string& out);
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 using workbook::CellValue;
 
@@ -72,4 +72,4 @@ std::optional<CellValue> storedValue(std::string_view type, std::string_view tex
     return workbook::numberCell(*number, kind, dateSystem);
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

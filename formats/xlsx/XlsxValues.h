@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 // The texts of a workbook package's attributes and cell values, turned into what they stand for.
 
@@ -29,4 +29,4 @@ std::optional<workbook::CellValue> storedValue(std::string_view type, std::strin
                                                workbook::NumberFormatKind kind,
                                                workbook::DateSystem dateSystem);
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <iterator>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
-using format_package::XmlAttributes;
-using format_package::XmlName;
+using formats::package::XmlAttributes;
+using formats::package::XmlName;
 using workbook::cellName;
 using workbook::CellValue;
 using workbook::NumberFormatKind;
@@ -238,4 +238,4 @@ void WorksheetHandler::place(std::uint32_t row, std::uint32_t column, CellValue 
     }
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -9,19 +9,19 @@
 #include <string_view>
 #include <vector>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 // The handler of one worksheet part: the cells of its sheetData, with their values, into a sheet.
 // Cells without a reference follow the one before; cells that carry only formatting (or only a
 // formula without a cached result) extend the used range. Throws WorkbookError for a reference or
 // value that is not valid, a cell beyond the grid, or a text longer than a cell holds.
-class WorksheetHandler : public format_package::XmlStreamHandler {
+class WorksheetHandler : public formats::package::XmlStreamHandler {
 public:
     WorksheetHandler(const XlsxBook& book, workbook::Sheet& sheet) : book_(book), sheet_(sheet) {}
 
-    void startElement(const format_package::XmlName& name,
-                      const format_package::XmlAttributes& attributes) override;
-    void endElement(const format_package::XmlName& name) override;
+    void startElement(const formats::package::XmlName& name,
+                      const formats::package::XmlAttributes& attributes) override;
+    void endElement(const formats::package::XmlName& name) override;
     void characters(std::string_view text) override;
 
     // Merges the cells that arrived out of order, by rebuilding the sheet row by row in order.
@@ -29,8 +29,8 @@ public:
     void finish();
 
 private:
-    void startRow(const format_package::XmlAttributes& attributes);
-    void startCell(const format_package::XmlAttributes& attributes);
+    void startRow(const formats::package::XmlAttributes& attributes);
+    void startCell(const formats::package::XmlAttributes& attributes);
     void parseReference(std::string_view reference);
     [[noreturn]] void invalidValue() const;
     void checkLength(const std::string& text) const;
@@ -68,4 +68,4 @@ private:
     RichTextCollector inlineText_;
 };
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

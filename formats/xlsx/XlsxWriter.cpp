@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 using workbook::WorkbookError;
 
@@ -96,7 +96,7 @@ bool holdsAllCells(const std::filesystem::path& file, const std::string& part,
     constexpr std::uint64_t kUnlimited = std::uint64_t{1} << 50;
     std::uint64_t found = 0;
     try {
-        auto package = format_package::ZipPackage::openFile(file, {kUnlimited, kUnlimited});
+        auto package = formats::package::ZipPackage::openFile(file, {kUnlimited, kUnlimited});
         std::string window;
         package.readChunks(part, [&](std::string_view chunk) {
             // Texts hold "<" only as "&lt;", so every match starts a cell. The window keeps a
@@ -228,4 +228,4 @@ void writeXlsx(std::span<const workbook::SheetOutput> sheets, const std::filesys
     }
 }
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace pairsheet::format_xlsx {
+namespace pairsheet::formats::xlsx {
 
 // Writes the block as the only sheet, named sheetName, of a new .xlsx workbook at exactly file
 // (callers that want an atomic replacement pass a temporary name and rename it). Every non-empty
@@ -24,4 +24,4 @@ void writeXlsx(const workbook::CellTextSource& cells, const std::string& sheetNa
 // filter buttons. Every sheet is checked before anything is written. The names must differ.
 void writeXlsx(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file);
 
-} // namespace pairsheet::format_xlsx
+} // namespace pairsheet::formats::xlsx

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto book = pairsheet::format_csv::readCsvBytes(
+        const auto book = pairsheet::formats::csv::readCsvBytes(
             std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.csv");
         if (book.sheets.size() != 1)
             std::abort();

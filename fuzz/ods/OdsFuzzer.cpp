@@ -26,16 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         if (bytes.substr(0, 2) == "PK") {
-            const auto book = pairsheet::format_ods::readOdsBytes(bytes, "fuzz.ods");
+            const auto book = pairsheet::formats::ods::readOdsBytes(bytes, "fuzz.ods");
             if (book.sheets.empty() || book.activeSheet >= book.sheets.size())
                 std::abort();
             checkSheets(book.sheets);
         } else {
             std::vector<pairsheet::workbook::Sheet> sheets;
-            pairsheet::format_ods::OdsCellStyles styles;
-            pairsheet::format_ods::OdsContentHandler handler(sheets, "fuzz.ods", styles);
-            pairsheet::format_package::XmlStreamParser::parse(bytes, handler, "fuzz.ods",
-                                                              "content.xml");
+            pairsheet::formats::ods::OdsCellStyles styles;
+            pairsheet::formats::ods::OdsContentHandler handler(sheets, "fuzz.ods", styles);
+            pairsheet::formats::package::XmlStreamParser::parse(bytes, handler, "fuzz.ods",
+                                                                "content.xml");
             checkSheets(sheets);
         }
     } catch (const pairsheet::workbook::WorkbookError&) {

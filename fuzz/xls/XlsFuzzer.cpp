@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input = wrapped;
     }
     try {
-        pairsheet::format_xls::readXlsBytes(input, "fuzz.xls");
+        pairsheet::formats::xls::readXlsBytes(input, "fuzz.xls");
     } catch (const pairsheet::workbook::WorkbookError&) {
     }
     return 0;

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input = zipped;
     }
     try {
-        pairsheet::format_xlsx::readXlsxBytes(input, "fuzz.xlsx", {16 << 20, 32 << 20});
+        pairsheet::formats::xlsx::readXlsxBytes(input, "fuzz.xlsx", {16 << 20, 32 << 20});
     } catch (const pairsheet::workbook::WorkbookError&) {
     }
     return 0;

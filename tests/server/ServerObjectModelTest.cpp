@@ -309,10 +309,10 @@ TEST_F(ServerObjectModel, unreadableInputIsAReadFailure) {
     const fs::path table = fs::path(kData) / "server" / "table";
     using Read = std::function<void(const fs::path&)>;
     const std::pair<const char*, Read> readers[] = {
-        {"input.xls", [](const fs::path& f) { pairsheet::format_xls::readXls(f); }},
-        {"input.xlsx", [](const fs::path& f) { pairsheet::format_xlsx::readXlsx(f); }},
-        {"input.ods", [](const fs::path& f) { pairsheet::format_ods::readOds(f); }},
-        {"input.csv", [](const fs::path& f) { pairsheet::format_csv::readCsv(f); }},
+        {"input.xls", [](const fs::path& f) { pairsheet::formats::xls::readXls(f); }},
+        {"input.xlsx", [](const fs::path& f) { pairsheet::formats::xlsx::readXlsx(f); }},
+        {"input.ods", [](const fs::path& f) { pairsheet::formats::ods::readOds(f); }},
+        {"input.csv", [](const fs::path& f) { pairsheet::formats::csv::readCsv(f); }},
     };
     for (const auto& [name, read] : readers) {
         const fs::path file = folder.path() / name;

@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, ReadProgress,
 fs::path tableOfManyRows(const fs::path& folder, const std::string& extension) {
     const fs::path file = folder / ("Gross." + extension);
     if (extension == "xlsx") {
-        format_xlsx::writeXlsx(test::UniformSource(20'000, 4, "Rechnung INV-004711"), "Tabelle1",
-                               file);
+        formats::xlsx::writeXlsx(test::UniformSource(20'000, 4, "Rechnung INV-004711"), "Tabelle1",
+                                 file);
     } else {
         std::ofstream out(file, std::ios::binary);
         for (std::uint32_t row = 0; row < 20'000; ++row)

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_csv::writeCsv;
+using pairsheet::formats::csv::writeCsv;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
@@ -91,7 +91,7 @@ TEST_F(CsvExport, ownReaderGetsTheBlockBack) {
     const Rows rows = {{"Kopf", "zwei\nZeilen", ""}, {"1,5", "", "Straße"}};
     const fs::path file = dir_ / "rund.csv";
     writeCsv(RowsSource(rows), file);
-    EXPECT_EQ(pairsheet::workbook::dumpSheet(pairsheet::format_csv::readCsv(file).sheets.at(0)),
+    EXPECT_EQ(pairsheet::workbook::dumpSheet(pairsheet::formats::csv::readCsv(file).sheets.at(0)),
               "2x3\nt:Kopf|t:zwei\\nZeilen|\nt:1,5||t:Straße\n");
 }
 

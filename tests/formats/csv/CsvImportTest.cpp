@@ -17,8 +17,8 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_csv::readCsv;
-using pairsheet::format_csv::readCsvBytes;
+using pairsheet::formats::csv::readCsv;
+using pairsheet::formats::csv::readCsvBytes;
 using pairsheet::workbook::dumpSheet;
 using pairsheet::workbook::WorkbookError;
 

@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_ods::writeOds;
+using pairsheet::formats::ods::writeOds;
 using pairsheet::workbook::CellTextSource;
 using pairsheet::workbook::escapedCellText;
 using pairsheet::workbook::WorkbookError;

@@ -16,8 +16,8 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_ods::readOds;
-using pairsheet::format_ods::readOdsBytes;
+using pairsheet::formats::ods::readOds;
+using pairsheet::formats::ods::readOdsBytes;
 using pairsheet::workbook::dumpSheet;
 using pairsheet::workbook::WorkbookError;
 
@@ -70,7 +70,7 @@ TEST(OdsImport, textsSavedByTheWriterComeBackUnchanged) {
     };
     const fs::path file =
         fs::temp_directory_path() / ("ods-round-trip-" + std::to_string(::getpid()) + ".ods");
-    pairsheet::format_ods::writeOds(Texts(), "Rund", file);
+    pairsheet::formats::ods::writeOds(Texts(), "Rund", file);
     const auto book = readOds(file);
     fs::remove(file);
     ASSERT_EQ(book.sheets.size(), 1u);

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-using pairsheet::format_package::XmlAttributes;
-using pairsheet::format_package::XmlName;
-using pairsheet::format_package::XmlNamespace;
-using pairsheet::format_package::XmlStreamHandler;
-using pairsheet::format_package::XmlStreamParser;
-using pairsheet::format_package::ZipLimits;
-using pairsheet::format_package::ZipPackage;
+using pairsheet::formats::package::XmlAttributes;
+using pairsheet::formats::package::XmlName;
+using pairsheet::formats::package::XmlNamespace;
+using pairsheet::formats::package::XmlStreamHandler;
+using pairsheet::formats::package::XmlStreamParser;
+using pairsheet::formats::package::ZipLimits;
+using pairsheet::formats::package::ZipPackage;
 using pairsheet::test::messageOf;
 using pairsheet::workbook::WorkbookError;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-using pairsheet::format_xls::CodepageDecoder;
+using pairsheet::formats::xls::CodepageDecoder;
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_xls::writeXls;
+using pairsheet::formats::xls::writeXls;
 using pairsheet::workbook::CellTextSource;
 using pairsheet::workbook::escapedCellText;
 using pairsheet::workbook::WorkbookError;

@@ -15,8 +15,8 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_xls::readXls;
-using pairsheet::format_xls::readXlsBytes;
+using pairsheet::formats::xls::readXls;
+using pairsheet::formats::xls::readXlsBytes;
 using pairsheet::workbook::WorkbookError;
 
 namespace {

@@ -12,10 +12,10 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_package::ZipLimits;
+using pairsheet::formats::package::ZipLimits;
 using pairsheet::workbook::Workbook;
 using pairsheet::workbook::WorkbookError;
-namespace xlsx = pairsheet::format_xlsx;
+namespace xlsx = pairsheet::formats::xlsx;
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 using namespace pairsheet::test;
-using pairsheet::format_xlsx::writeXlsx;
+using pairsheet::formats::xlsx::writeXlsx;
 using pairsheet::workbook::WorkbookError;
 
 namespace {
