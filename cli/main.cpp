@@ -64,7 +64,7 @@ constexpr const char* kUsage =
     "                   Beispiel: --header kunden.xlsx Kundennummer buchungen.ods Text\n"
     "  --header1, --header2  dasselbe nur f\xC3\xBCr Tabelle 1 oder Tabelle 2\n"
     "                   Beispiel: --header2 ids.csv 1 buchungen.ods Verwendungszweck\n"
-    "  --sheet1 BLATT   l\xC3\xA4dt aus TABELLE1 das Tabellenblatt BLATT statt des ersten: seinen\n"
+    "  --sheet1 BLATT   lädt aus TABELLE1 das Tabellenblatt BLATT statt des ersten: seinen\n"
     "                   Namen oder seine Nummer ab 1 in der Reihenfolge der Reiter (Diagramm-\n"
     "                   und Dialogbl\xC3\xA4tter z\xC3\xA4hlen nicht). Ein Blatt, das so "
     "hei\xC3\x9Ft, geht der\n"

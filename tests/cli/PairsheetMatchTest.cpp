@@ -844,6 +844,8 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
 TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
     const Outcome run = runTool({"--help"});
     EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("  --sheet1 BLATT   lädt aus TABELLE1"), std::string::npos)
+        << run.err;
     for (const std::string option :
          {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json",
           "--header", "--layout", "--sheet1", "--sheet2"}) {
