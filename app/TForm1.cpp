@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kLineHeight = 13; // one line of the 11 px window font
 
-const char* const kColumnNotSelectable = "Spalte nicht w\xC3\xA4hlbar";
+const char* const kColumnNotSelectable = "Spalte nicht wählbar";
 const char* const kLoadingPhase = "Lade ...";
 const char* const kMatchingPhase = "Vergleiche ...";
 const char* const kSavingPhase = "Speichere ...";
@@ -161,7 +161,7 @@ void TForm1::createControls() {
     StringGrid1 = grid(model1_, "StringGrid1", 119, 6, 435, 75);
     Label1 = status("Label1", "0 Zeilen, 0 Spalten", 120, 85, 89, 13);
     Bevel1 = place(new Bevel(this), "Bevel1", 1, 101, 557, 6);
-    Label6 = hint("Label6", "Spalte ausw\xC3\xA4hlen", 8, 110, 101, 13);
+    Label6 = hint("Label6", "Spalte auswählen", 8, 110, 101, 13);
     Edit1 = edit("Edit1", 108);
     Bevel2 = place(new Bevel(this), "Bevel2", 1, 134, 557, 6);
     Label5 = hint("Label5", "Zweite Exceltabelle laden", 8, 149, 105, 26);
@@ -169,7 +169,7 @@ void TForm1::createControls() {
     BitBtn2 = button("BitBtn2", "Laden", openFolderPicture(), 197);
     Label2 = status("Label2", "0 Zeilen, 0 Spalten", 120, 226, 89, 13);
     Bevel3 = place(new Bevel(this), "Bevel3", 1, 242, 557, 6);
-    Label7 = hint("Label7", "Spalte ausw\xC3\xA4hlen", 8, 251, 101, 13);
+    Label7 = hint("Label7", "Spalte auswählen", 8, 251, 101, 13);
     Edit2 = edit("Edit2", 249);
     Bevel4 = place(new Bevel(this), "Bevel4", 1, 275, 557, 6);
     Label8 = hint("Label8", "Abgleich starten", 8, 290, 93, 13);
@@ -178,8 +178,7 @@ void TForm1::createControls() {
     BitBtn4 = button("BitBtn4", "Speichern", floppyPicture(), 338);
     BitBtn4->setEnabled(false);
     Label9 = status("Label9",
-                    "0 \xC3\x9C"
-                    "bereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2",
+                    "0 Übereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2",
                     120, 367, 356, 13);
     StringGrid4 = grid(model4_, "StringGrid4", 469, 8, 84, 71);
     StringGrid5 = grid(model5_, "StringGrid5", 469, 147, 84, 71);

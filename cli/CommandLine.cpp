@@ -24,8 +24,8 @@ MatchMode modeNamed(std::string_view name) {
     for (const auto& [modeName, mode] : kModes)
         if (name == modeName)
             return mode;
-    throw UsageError("Unbekannter Vergleich f\xC3\xBCr --mode: \"" + std::string(name) +
-                     "\" (m\xC3\xB6glich: contains, equals, starts, ends)");
+    throw UsageError("Unbekannter Vergleich für --mode: \"" + std::string(name) +
+                     "\" (möglich: contains, equals, starts, ends)");
 }
 
 ResultLayout layoutNamed(std::string_view name) {
@@ -33,14 +33,14 @@ ResultLayout layoutNamed(std::string_view name) {
         return ResultLayout::Single;
     if (name == "sheets")
         return ResultLayout::Sheets;
-    throw UsageError("Unbekannte Aufteilung f\xC3\xBCr --layout: \"" + std::string(name) +
-                     "\" (m\xC3\xB6glich: single, sheets)");
+    throw UsageError("Unbekannte Aufteilung für --layout: \"" + std::string(name) +
+                     "\" (möglich: single, sheets)");
 }
 
 // The sheets of --layout sheets need a result file of a format with several sheets.
 void checkSheetsLayoutResult(const std::vector<std::string>& operands) {
     if (operands.size() < 5)
-        throw UsageError("--layout sheets ohne ERGEBNIS: die Aufteilung gilt nur f\xC3\xBCr "
+        throw UsageError("--layout sheets ohne ERGEBNIS: die Aufteilung gilt nur für "
                          "das gespeicherte Ergebnis");
     const std::string& result = operands[4];
     try {

@@ -35,7 +35,7 @@ void PhaseProgress::run() {
         return;
     do {
         const auto elapsed = duration_cast<seconds>(clock_.now() - start).count();
-        std::fprintf(terminal_, "\r\033[K%s \xE2\x80\xA6 %lld s", phase_.c_str(),
+        std::fprintf(terminal_, "\r\033[K%s … %lld s", phase_.c_str(),
                      static_cast<long long>(elapsed));
         std::fflush(terminal_);
         shown_ = true;

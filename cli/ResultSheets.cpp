@@ -67,9 +67,7 @@ std::vector<std::vector<std::string>> summaryRows(const RunFacts& run) {
     const MatchOptions& options = run.line.options;
     return {
         {"Angabe", "Wert"},
-        {"\xC3\x9C"
-         "bereinstimmungen",
-         std::to_string(run.counts.matches)},
+        {"Übereinstimmungen", std::to_string(run.counts.matches)},
         {"Zeilen Rest in Tabelle 1", std::to_string(run.counts.rest1)},
         {"Zeilen Rest in Tabelle 2", std::to_string(run.counts.rest2)},
         {"Tabelle 1: Datei", operands[0]},

@@ -12,8 +12,7 @@
 namespace pairsheet {
 
 // The names of the sheets of --layout sheets, in their order.
-inline constexpr const char* kMatchesSheet = "\xC3\x9C"
-                                             "bereinstimmungen";
+inline constexpr const char* kMatchesSheet = "Übereinstimmungen";
 inline constexpr const char* kRest1Sheet = "Rest Tabelle 1";
 inline constexpr const char* kRest2Sheet = "Rest Tabelle 2";
 inline constexpr const char* kSummarySheet = "Zusammenfassung";

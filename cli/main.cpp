@@ -32,56 +32,48 @@ constexpr const char* kUsage =
     "        pairsheet-match [OPTIONEN] TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n"
     "\n"
     "Gleicht zwei Tabellen ab wie \"Starten\" im Fenster: jede Datenzeile von TABELLE1 wird mit\n"
-    "jeder Datenzeile von TABELLE2 gepaart, deren Zelle in SPALTE2 die Zelle in SPALTE1 "
-    "enth\xC3\xA4lt.\n"
-    "Die Spalten werden ab 1 gez\xC3\xA4hlt. Ausgegeben werden die drei Anzahlen; mit ERGEBNIS "
-    "wird\n"
+    "jeder Datenzeile von TABELLE2 gepaart, deren Zelle in SPALTE2 die Zelle in SPALTE1 enthält.\n"
+    "Die Spalten werden ab 1 gezählt. Ausgegeben werden die drei Anzahlen; mit ERGEBNIS wird\n"
     "das Ergebnis als Arbeitsmappe gespeichert (Format nach der Endung: .xls, .xlsx, .ods, .csv).\n"
-    "Ohne Optionen wird Byte f\xC3\xBCr Byte verglichen, mit Gro\xC3\x9F- und Kleinschreibung.\n"
-    "Die Optionen bestimmen nur, welche Zeilen sich paaren; das Ergebnis enth\xC3\xA4lt die Texte\n"
-    "unver\xC3\xA4ndert.\n"
+    "Ohne Optionen wird Byte für Byte verglichen, mit Groß- und Kleinschreibung.\n"
+    "Die Optionen bestimmen nur, welche Zeilen sich paaren; das Ergebnis enthält die Texte\n"
+    "unverändert.\n"
     "\n"
-    "  --ignore-case    Gro\xC3\x9F- und Kleinschreibung egal (Unicode, auch \xC3\x84/\xC3\xA4, "
-    "\xC3\x9F/SS)\n"
-    "                   Beispiel: \"m\xC3\xA4rz\" paart mit \"M\xC3\x84RZ 2026\"\n"
+    "  --ignore-case    Groß- und Kleinschreibung egal (Unicode, auch Ä/ä, ß/SS)\n"
+    "                   Beispiel: \"märz\" paart mit \"MÄRZ 2026\"\n"
     "  --ignore-space   Leerraum am Anfang und Ende egal, Folgen von Leerraum (auch Tab und\n"
-    "                   gesch\xC3\xBCtztes Leerzeichen) gelten als ein Leerzeichen\n"
+    "                   geschütztes Leerzeichen) gelten als ein Leerzeichen\n"
     "                   Beispiel: \" A  12 \" paart mit \"Los A 12\"\n"
-    "  --umlauts        \xC3\xA4=ae, \xC3\xB6=oe, \xC3\xBC=ue, \xC3\x9F=ss (auch gro\xC3\x9F)\n"
-    "                   Beispiel: \"M\xC3\xBCller\" paart mit \"Mueller GmbH\"\n"
-    "  --whole-words    nur ganze W\xC3\xB6rter: vor und nach dem Wert kein Buchstabe und keine "
-    "Ziffer\n"
+    "  --umlauts        ä=ae, ö=oe, ü=ue, ß=ss (auch groß)\n"
+    "                   Beispiel: \"Müller\" paart mit \"Mueller GmbH\"\n"
+    "  --whole-words    nur ganze Wörter: vor und nach dem Wert kein Buchstabe und keine Ziffer\n"
     "                   Beispiel: \"12\" paart mit \"Nr. 12\", nicht mehr mit \"112\"\n"
-    "  --mode ART       contains (enth\xC3\xA4lt, Vorgabe), equals (gleich), starts (beginnt "
-    "mit),\n"
+    "  --mode ART       contains (enthält, Vorgabe), equals (gleich), starts (beginnt mit),\n"
     "                   ends (endet mit)\n"
     "                   Beispiel: --mode starts: \"12\" paart mit \"123\", nicht mit \"012\"\n"
     "  --header         die erste Zeile beider Tabellen ist ihre Kopfzeile: sie wird nicht\n"
     "                   abgeglichen, ihre Texte stehen im Ergebnis in den Zeilen der\n"
     "                   Abschnittstitel neben dem Titel (der Text der ersten Spalte nicht, dort\n"
-    "                   steht der Titel), und SPALTE1 und SPALTE2 d\xC3\xBCrfen auch "
-    "Spaltennamen sein\n"
+    "                   steht der Titel), und SPALTE1 und SPALTE2 dürfen auch Spaltennamen sein\n"
     "                   Beispiel: --header kunden.xlsx Kundennummer buchungen.ods Text\n"
-    "  --header1, --header2  dasselbe nur f\xC3\xBCr Tabelle 1 oder Tabelle 2\n"
+    "  --header1, --header2  dasselbe nur für Tabelle 1 oder Tabelle 2\n"
     "                   Beispiel: --header2 ids.csv 1 buchungen.ods Verwendungszweck\n"
     "  --sheet1 BLATT   lädt aus TABELLE1 das Tabellenblatt BLATT statt des ersten: seinen\n"
     "                   Namen oder seine Nummer ab 1 in der Reihenfolge der Reiter (Diagramm-\n"
-    "                   und Dialogbl\xC3\xA4tter z\xC3\xA4hlen nicht). Ein Blatt, das so "
-    "hei\xC3\x9Ft, geht der\n"
-    "                   Nummer vor (erst genau so geschrieben, dann in anderer Gro\xC3\x9F-/"
+    "                   und Dialogblätter zählen nicht). Ein Blatt, das so heißt, geht der\n"
+    "                   Nummer vor (erst genau so geschrieben, dann in anderer Groß-/"
     "Kleinschreibung);\n"
-    "                   ein unbekanntes Blatt ist ein Fehler, der die Bl\xC3\xA4tter der Datei "
-    "aufz\xC3\xA4hlt\n"
+    "                   ein unbekanntes Blatt ist ein Fehler, der die Blätter der Datei aufzählt\n"
     "                   Beispiel: --sheet1 Kunden kunden.xlsx 2 buchungen.ods 4\n"
-    "  --sheet2 BLATT   dasselbe f\xC3\xBCr TABELLE2\n"
+    "  --sheet2 BLATT   dasselbe für TABELLE2\n"
     "                   Beispiel: --sheet2 3 kunden.xlsx 2 buchungen.ods 4 (das dritte Blatt)\n"
     "  --json           statt der Statuszeile ein JSON-Objekt auf der Standardausgabe: die drei\n"
     "                   Anzahlen, Dateien, Spalten und Optionen (Fehler bleiben deutsch auf "
     "stderr)\n"
     "                   Beispiel: {\"matches\":3,\"rest1\":2,\"rest2\":1,...}\n"
     "  --layout ART     single (Vorgabe): das Ergebnis in einem Blatt wie im Fenster;\n"
-    "                   sheets: je ein Blatt \"\xC3\x9C"
-    "bereinstimmungen\", \"Rest Tabelle 1\", \"Rest Tabelle 2\"\n"
+    "                   sheets: je ein Blatt \"Übereinstimmungen\", \"Rest Tabelle 1\", \"Rest "
+    "Tabelle 2\"\n"
     "                   und \"Zusammenfassung\" (Anzahlen, Dateien, Spalten, Optionen, "
     "Zeitpunkt),\n"
     "                   jedes mit fixierter Kopfzeile und Filter (.xls ohne Filter; nicht .csv)\n"
@@ -89,8 +81,7 @@ constexpr const char* kUsage =
     "  --version        zeigt die Version\n"
     "\n"
     "Bei --ignore-case, --ignore-space und --umlauts werden die Texte in Unicode-NFC verglichen,\n"
-    "so dass ein zerlegtes \"u\" mit Trema gleich \"\xC3\xBC\" ist. Optionen lassen sich "
-    "kombinieren:\n"
+    "so dass ein zerlegtes \"u\" mit Trema gleich \"ü\" ist. Optionen lassen sich kombinieren:\n"
     "  pairsheet-match --ignore-case --umlauts kunden.xlsx 2 buchungen.ods 4 Ergebnis.xlsx\n";
 
 // The folder of this executable, where pairsheet-server is installed beside it.
@@ -155,7 +146,7 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
     MatchRunResult run;
     ResultGrid result;
     {
-        PhaseProgress progress(stderr, "Abgleich l\xC3\xA4uft");
+        PhaseProgress progress(stderr, "Abgleich läuft");
         if (savesResult) {
             TableGrid marks1;
             TableGrid marks2;
@@ -215,7 +206,7 @@ int main(int argc, char** argv) {
     try {
         return run(line, argv[0]);
     } catch (const std::bad_alloc&) {
-        return fail(pairsheet::errorBoxText("Nicht gen\xC3\xBCgend Arbeitsspeicher"));
+        return fail(pairsheet::errorBoxText("Nicht genügend Arbeitsspeicher"));
     } catch (const std::exception& error) {
         return fail(pairsheet::errorBoxText(error.what()));
     }

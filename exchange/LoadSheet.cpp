@@ -120,7 +120,7 @@ std::optional<AutoObject> itemOrNothing(const AutoObject& worksheets, const Vari
 AutomationError noSuchSheet(const AutoObject& worksheets, const std::string& bookName,
                             const std::string& choice) {
     std::string message = "Die Datei \"" + bookName + "\" hat kein Tabellenblatt \"" + choice +
-                          "\". Tabellenbl\xC3\xA4tter:";
+                          "\". Tabellenblätter:";
     const std::int32_t count = worksheets.get("Count").toInt32();
     for (std::int32_t number = 1; number <= count; ++number)
         message += (number > 1 ? ", " : " ") + std::to_string(number) + " \"" +

@@ -6,7 +6,7 @@
 namespace pairsheet {
 
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' ist kein g\xC3\xBCltiger Integerwert") {}
+    : std::runtime_error("'" + std::string(text) + "' ist kein gültiger Integerwert") {}
 
 std::int32_t parseIntegerText(std::string_view text) {
     std::size_t pos = 0;

@@ -204,11 +204,9 @@ void markMatchedRows(const SubstringPairs& pairs, std::size_t keyCount, std::siz
 } // namespace
 
 MatchTooLargeError::MatchTooLargeError(std::uint64_t pairs)
-    : std::runtime_error(
-          "Der Abgleich ergibt " + groupedDecimal(pairs) +
-          " \xC3\x9C"
-          "bereinstimmungen; das Ergebnis passt nicht in den "
-          "Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.") {}
+    : std::runtime_error("Der Abgleich ergibt " + groupedDecimal(pairs) +
+                         " Übereinstimmungen; das Ergebnis passt nicht in den "
+                         "Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten wählen.") {}
 
 std::uint64_t defaultMemoryBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -254,11 +252,9 @@ MatchRunResult countMatches(const TableGrid& table1, std::string_view column1Tex
 }
 
 std::string resultStatusText(const MatchCounts& counts) {
-    return std::to_string(counts.matches) +
-           " \xC3\x9C"
-           "bereinstimmungen, " +
-           std::to_string(counts.rest1) + " Zeilen Rest in Tabelle 1, " +
-           std::to_string(counts.rest2) + " Zeilen Rest in Tabelle 2";
+    return std::to_string(counts.matches) + " Übereinstimmungen, " + std::to_string(counts.rest1) +
+           " Zeilen Rest in Tabelle 1, " + std::to_string(counts.rest2) +
+           " Zeilen Rest in Tabelle 2";
 }
 
 } // namespace pairsheet

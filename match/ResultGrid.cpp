@@ -6,8 +6,7 @@ namespace pairsheet {
 
 namespace {
 
-constexpr std::string_view kMatchesTitle = "\xC3\x9C"
-                                           "bereinstimmungen"; // "Übereinstimmungen"
+constexpr std::string_view kMatchesTitle = "Übereinstimmungen";
 constexpr std::string_view kRest1Title = "Rest Tabelle 1";
 constexpr std::string_view kRest2Title = "Rest Tabelle 2";
 

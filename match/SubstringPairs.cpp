@@ -222,7 +222,7 @@ SortKey sortKeyOf(std::string_view text, std::size_t key) {
 } // namespace
 
 IndexTooLargeError::IndexTooLargeError()
-    : std::runtime_error("Die Werte der gew\xC3\xA4hlten Spalte von Tabelle 1 umfassen zusammen "
+    : std::runtime_error("Die Werte der gewählten Spalte von Tabelle 1 umfassen zusammen "
                          "4 GiB oder mehr; so viel Text kann der Abgleich nicht verarbeiten.") {}
 
 SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,

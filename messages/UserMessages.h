@@ -8,7 +8,7 @@ namespace pairsheet {
 // The application title: caption of the window and of every box, and the saved sheet's name.
 inline constexpr std::string_view kApplicationTitle = "Morvalent Pairsheet";
 // The refusal of "Starten" when a column field is empty or out of range.
-inline constexpr std::string_view kColumnNotSelected = "Spalte nicht ausgew\xC3\xA4hlt";
+inline constexpr std::string_view kColumnNotSelected = "Spalte nicht ausgewählt";
 // The confirmation after a save that wrote the file.
 inline constexpr std::string_view kSaveSucceeded = "Daten wurden erfolgreich gespeichert";
 

@@ -9,30 +9,8 @@ namespace pairsheet::workbook {
 namespace {
 
 constexpr std::array<std::string_view, 24> kCurrencySymbols = {
-    "$",
-    "\xC2\xA2" /* ¢ */,
-    "\xC2\xA3" /* £ */,
-    "\xC2\xA4" /* ¤ */,
-    "\xC2\xA5" /* ¥ */,
-    "\xD6\x8F" /* ֏ */,
-    "\xE0\xB8\xBF" /* ฿ */,
-    "\xE2\x82\xA1" /* ₡ */,
-    "\xE2\x82\xA3" /* ₣ */,
-    "\xE2\x82\xA6" /* ₦ */,
-    "\xE2\x82\xA9" /* ₩ */,
-    "\xE2\x82\xAA" /* ₪ */,
-    "\xE2\x82\xAB" /* ₫ */,
-    "\xE2\x82\xAC" /* € */,
-    "\xE2\x82\xAD" /* ₭ */,
-    "\xE2\x82\xAE" /* ₮ */,
-    "\xE2\x82\xB1" /* ₱ */,
-    "\xE2\x82\xB2" /* ₲ */,
-    "\xE2\x82\xB4" /* ₴ */,
-    "\xE2\x82\xB5" /* ₵ */,
-    "\xE2\x82\xB8" /* ₸ */,
-    "\xE2\x82\xB9" /* ₹ */,
-    "\xE2\x82\xBA" /* ₺ */,
-    "\xE2\x82\xBD" /* ₽ */,
+    "$", "¢", "£", "¤", "¥", "֏", "฿", "₡", "₣", "₦", "₩", "₪",
+    "₫", "€", "₭", "₮", "₱", "₲", "₴", "₵", "₸", "₹", "₺", "₽",
 };
 
 bool hasCurrencySymbol(std::string_view text) {

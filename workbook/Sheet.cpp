@@ -29,7 +29,7 @@ constexpr std::uint64_t kHeldTextBit = std::uint64_t{1} << 63;
 void checkAddress(const Sheet& sheet, std::uint32_t row, std::uint32_t column) {
     if (row < 1 || column < 1)
         throw WorkbookError("Das Tabellenblatt \"" + sheet.name +
-                            "\" enth\xC3\xA4lt eine Zelle ohne g\xC3\xBCltige Adresse (Zeile " +
+                            "\" enthält eine Zelle ohne gültige Adresse (Zeile " +
                             std::to_string(row) + ", Spalte " + std::to_string(column) + ").");
 }
 

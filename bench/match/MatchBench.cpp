@@ -48,38 +48,12 @@ void addHeader(TableGrid& grid) {
 }
 
 std::string bookingText(std::mt19937& random, const std::string* id) {
-    static const char* const kWords[] = {"Rechnung",
-                                         "Zahlung",
-                                         "Kunde",
-                                         "Lieferung",
-                                         "offen",
-                                         "erhalten",
-                                         "Mahnung",
-                                         "f\xC3\xBCr",
-                                         "vom",
-                                         "Betrag",
-                                         "Gutschrift",
-                                         "Bestellung",
-                                         "Konto",
-                                         "\xC3\xBC"
-                                         "berwiesen",
-                                         "Skonto",
-                                         "Teilzahlung",
-                                         "M\xC3\xA4rz",
-                                         "Verwendungszweck",
-                                         "Nr.",
-                                         "Auftrag",
-                                         "Lastschrift",
-                                         "und",
-                                         "GmbH",
-                                         "K\xC3\xB6ln",
-                                         "Stra\xC3\x9F"
-                                         "e",
-                                         "zur\xC3\xBC"
-                                         "ck",
-                                         "Storno",
-                                         "Porto",
-                                         "netto"};
+    static const char* const kWords[] = {
+        "Rechnung", "Zahlung",    "Kunde",       "Lieferung",   "offen",      "erhalten",
+        "Mahnung",  "für",        "vom",         "Betrag",      "Gutschrift", "Bestellung",
+        "Konto",    "überwiesen", "Skonto",      "Teilzahlung", "März",       "Verwendungszweck",
+        "Nr.",      "Auftrag",    "Lastschrift", "und",         "GmbH",       "Köln",
+        "Straße",   "zurück",     "Storno",      "Porto",       "netto"};
     const std::size_t length = std::uniform_int_distribution<std::size_t>(40, 120)(random);
     const std::size_t idAt = std::uniform_int_distribution<std::size_t>(0, length - 12)(random);
     std::string text;

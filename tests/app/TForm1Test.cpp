@@ -723,12 +723,10 @@ private slots:
         QCOMPARE(focusName(), QString("Edit1"));
 
         server->script().failOn = "call Workbooks.Open";
-        server->script().failDescription = "Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
-                                           "ffnet werden";
+        server->script().failDescription = "Die Datei /daten/kaputt.xls kann nicht geöffnet werden";
         form->loadFirstTable("/daten/kaputt.xls");
-        QCOMPARE(ui.errors,
-                 std::vector<std::string>{"Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
-                                          "ffnet werden."});
+        QCOMPARE(ui.errors, std::vector<std::string>{
+                                "Die Datei /daten/kaputt.xls kann nicht geöffnet werden."});
         QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("Spalte 1|Spalte 2\na|b\nc|d\n"));
     }
 
@@ -744,13 +742,11 @@ private slots:
         QCOMPARE(dumpGrid(grid("StringGrid1")), table);
 
         server->script().failOn = "call Workbooks.Open";
-        server->script().failDescription = "Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
-                                           "ffnet werden";
+        server->script().failDescription = "Die Datei /daten/kaputt.xls kann nicht geöffnet werden";
         button("BitBtn1")->setFocus();
         button("BitBtn1")->click();
-        QCOMPARE(ui.errors,
-                 std::vector<std::string>{"Die Datei /daten/kaputt.xls kann nicht ge\xC3\xB6"
-                                          "ffnet werden."});
+        QCOMPARE(ui.errors, std::vector<std::string>{
+                                "Die Datei /daten/kaputt.xls kann nicht geöffnet werden."});
         QCOMPARE(dumpGrid(grid("StringGrid1")), table);
         QCOMPARE(label("Label1")->text(), QString("2 Zeilen, 2 Spalten"));
         QCOMPARE(focusName(), QString("BitBtn1"));

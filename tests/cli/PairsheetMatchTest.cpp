@@ -25,16 +25,14 @@ const fs::path kData = fs::path(PAIRSHEET_TEST_DATA_DIR) / "cli";
 const fs::path kTool = fs::path(PAIRSHEET_BIN_DIR) / "pairsheet-match";
 
 const std::string kStatus =
-    "3 \xC3\x9C"
-    "bereinstimmungen, 2 Zeilen Rest in Tabelle 1, 1 Zeilen Rest in Tabelle 2\n";
+    "3 Übereinstimmungen, 2 Zeilen Rest in Tabelle 1, 1 Zeilen Rest in Tabelle 2\n";
 
 // The result grid of the fixtures, one row per line, cells joined by "|".
-const std::string kResultDump = "\xC3\x9C"
-                                "bereinstimmungen|||\n"
+const std::string kResultDump = "Übereinstimmungen|||\n"
                                 "|||\n"
                                 "12|Schraube|Bestellung|A12B\n"
                                 "12|Schraube|Lager|112\n"
-                                "x|\xC3\x84-Teil|Rest|xyz\n"
+                                "x|Ä-Teil|Rest|xyz\n"
                                 "|||\n"
                                 "Rest Tabelle 1|||\n"
                                 "|||\n"
@@ -279,16 +277,16 @@ TEST(PairsheetMatchTest, FailuresPrintTheWindowsMessageAndExitWithOne) {
     const std::vector<FailureCase> cases = {
         {"column out of range",
          {fixture("table1.csv"), "3", fixture("table2.csv"), "2"},
-         "Spalte nicht ausgew\xC3\xA4hlt\n"},
+         "Spalte nicht ausgewählt\n"},
         {"column zero of table 2",
          {fixture("table1.csv"), "1", fixture("table2.csv"), "0"},
-         "Spalte nicht ausgew\xC3\xA4hlt\n"},
+         "Spalte nicht ausgewählt\n"},
         {"column not an integer",
          {fixture("table1.csv"), "abc", fixture("table2.csv"), "2"},
-         "'abc' ist kein g\xC3\xBCltiger Integerwert.\n"},
+         "'abc' ist kein gültiger Integerwert.\n"},
         {"trailing blank",
          {fixture("table1.csv"), "1", fixture("table2.csv"), "2 "},
-         "'2 ' ist kein g\xC3\xBCltiger Integerwert.\n"},
+         "'2 ' ist kein gültiger Integerwert.\n"},
     };
     expectEachFails(cases);
 }
@@ -303,8 +301,7 @@ TEST(PairsheetMatchTest, CurrencyCellsMatchKeysTypedAsTheirAmount) {
             fs::path(PAIRSHEET_TEST_DATA_DIR) / "cellrules" / "currency" / ("input" + ext);
         const Outcome run = runTool({keys.string(), "1", amounts.string(), "1"});
         EXPECT_EQ(run.status, 0) << ext << ": " << run.err;
-        EXPECT_EQ(run.out, "1 \xC3\x9C"
-                           "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in "
+        EXPECT_EQ(run.out, "1 Übereinstimmungen, 1 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in "
                            "Tabelle 2\n")
             << ext;
     }
@@ -328,8 +325,7 @@ TEST(PairsheetMatchTest, SmallestTablesLoadAndNonTablesFail) {
         const Outcome run = runTool({(load / input).string(), "1", fixture("table2.csv"), "1"});
         EXPECT_EQ(run.status, 0) << input << ": " << run.err;
         EXPECT_EQ(run.out,
-                  "0 \xC3\x9C"
-                  "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 4 Zeilen Rest in Tabelle 2\n")
+                  "0 Übereinstimmungen, 1 Zeilen Rest in Tabelle 1, 4 Zeilen Rest in Tabelle 2\n")
             << input;
     }
 
@@ -414,8 +410,7 @@ TEST(PairsheetMatchTest, AResultPastTheWorkbookLimitSavesAsCsvAndIsRefusedAsXlsx
     const fs::path csv = folder.path() / "Ergebnis.csv";
     const Outcome saved = runWithResult(csv);
     ASSERT_EQ(saved.status, 0) << saved.err;
-    EXPECT_EQ(saved.out, "1 \xC3\x9C"
-                         "bereinstimmungen, 1099999 Zeilen Rest in Tabelle 1, 1 Zeilen "
+    EXPECT_EQ(saved.out, "1 Übereinstimmungen, 1099999 Zeilen Rest in Tabelle 1, 1 Zeilen "
                          "Rest in Tabelle 2\n");
     EXPECT_TRUE(readBackWithPython(csv) == "\n" + TallResultTables::resultDump())
         << "the saved CSV differs from the result grid";
@@ -436,11 +431,8 @@ TEST(PairsheetMatchTest, WrongUsageShowsTheGermanUsageAndExitsWithTwo) {
 }
 
 std::string statusLine(int matches, int rest1, int rest2) {
-    return std::to_string(matches) +
-           " \xC3\x9C"
-           "bereinstimmungen, " +
-           std::to_string(rest1) + " Zeilen Rest in Tabelle 1, " + std::to_string(rest2) +
-           " Zeilen Rest in Tabelle 2\n";
+    return std::to_string(matches) + " Übereinstimmungen, " + std::to_string(rest1) +
+           " Zeilen Rest in Tabelle 1, " + std::to_string(rest2) + " Zeilen Rest in Tabelle 2\n";
 }
 
 // Two small tables written as CSV in a folder of their own, for the runs that need their own data.
@@ -465,13 +457,13 @@ struct OptionCase {
 };
 
 TEST(PairsheetMatchTest, MatchOptionsChangeWhichRowsPair) {
-    const std::string muellerKeys = "M\xC3\xBCller;1\n12;2\n";
+    const std::string muellerKeys = "Müller;1\n12;2\n";
     const std::string muellerTargets = "Firma Mueller\n112\n";
     const std::vector<OptionCase> cases = {
         {"no option", {}, muellerKeys, muellerTargets, statusLine(1, 1, 1)},
         {"umlauts", {"--umlauts"}, muellerKeys, muellerTargets, statusLine(2, 0, 0)},
         {"whole words", {"--whole-words"}, muellerKeys, muellerTargets, statusLine(0, 2, 2)},
-        {"ignore case", {"--ignore-case"}, "abc\n\xC3\x9F\n", "xABCx\nSS\n", statusLine(2, 0, 0)},
+        {"ignore case", {"--ignore-case"}, "abc\nß\n", "xABCx\nSS\n", statusLine(2, 0, 0)},
         {"ignore space",
          {"--ignore-space"},
          "\" A  12 \";1\n",
@@ -483,7 +475,7 @@ TEST(PairsheetMatchTest, MatchOptionsChangeWhichRowsPair) {
         {"mode contains", {"--mode", "contains"}, "12;1\n", "A12\n12A\n", statusLine(2, 0, 0)},
         {"combined",
          {"--ignore-case", "--umlauts", "--whole-words", "--mode", "starts"},
-         "m\xC3\xBCller;1\n",
+         "müller;1\n",
          "MUELLER & Co\nMuellers\n",
          statusLine(1, 0, 1)},
         {"-- ends the options", {"--ignore-case", "--"}, "abc;1\n", "ABC;2\n", statusLine(1, 0, 0)},
@@ -504,15 +496,14 @@ TEST(PairsheetMatchTest, MatchOptionsChangeWhichRowsPair) {
 TEST(PairsheetMatchTest, TheResultOfAnOptionRunHoldsTheOriginalTexts) {
     const CsvTables tables;
     const fs::path result = tables.folder.path() / "Ergebnis.xlsx";
-    tables.write(" M\xC3\x9CLLER ;1\n", "Firma mueller;2\n");
+    tables.write(" MÜLLER ;1\n", "Firma mueller;2\n");
     const Outcome run = runTool({tables.keys.string(), "1", tables.targets.string(), "1",
                                  result.string(), "--ignore-case", "--ignore-space", "--umlauts"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, statusLine(1, 0, 0));
     EXPECT_EQ(readBackWithPython(result),
-              "Morvalent Pairsheet\n\xC3\x9C"
-              "bereinstimmungen|||\n|||\n"
-              " M\xC3\x9CLLER |1|Firma mueller|2\n|||\nRest Tabelle 1|||\n|||\n"
+              "Morvalent Pairsheet\nÜbereinstimmungen|||\n|||\n"
+              " MÜLLER |1|Firma mueller|2\n|||\nRest Tabelle 1|||\n|||\n"
               "|||\nRest Tabelle 2|||\n");
 }
 
@@ -547,7 +538,7 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
     const Outcome refused = runTool({"--json", t1, "3", t2, "2"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "Spalte nicht ausgew\xC3\xA4hlt\n");
+    EXPECT_EQ(refused.err, "Spalte nicht ausgewählt\n");
 }
 
 TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumns) {
@@ -565,8 +556,7 @@ TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumn
               std::string::npos)
         << run.out;
     EXPECT_EQ(readBackWithPython(result), "Morvalent Pairsheet\n"
-                                          "\xC3\x9C"
-                                          "bereinstimmungen|Name|Datum|Nr Text\n"
+                                          "Übereinstimmungen|Name|Datum|Nr Text\n"
                                           "|||\n"
                                           "12|Schraube|1.1.|Los 12\n"
                                           "|||\n"
@@ -587,7 +577,7 @@ TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumn
         {{"--header", keys.string(), "Nummer", targets.string(), "2"},
          "Die Spalte \"Nummer\" gibt es in Tabelle 1 nicht; Spalten: \"Nr\", \"Name\"\n"},
         {{"--header1", keys.string(), "1", targets.string(), "Text"},
-         "'Text' ist kein g\xC3\xBCltiger Integerwert.\n"},
+         "'Text' ist kein gültiger Integerwert.\n"},
     };
     for (const auto& [args, message] : failures) {
         const Outcome failed = runTool(args);
@@ -623,12 +613,11 @@ struct SummaryCase {
 
 std::string summaryDump(const SummaryCase& c) {
     const auto yesNo = [](bool value) { return std::string(value ? "ja" : "nein"); };
-    return "Angabe|Wert\n\xC3\x9C"
-           "bereinstimmungen|" +
-           std::to_string(c.matches) + "\nZeilen Rest in Tabelle 1|" + std::to_string(c.rest1) +
-           "\nZeilen Rest in Tabelle 2|" + std::to_string(c.rest2) + "\nTabelle 1: Datei|" +
-           c.file1 + "\nTabelle 1: Blatt|1\nTabelle 1: Spalte|" + c.column1 +
-           "\nTabelle 1: Kopfzeile|" + yesNo(c.header1) + "\nTabelle 2: Datei|" + c.file2 +
+    return "Angabe|Wert\nÜbereinstimmungen|" + std::to_string(c.matches) +
+           "\nZeilen Rest in Tabelle 1|" + std::to_string(c.rest1) + "\nZeilen Rest in Tabelle 2|" +
+           std::to_string(c.rest2) + "\nTabelle 1: Datei|" + c.file1 +
+           "\nTabelle 1: Blatt|1\nTabelle 1: Spalte|" + c.column1 + "\nTabelle 1: Kopfzeile|" +
+           yesNo(c.header1) + "\nTabelle 2: Datei|" + c.file2 +
            "\nTabelle 2: Blatt|1\nTabelle 2: Spalte|" + c.column2 + "\nTabelle 2: Kopfzeile|" +
            yesNo(c.header2) + "\n--ignore-case|" + c.optionValues[0] + "\n--ignore-space|" +
            c.optionValues[1] + "\n--umlauts|" + c.optionValues[2] + "\n--whole-words|" +
@@ -654,13 +643,11 @@ TEST_P(SheetsLayout, SavesASheetPerSectionAndASummaryEachWithFrozenHeaderAndFilt
     const std::string summary = summaryDump(
         {3, 2, 1, t1, "1", false, t2, "2", false, {"nein", "nein", "nein", "nein", "contains"}});
     EXPECT_EQ(withoutRunTime(readSheetsWithPython(result)),
-              head("\xC3\x9C"
-                   "bereinstimmungen",
-                   "A1:D4") +
+              head("Übereinstimmungen", "A1:D4") +
                   "Spalte 1|Spalte 2|Spalte 1|Spalte 2\n"
                   "12|Schraube|Bestellung|A12B\n"
                   "12|Schraube|Lager|112\n"
-                  "x|\xC3\x84-Teil|Rest|xyz\n" +
+                  "x|Ä-Teil|Rest|xyz\n" +
                   head("Rest Tabelle 1", "A1:B3") +
                   "Spalte 1|Spalte 2\n"
                   "a|Mutter\n"
@@ -684,8 +671,7 @@ TEST(PairsheetMatchTest, SheetsLayoutHeadsItsSheetsWithTheHeaderTextsAndNamesThe
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, statusLine(1, 1, 1));
     EXPECT_EQ(withoutRunTime(readSheetsWithPython(result)),
-              "== \xC3\x9C"
-              "bereinstimmungen | A2 | A1:D2\n"
+              "== Übereinstimmungen | A2 | A1:D2\n"
               "Nr|Name|Datum|Nr Text\n"
               "12|Schraube|1.1.|LOS 12\n"
               "== Rest Tabelle 1 | A2 | A1:B2\n"
@@ -780,7 +766,7 @@ TEST(PairsheetMatchTest, AnUnknownSheetFailsListingTheWorksheetsOfTheFile) {
     const std::string keys = tables.keys.string();
     const std::string targets = tables.targets.string();
     const std::string sheets =
-        "Tabellenbl\xC3\xA4tter: 1 \"Kunden\", 2 \"Archiv\", 3 \"1\", 4 \"Zahlen\"\n";
+        "Tabellenblätter: 1 \"Kunden\", 2 \"Archiv\", 3 \"1\", 4 \"Zahlen\"\n";
     const std::vector<FailureCase> cases = {
         {"a name no sheet has",
          {"--sheet1", "Lager", sheetsWorkbook(".xlsx"), "1", targets, "1"},
@@ -793,7 +779,7 @@ TEST(PairsheetMatchTest, AnUnknownSheetFailsListingTheWorksheetsOfTheFile) {
          "Die Datei \"input.ods\" hat kein Tabellenblatt \"5\". " + sheets},
         {"sheet 2 of a CSV file",
          {"--sheet1", "2", keys, "1", targets, "1"},
-         "Die Datei \"Schluessel.csv\" hat kein Tabellenblatt \"2\". Tabellenbl\xC3\xA4tter: 1 "
+         "Die Datei \"Schluessel.csv\" hat kein Tabellenblatt \"2\". Tabellenblätter: 1 "
          "\"Schluessel\"\n"},
     };
     expectEachFails(cases);
@@ -808,24 +794,21 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
         {{"--ignore-cases", t1, "1", t2, "2"}, "Unbekannte Option: --ignore-cases\n"},
         {{t1, "1", t2, "2", "--mode"}, "--mode ohne Vergleich (contains, equals, starts, ends)\n"},
         {{"--mode", "gleich", t1, "1", t2, "2"},
-         "Unbekannter Vergleich f\xC3\xBCr --mode: \"gleich\" (m\xC3\xB6glich: contains, equals, "
+         "Unbekannter Vergleich für --mode: \"gleich\" (möglich: contains, equals, "
          "starts, ends)\n"},
         {{"--mode=", t1, "1", t2, "2"},
-         "Unbekannter Vergleich f\xC3\xBCr --mode: \"\" (m\xC3\xB6glich: contains, equals, "
-         "starts, ends)\n"},
+         "Unbekannter Vergleich für --mode: \"\" (möglich: contains, equals, starts, ends)\n"},
         {{"--umlauts", t1, "1", t2},
          "Erwartet werden TABELLE1 SPALTE1 TABELLE2 SPALTE2 und "
          "wahlweise ERGEBNIS\n"},
         {{"--layout", "sheets", t1, "1", t2, "2", csv.string()},
          "--layout sheets: Die Datei \"Ergebnis.csv\" kann nicht gespeichert werden: Das "
-         "Ergebnis hat 4 Tabellenbl\xC3\xA4tter, eine CSV-Datei fasst aber nur eines. Speichern "
+         "Ergebnis hat 4 Tabellenblätter, eine CSV-Datei fasst aber nur eines. Speichern "
          "Sie als .xlsx, .ods oder .xls.\n"},
         {{"--layout=sheets", t1, "1", t2, "2"},
-         "--layout sheets ohne ERGEBNIS: die Aufteilung gilt nur f\xC3\xBCr das gespeicherte "
-         "Ergebnis\n"},
+         "--layout sheets ohne ERGEBNIS: die Aufteilung gilt nur für das gespeicherte Ergebnis\n"},
         {{"--layout", "blaetter", t1, "1", t2, "2", csv.string()},
-         "Unbekannte Aufteilung f\xC3\xBCr --layout: \"blaetter\" (m\xC3\xB6glich: single, "
-         "sheets)\n"},
+         "Unbekannte Aufteilung für --layout: \"blaetter\" (möglich: single, sheets)\n"},
         {{t1, "1", t2, "2", "--layout"}, "--layout ohne Aufteilung (single, sheets)\n"},
         {{t1, "1", t2, "2", "--sheet1"}, "--sheet1 ohne Tabellenblatt (Name oder Nummer)\n"},
         {{t1, "1", t2, "2", "--sheet2"}, "--sheet2 ohne Tabellenblatt (Name oder Nummer)\n"},
@@ -844,8 +827,7 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
 TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
     const Outcome run = runTool({"--help"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("  --sheet1 BLATT   lädt aus TABELLE1"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("  --sheet1 BLATT   lädt aus TABELLE1"), std::string::npos) << run.err;
     for (const std::string option :
          {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json",
           "--header", "--layout", "--sheet1", "--sheet2"}) {

@@ -108,15 +108,14 @@ TEST(PhaseProgressTest, APhaseOverASecondShowsItsLineAndWipesItAtTheEnd) {
         clock.passWhileWaiting(std::chrono::milliseconds(1700));
     }
     const std::string text = terminal.written();
-    EXPECT_NE(text.find("\r\033[KTabelle 1 wird geladen \xE2\x80\xA6 1 s"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("\r\033[KTabelle 1 wird geladen … 1 s"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K") << text;
 }
 
 TEST(PhaseProgressTest, AQuickPhaseWritesNothing) {
     Terminal terminal;
     ManualClock clock;
-    { PhaseProgress progress(terminal.stream(), "Abgleich l\xC3\xA4uft", clock); }
+    { PhaseProgress progress(terminal.stream(), "Abgleich läuft", clock); }
     EXPECT_EQ(terminal.written(), "");
 }
 

@@ -83,10 +83,7 @@ private slots:
         TableGridModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.replace(makeGrid({{"\xC3\x9C"
-                                 "bereinstimmungen"},
-                                {},
-                                {"a", "b"}}));
+        model.replace(makeGrid({{"Übereinstimmungen"}, {}, {"a", "b"}}));
         QCOMPARE(dumpModel(model), QString::fromUtf8("|\nÜbereinstimmungen|\n|\na|b"));
     }
 
@@ -98,7 +95,7 @@ private slots:
         QVERIFY(flags & Qt::ItemIsEnabled);
         QVERIFY(!(flags & Qt::ItemIsEditable));
         QVERIFY(!model.setData(model.index(0, 1), "x"));
-        QCOMPARE(model.grid().cell(1, 1), "\xC3\x84pfel");
+        QCOMPARE(model.grid().cell(1, 1), "Äpfel");
     }
 
     void modifyResetsViewsOnEveryChange() {

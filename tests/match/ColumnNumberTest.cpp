@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"decimalJustBelowRange", "-2147483649", std::nullopt},
         ConversionCase{"decimalFarAboveRange", "99999999999999999999999", std::nullopt},
         ConversionCase{"hexBeyond32Bits", "$100000000", std::nullopt},
-        ConversionCase{"fullWidthDigit", "\xEF\xBC\x92", std::nullopt},
+        ConversionCase{"fullWidthDigit", "２", std::nullopt},
         ConversionCase{"embeddedNul", std::string_view("1\0", 2), std::nullopt}),
     [](const testing::TestParamInfo<ConversionCase>& info) {
         return std::string(info.param.name);
@@ -73,9 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConversionErrorTest, MessageQuotesTheTextAsTyped) {
     const std::pair<std::string_view, std::string> cases[] = {
-        {"", "'' ist kein g\xC3\xBCltiger Integerwert"},
-        {" 1.5 ", "' 1.5 ' ist kein g\xC3\xBCltiger Integerwert"},
-        {"\xC3\xA4", "'\xC3\xA4' ist kein g\xC3\xBCltiger Integerwert"},
+        {"", "'' ist kein gültiger Integerwert"},
+        {" 1.5 ", "' 1.5 ' ist kein gültiger Integerwert"},
+        {"ä", "'ä' ist kein gültiger Integerwert"},
     };
     for (const auto& [text, message] : cases) {
         try {

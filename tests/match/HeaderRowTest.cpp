@@ -84,9 +84,7 @@ TEST(HeaderRowTest, LabelsEachSectionTitleRowBesideTheTitle) {
         TableGrid marks1, marks2;
         runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2);
         result.labelSections(firstHeaders, headers2);
-        EXPECT_EQ(dumpGrid(result), "\xC3\x9C"
-                                    "bereinstimmungen|" +
-                                        dump +
+        EXPECT_EQ(dumpGrid(result), "Übereinstimmungen|" + dump +
                                         "|||\n"
                                         "7|b||\n"
                                         "|||\n"

@@ -65,9 +65,9 @@ TEST_P(MatchOptionsPairTest, PairsOnlyWhereTheOptionsSay) {
     }
 }
 
-const std::string kUmlautU = "\xC3\xBC";           // ü
-const std::string kUDiaeresis = "u\xCC\x88";       // u + combining diaeresis
-const std::string kCapitalSharpS = "\xE1\xBA\x9E"; // ẞ
+const std::string kUmlautU = "ü";
+const std::string kUDiaeresis = "u\xCC\x88"; // u + combining diaeresis
+const std::string kCapitalSharpS = "ẞ";
 const std::string kNoBreakSpace = "\xC2\xA0";
 const std::string kIdeographicSpace = "\xE3\x80\x80";
 
@@ -77,18 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"literalIsCaseSensitive", {}, "abc", "xABCx", false},
         PairCase{"literalKeepsDecomposedApart", {}, kUmlautU, "M" + kUDiaeresis + "ller", false},
         PairCase{"ignoreCaseAscii", with({kCase}), "abc", "xABCx", true},
-        PairCase{"ignoreCaseUmlaut", with({kCase}), "M\xC3\x84RZ", "im m\xC3\xA4rz", true},
-        PairCase{"ignoreCaseSharpSAsSS", with({kCase}), "STRASSE",
-                 "Stra\xC3\x9F"
-                 "e",
+        PairCase{"ignoreCaseUmlaut", with({kCase}), "MÄRZ", "im märz", true},
+        PairCase{"ignoreCaseSharpSAsSS", with({kCase}), "STRASSE", "Straße", true},
+        PairCase{"ignoreCaseCapitalSharpS", with({kCase}), "STRA" + kCapitalSharpS + "E", "straße",
                  true},
-        PairCase{"ignoreCaseCapitalSharpS", with({kCase}), "STRA" + kCapitalSharpS + "E",
-                 "stra\xC3\x9F"
-                 "e",
-                 true},
-        PairCase{"ignoreCaseComposesFirst", with({kCase}), "M\xC3\x9C", "m" + kUDiaeresis + "ller",
-                 true},
-        PairCase{"ignoreCaseKeepsLettersApart", with({kCase}), "\xC3\xA4", "a", false},
+        PairCase{"ignoreCaseComposesFirst", with({kCase}), "MÜ", "m" + kUDiaeresis + "ller", true},
+        PairCase{"ignoreCaseKeepsLettersApart", with({kCase}), "ä", "a", false},
         PairCase{"ignoreSpaceOuter", with({kSpace}), "  12\t", "Nr 12", true},
         PairCase{"ignoreSpaceInnerRuns", with({kSpace}), "A  B", "xA" + kNoBreakSpace + "\tBx",
                  true},
@@ -98,23 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"ignoreSpaceAllBlankKeyNeverMatches", with({kSpace}), " \t ", "a b", false},
         PairCase{"ignoreSpaceComposes", with({kSpace}), kUmlautU, "M" + kUDiaeresis + "ller", true},
         PairCase{"ignoreSpaceStaysCaseSensitive", with({kSpace}), "a b", "A B", false},
-        PairCase{"umlautsMueller", with({kUmlauts}), "M\xC3\xBCller", "Herr Mueller", true},
-        PairCase{"umlautsBothWays", with({kUmlauts}), "Mueller", "Herr M\xC3\xBCller", true},
-        PairCase{"umlautsSharpS", with({kUmlauts}), "Strasse",
-                 "Stra\xC3\x9F"
-                 "e 1",
-                 true},
-        PairCase{"umlautsCapitalInWord", with({kUmlauts}), "\xC3\x84pfel", "Aepfel", true},
-        PairCase{"umlautsCapitalInCapitals", with({kUmlauts}), "M\xC3\x9CLLER", "MUELLER", true},
+        PairCase{"umlautsMueller", with({kUmlauts}), "Müller", "Herr Mueller", true},
+        PairCase{"umlautsBothWays", with({kUmlauts}), "Mueller", "Herr Müller", true},
+        PairCase{"umlautsSharpS", with({kUmlauts}), "Strasse", "Straße 1", true},
+        PairCase{"umlautsCapitalInWord", with({kUmlauts}), "Äpfel", "Aepfel", true},
+        PairCase{"umlautsCapitalInCapitals", with({kUmlauts}), "MÜLLER", "MUELLER", true},
         PairCase{"umlautsDecomposed", with({kUmlauts}), "Mueller", "M" + kUDiaeresis + "ller",
                  true},
-        PairCase{"umlautsStayCaseSensitive", with({kUmlauts}), "mueller", "M\xC3\xBCller", false},
-        PairCase{"umlautsOtherAccentsStay", with({kUmlauts}), "e", "\xC3\xA9", false},
+        PairCase{"umlautsStayCaseSensitive", with({kUmlauts}), "mueller", "Müller", false},
+        PairCase{"umlautsOtherAccentsStay", with({kUmlauts}), "e", "é", false},
         PairCase{"wholeWordsRefusesInsideNumber", with({kWords}), "12", "112", false},
         PairCase{"wholeWordsRefusesBeforeLetter", with({kWords}), "12", "12B", false},
         PairCase{"wholeWordsBetweenPunctuation", with({kWords}), "12", "Nr.12-A", true},
         PairCase{"wholeWordsLaterOccurrence", with({kWords}), "12", "112 12", true},
-        PairCase{"wholeWordsUmlautIsALetter", with({kWords}), "M", "\xC3\x84M", false},
+        PairCase{"wholeWordsUmlautIsALetter", with({kWords}), "M", "ÄM", false},
         PairCase{"wholeWordsNoBreakSpaceIsABoundary", with({kWords}), "12",
                  "a" + kNoBreakSpace + "12", true},
         PairCase{"wholeWordsCombiningMarkBelongsToWord", with({kWords}), "u",
@@ -126,19 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"endsAtEnd", with({}, MatchMode::Ends), "12", "A12", true},
         PairCase{"endsRefusesEarlier", with({}, MatchMode::Ends), "12", "A12B", false},
         PairCase{"endsLastOccurrenceCounts", with({}, MatchMode::Ends), "ab", "abab", true},
-        PairCase{"equalsWithCaseAndSpace", with({kCase, kSpace}, MatchMode::Equals),
-                 " m\xC3\xBC  x", "M\xC3\x9C X ", true},
-        PairCase{"equalsWithUmlautsAndCase", with({kCase, kUmlauts}, MatchMode::Equals),
-                 "M\xC3\x9CLLER", "mueller", true},
+        PairCase{"equalsWithCaseAndSpace", with({kCase, kSpace}, MatchMode::Equals), " mü  x",
+                 "MÜ X ", true},
+        PairCase{"equalsWithUmlautsAndCase", with({kCase, kUmlauts}, MatchMode::Equals), "MÜLLER",
+                 "mueller", true},
         PairCase{"startsWithWholeWords", with({kWords}, MatchMode::Starts), "Nr", "Nr. 5", true},
         PairCase{"startsWithWholeWordsRefused", with({kWords}, MatchMode::Starts), "Nr", "Nra",
                  false},
         PairCase{"endsWithWholeWords", with({kWords}, MatchMode::Ends), "12", "A-12", true},
         PairCase{"endsWithWholeWordsRefused", with({kWords}, MatchMode::Ends), "12", "A112", false},
-        PairCase{"everythingTogether", with({kCase, kSpace, kUmlauts, kWords}),
-                 "  m\xC3\xBCller  gmbh", "Firma MUELLER" + kNoBreakSpace + "GmbH, Köln", true},
+        PairCase{"everythingTogether", with({kCase, kSpace, kUmlauts, kWords}), "  müller  gmbh",
+                 "Firma MUELLER" + kNoBreakSpace + "GmbH, Köln", true},
         PairCase{"invalidBytesCompareAsThemselves", with({kCase, kSpace}), "A\xFF", "xa\xFF", true},
-        PairCase{"invalidBytesDoNotMatchLetters", with({kCase}), "\xFF", "\xC3\xBF", false}),
+        PairCase{"invalidBytesDoNotMatchLetters", with({kCase}), "\xFF", "ÿ", false}),
     [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 struct NormalCase {
@@ -164,40 +155,29 @@ INSTANTIATE_TEST_SUITE_P(
     GermanRules, NormalizedForMatchTest,
     testing::Values(
         NormalCase{"noTextOptionKeepsBytes", with({kWords}), "u\xCC\x88 A", "u\xCC\x88 A"},
-        NormalCase{"lowerUmlauts", with({kUmlauts}), "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
-                   "aeoeuess"},
-        NormalCase{"capitalBeforeLower", with({kUmlauts}),
-                   "\xC3\x84rger \xC3\x96l \xC3\x9C"
-                   "ber",
-                   "Aerger Oel Ueber"},
-        NormalCase{"capitalInCapitals", with({kUmlauts}), "K\xC3\x84SE \xC3\x96L", "KAESE OEL"},
-        NormalCase{"capitalAloneAfterCapital", with({kUmlauts}), "B\xC3\x9C", "BUE"},
-        NormalCase{"capitalAlone", with({kUmlauts}), "\xC3\x9C", "Ue"},
-        NormalCase{"capitalSharpS", with({kUmlauts}),
-                   "STRA\xE1\xBA\x9E"
-                   "E",
-                   "STRASSE"},
-        NormalCase{"foldedUmlauts", with({kCase, kUmlauts}), "\xC3\x84RGER", "aerger"},
-        NormalCase{"foldedSharpS", with({kCase}),
-                   "\xE1\xBA\x9E\xC3\x9F"
-                   "SS",
-                   "ssssss"},
-        NormalCase{"composed", with({kSpace}), "u\xCC\x88", "\xC3\xBC"},
+        NormalCase{"lowerUmlauts", with({kUmlauts}), "äöüß", "aeoeuess"},
+        NormalCase{"capitalBeforeLower", with({kUmlauts}), "Ärger Öl Über", "Aerger Oel Ueber"},
+        NormalCase{"capitalInCapitals", with({kUmlauts}), "KÄSE ÖL", "KAESE OEL"},
+        NormalCase{"capitalAloneAfterCapital", with({kUmlauts}), "BÜ", "BUE"},
+        NormalCase{"capitalAlone", with({kUmlauts}), "Ü", "Ue"},
+        NormalCase{"capitalSharpS", with({kUmlauts}), "STRAẞE", "STRASSE"},
+        NormalCase{"foldedUmlauts", with({kCase, kUmlauts}), "ÄRGER", "aerger"},
+        NormalCase{"foldedSharpS", with({kCase}), "ẞßSS", "ssssss"},
+        NormalCase{"composed", with({kSpace}), "u\xCC\x88", "ü"},
         NormalCase{"spaces", with({kSpace}), " \t a \xC2\xA0\xE2\x80\x83 b\n", "a b"},
         NormalCase{"invalidBytesKept", with({kCase, kSpace, kUmlauts}), "\xC3\x84\xFF \xC3",
                    "ae\xFF \xC3"}),
     [](const testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
 TEST(MatchOptionsTest, OptionsDecideThePairsNotTheLayout) {
-    const TableGrid table1 = loadedTable({{"M\xC3\xBCller", "1"}, {"schmidt", "2"}, {"x", "3"}});
+    const TableGrid table1 = loadedTable({{"Müller", "1"}, {"schmidt", "2"}, {"x", "3"}});
     const TableGrid table2 = loadedTable({{"Firma MUELLER"}, {"SCHMIDT & Co"}, {"y"}});
     ResultGrid result;
     TableGrid marks1, marks2;
     const MatchRunResult run = runMatch(shared(table1), "1", shared(table2), "1", result, marks1,
                                         marks2, defaultMemoryBudget(), with({kCase, kUmlauts}));
-    EXPECT_EQ(dumpGrid(result), "\xC3\x9C"
-                                "bereinstimmungen||\n||\n"
-                                "M\xC3\xBCller|1|Firma MUELLER\n"
+    EXPECT_EQ(dumpGrid(result), "Übereinstimmungen||\n||\n"
+                                "Müller|1|Firma MUELLER\n"
                                 "schmidt|2|SCHMIDT & Co\n"
                                 "||\nRest Tabelle 1||\n||\nx|3|\n"
                                 "||\nRest Tabelle 2||\n||\ny||\n");

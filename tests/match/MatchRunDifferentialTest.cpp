@@ -22,8 +22,7 @@ using test::dumpGrid;
 using test::occursAnywhereAllowed;
 using test::shared;
 
-const std::string kTitle = "\xC3\x9C"
-                           "bereinstimmungen";
+const std::string kTitle = "Übereinstimmungen";
 
 void appendRow(TableGrid& result, const TableGrid& from, int row, int firstColumn) {
     for (int c = 0; c < from.columnCount(); ++c)
@@ -141,31 +140,13 @@ private:
 
 // Mostly "a" and "b", sometimes "ä" (2 bytes) or "€" (3 bytes), whose bytes must not be matched
 // across letters.
-const std::vector<std::string> kLiteralLetters = {"a", "b", "a",        "b",
-                                                  "a", "b", "\xC3\xA4", "\xE2\x82\xAC"};
+const std::vector<std::string> kLiteralLetters = {"a", "b", "a", "b", "a", "b", "ä", "€"};
 
 // Letters that the options fold together or keep apart: cases, umlauts composed and decomposed
 // and written out, sharp s, kinds of space, a digit, punctuation, and a byte that is no UTF-8.
-const std::vector<std::string> kOptionLetters = {"a",
-                                                 "b",
-                                                 "A",
-                                                 "e",
-                                                 "u",
-                                                 "\xC3\xA4",
-                                                 "\xC3\x84",
-                                                 "\xC3\xBC",
-                                                 "u\xCC\x88",
-                                                 "\xC3\x9F",
-                                                 "\xE1\xBA\x9E",
-                                                 "S",
-                                                 "s",
-                                                 " ",
-                                                 " ",
-                                                 "\t",
-                                                 "\xC2\xA0",
-                                                 "1",
-                                                 "-",
-                                                 "\xFF"};
+const std::vector<std::string> kOptionLetters = {"a", "b",         "A",        "e", "u", "ä",   "Ä",
+                                                 "ü", "u\xCC\x88", "ß",        "ẞ", "S", "s",   " ",
+                                                 " ", "\t",        "\xC2\xA0", "1", "-", "\xFF"};
 
 std::string optionsName(const MatchOptions& options) {
     return std::string(options.ignoreCase ? " ignoreCase" : "") +

@@ -20,8 +20,7 @@ using test::loadedTable;
 using test::Rows;
 using test::shared;
 
-const std::string kTitle = "\xC3\x9C"
-                           "bereinstimmungen";
+const std::string kTitle = "Übereinstimmungen";
 const std::string kMark(kMatchedMark);
 
 // The dump of a grid whose rows are given one text each.
@@ -181,15 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {1, 1, 2}},
         RunCase{
             "utf8AndLongTextsCopiedUnchanged",
-            {{"\xC3\xA4", "ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes"},
-             {"\xE2\x82\xAC"}},
+            {{"ä", "ein Text deutlich länger als fünfzehn Bytes"}, {"€"}},
             "1",
-            {{"B\xC3\xA4r"}, {"A"}},
+            {{"Bär"}, {"A"}},
             "1",
-            lines({kTitle + "||", "||",
-                   "\xC3\xA4|ein Text deutlich l\xC3\xA4nger als f\xC3\xBCnfzehn Bytes|B\xC3\xA4r",
-                   "||", "Rest Tabelle 1||", "||", "\xE2\x82\xAC||", "||", "Rest Tabelle 2||", "||",
-                   "A||"}),
+            lines({kTitle + "||", "||", "ä|ein Text deutlich länger als fünfzehn Bytes|Bär", "||",
+                   "Rest Tabelle 1||", "||", "€||", "||", "Rest Tabelle 2||", "||", "A||"}),
             {1, 1, 1}},
         RunCase{
             "headerOnlyTables",
@@ -335,8 +331,7 @@ TEST(RunMatchTest, ConversionErrorLeavesTitleRowsAndMarks) {
             runMatch(shared(table1), column1, shared(table2), column2, result, marks1, marks2);
             ADD_FAILURE() << "no conversion error for " << column1 << " / " << column2;
         } catch (const ConversionError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "'" + badText + "' ist kein g\xC3\xBCltiger Integerwert");
+            EXPECT_EQ(std::string(error.what()), "'" + badText + "' ist kein gültiger Integerwert");
         }
         EXPECT_EQ(dumpGrid(result), kTitle + "|\n|\n");
         EXPECT_EQ(readMark(marks1, 1), kMatchedMark);
@@ -362,11 +357,9 @@ TEST(RunMatchTest, TooLargeResultIsRefusedBeforeAnythingChanges) {
             runMatch(shared(table1), "1", shared(table2), "1", result, marks1, marks2, budget);
             ADD_FAILURE() << "no refusal with a budget of " << budget << " bytes";
         } catch (const MatchTooLargeError& error) {
-            EXPECT_EQ(
-                std::string(error.what()),
-                "Der Abgleich ergibt 1.600 \xC3\x9C"
-                "bereinstimmungen; das Ergebnis passt nicht in "
-                "den Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten w\xC3\xA4hlen.");
+            EXPECT_EQ(std::string(error.what()),
+                      "Der Abgleich ergibt 1.600 Übereinstimmungen; das Ergebnis passt nicht in "
+                      "den Arbeitsspeicher. Bitte eine Spalte mit eindeutigeren Werten wählen.");
         }
         EXPECT_EQ(dumpGrid(result), resultBefore);
         EXPECT_EQ(readMark(marks1, 1), kMatchedMark);
@@ -491,11 +484,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunMatchCancelTest,
 
 TEST(RunMatchTest, StatusTextNamesTheThreeCounts) {
     EXPECT_EQ(resultStatusText({3, 1, 2}),
-              "3 \xC3\x9C"
-              "bereinstimmungen, 1 Zeilen Rest in Tabelle 1, 2 Zeilen Rest in Tabelle 2");
+              "3 Übereinstimmungen, 1 Zeilen Rest in Tabelle 1, 2 Zeilen Rest in Tabelle 2");
     EXPECT_EQ(resultStatusText({}),
-              "0 \xC3\x9C"
-              "bereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2");
+              "0 Übereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2");
 }
 
 } // namespace

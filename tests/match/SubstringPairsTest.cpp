@@ -59,9 +59,8 @@ TEST(SubstringPairsTest, KeysLongerThanTargetsAndEmptyTexts) {
 
 // Bytes above 0x7F (UTF-8 lead and continuation bytes) and the zero byte are ordinary bytes.
 TEST(SubstringPairsTest, HighAndZeroBytes) {
-    expectSamePairs(
-        {"\xC3\xA4", "\xA4", "\xE2\x82\xAC", std::string("\0a", 2), "\xFF", "\xFF\xFF"},
-        {"B\xC3\xA4r", std::string("x\0a", 3), "\xE2\x82\xAC\xFF", "\xFF\xFF\xFF", "a"});
+    expectSamePairs({"ä", "\xA4", "€", std::string("\0a", 2), "\xFF", "\xFF\xFF"},
+                    {"Bär", std::string("x\0a", 3), "\xE2\x82\xAC\xFF", "\xFF\xFF\xFF", "a"});
 }
 
 // Keys are told apart by their first sixteen bytes where they can be; these are not.

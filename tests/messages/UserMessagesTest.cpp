@@ -12,15 +12,14 @@ struct ErrorBoxCase {
 
 TEST(UserMessagesTest, ErrorBoxAppendsAPeriodOnlyAfterCharactersSortingAboveIt) {
     const ErrorBoxCase cases[] = {
-        {"'abc' ist kein g\xC3\xBCltiger Integerwert",
-         "'abc' ist kein g\xC3\xBCltiger Integerwert."},
-        {"Ung\xC3\xBCltiges Argument", "Ung\xC3\xBCltiges Argument."},
+        {"'abc' ist kein gültiger Integerwert", "'abc' ist kein gültiger Integerwert."},
+        {"Ungültiges Argument", "Ungültiges Argument."},
         {"schon mit Punkt.", "schon mit Punkt."},
-        {"Ausruf!", "Ausruf!"},                            // "!" sorts below "."
-        {"Klammer)", "Klammer)"},                          // ")" too
-        {"Schr\xC3\xA4gstrich/", "Schr\xC3\xA4gstrich/."}, // "/" sorts above "."
+        {"Ausruf!", "Ausruf!"},              // "!" sorts below "."
+        {"Klammer)", "Klammer)"},            // ")" too
+        {"Schrägstrich/", "Schrägstrich/."}, // "/" sorts above "."
         {"Zahl 7", "Zahl 7."},
-        {"Datei \xC3\xBC", "Datei \xC3\xBC."}, // a non-ASCII last character
+        {"Datei ü", "Datei ü."}, // a non-ASCII last character
         {"", ""},
     };
     for (const auto& c : cases)

@@ -31,8 +31,7 @@ struct TallResultTables {
 
     // The result grid, one row per line, cells joined by "|".
     static std::string resultDump() {
-        std::string dump = "\xC3\x9C"
-                           "bereinstimmungen|\n|\n";
+        std::string dump = "Übereinstimmungen|\n|\n";
         dump += std::string(kPairedKey) + "|Buchung " + kPairedKey + "\n|\nRest Tabelle 1|\n|\n";
         char line[16];
         for (int n = 1; n <= kTable1Rows; ++n) {
@@ -48,8 +47,7 @@ struct TallResultTables {
     static std::string xlsxRefusal(const std::string& fileName) {
         return "Die Datei \"" + fileName +
                "\" kann nicht gespeichert werden: Das Ergebnis hat 1.100.009 Zeilen, eine "
-               "Excel-Arbeitsmappe (.xlsx) fasst aber h\xC3\xB6"
-               "chstens 1.048.576 Zeilen. "
+               "Excel-Arbeitsmappe (.xlsx) fasst aber höchstens 1.048.576 Zeilen. "
                "Speichern Sie als .csv.";
     }
 

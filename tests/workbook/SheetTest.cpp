@@ -187,8 +187,7 @@ TEST(SheetStoreRows, rowTextsGiveTextsAndCountOtherValues) {
 // Texts written as parts of the held text are read from there; every other text is copied, and
 // the sheet and its copies keep the held text alive.
 TEST(SheetStoreTexts, textsInsideTheHeldTextAreKeptInPlace) {
-    auto owner =
-        std::make_shared<const std::string>("Kunde;K\xC3\xB6ln;" + std::string(70000, 'x'));
+    auto owner = std::make_shared<const std::string>("Kunde;Köln;" + std::string(70000, 'x'));
     const std::string_view held = *owner;
     const std::string elsewhere = "Kunde";
     const struct {

@@ -31,9 +31,9 @@ TEST_P(Utf8Check, holdsAtEveryOffsetInPlainText) {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, Utf8Check,
                          ::testing::Values(Insert{"nothing", "", true},
-                                           Insert{"two bytes", "\xC3\xA4", true},
-                                           Insert{"three bytes", "\xE2\x82\xAC", true},
-                                           Insert{"four bytes", "\xF0\x9F\x98\x80", true},
+                                           Insert{"two bytes", "ä", true},
+                                           Insert{"three bytes", "€", true},
+                                           Insert{"four bytes", "😀", true},
                                            Insert{"Windows-1252 byte", "\xE4", false},
                                            Insert{"byte never in UTF-8", "\xFF", false},
                                            Insert{"lone continuation", "\x80", false},

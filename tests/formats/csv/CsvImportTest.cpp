@@ -68,10 +68,9 @@ TEST(CsvImport, encodingsAndTheirEdges) {
     using namespace std::string_view_literals;
     const Case cases[] = {
         // "Ã¤" is valid UTF-8 for "ä"; the stray 0xE4 and 0x80 are read as Windows-1252 alone.
-        {"stray bytes beside valid UTF-8", "\xC3\xA4;x\n\xE4;\x80\n",
-         "2x2\nt:\xC3\xA4|t:x\nt:\xC3\xA4|t:\xE2\x82\xAC\n"},
-        {"a cut-off sequence at the end", "a;\xC3", "1x2\nt:a|t:\xC3\x83\n"},
-        {"a BOM and a stray byte", "\xEF\xBB\xBF\xFC;\xC3\xBC", "1x2\nt:\xC3\xBC|t:\xC3\xBC\n"},
+        {"stray bytes beside valid UTF-8", "ä;x\n\xE4;\x80\n", "2x2\nt:ä|t:x\nt:ä|t:€\n"},
+        {"a cut-off sequence at the end", "a;\xC3", "1x2\nt:a|t:Ã\n"},
+        {"a BOM and a stray byte", "\xEF\xBB\xBF\xFC;ü", "1x2\nt:ü|t:ü\n"},
         {"UTF-16 with only its BOM", "\xFF\xFE", "0x0\n"},
         {"UTF-16 cut off in a character",
          "\xFF\xFE"
@@ -124,7 +123,7 @@ TEST(CsvImport, limitsOfTheSheet) {
     EXPECT_EQ(wide.lastColumn(), 16385u);
     EXPECT_EQ(wide.cell(2, 16385)->text, "XFE");
     // 32,767 UTF-16 units: an emoji counts twice.
-    const std::string longest = std::string(32765, 'x') + "\xF0\x9F\x98\x80";
+    const std::string longest = std::string(32765, 'x') + "😀";
     EXPECT_EQ(readCsvBytes(longest, "x.csv").sheets.at(0).cell(1, 1)->text, longest);
 
     const struct {
@@ -207,7 +206,7 @@ TEST(CsvImport, fieldsOfAFileAreBoundedAsWritten) {
         {"unclosed quote", "a;\"b;c\nd", "1x2\nt:a|t:b;c\\nd\n"},
         {"separator at the end", "a;\"b\";", "1x3\nt:a|t:b|\n"},
         {"UTF-16", "\xFF\xFE\"\0a\0\"\0;\0b\0"sv, "1x2\nt:a|t:b\n"},
-        {"a Windows-1252 byte", "\"\xE4\";b", "1x2\nt:\xC3\xA4|t:b\n"},
+        {"a Windows-1252 byte", "\"\xE4\";b", "1x2\nt:ä|t:b\n"},
     };
     const fs::path file = fs::temp_directory_path() / ("csv-fields-" + std::to_string(getpid()));
     for (const Case& c : cases) {

@@ -142,7 +142,7 @@ TEST_F(OdsExport, oversizedBlocksAreRefusedWithoutWriting) {
     EXPECT_FALSE(fs::exists(file));
 
     // The largest cell still fits; an emoji counts as two characters.
-    writeOds(UniformSource(1, 1, std::string(32765, 'x') + "\xF0\x9F\x98\x80"), "Blatt", file);
+    writeOds(UniformSource(1, 1, std::string(32765, 'x') + "😀"), "Blatt", file);
     EXPECT_EQ(readBackWithOdf(file).size(),
               std::string("mimetype-first\n# Blatt\n").size() + 32765 + 4 + 1);
 }

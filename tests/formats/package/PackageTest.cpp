@@ -101,7 +101,7 @@ private:
 } // namespace
 
 TEST(ZipPackage, listsAndReadsMembersByPartName) {
-    const std::string content = "<?xml version=\"1.0\"?><a>\xC3\xA4</a>";
+    const std::string content = "<?xml version=\"1.0\"?><a>ä</a>";
     ZipPackage package = ZipPackage::openBytes(
         makeZip({{"[Content_Types].xml", "<Types/>"}, {"xl/worksheets/sheet1.xml", content}}),
         "Mappe.xlsx");

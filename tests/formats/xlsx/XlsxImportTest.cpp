@@ -96,7 +96,7 @@ TEST(XlsxText, escapesRoundTrip) {
         {"plain", "plain"},
         {"a\x01z", "a_x0001_z"},
         {"_x0041_", "_x005F_x0041_"},
-        {"\xF0\x9F\x98\x80", "_xD83D__xDE00_"},
+        {"😀", "_xD83D__xDE00_"},
         {"_x41_ and _xZZZZ_", "_x41_ and _xZZZZ_"},
     };
     for (const auto& c : cases)
