@@ -1,3 +1,4 @@
+// No name here is fixed by the program's design; every one is ours to change.
 #pragma once
 
 #include <QIcon>

@@ -1,3 +1,4 @@
+// Fixed by the program's design: TForm1 and its controls' and handlers' names; the rest is ours.
 #pragma once
 
 #include "app/BackgroundTask.h"

@@ -1,3 +1,4 @@
+// Fixed by the program's design: LoadSheetIntoGrid; every other name here is ours to change.
 #pragma once
 
 #include "grid/TableGrid.h"

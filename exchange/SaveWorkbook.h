@@ -1,3 +1,4 @@
+// Fixed by the program's design: CellRef, SaveGridToWorkbook; every other name here is ours.
 #pragma once
 
 #include "grid/GridCells.h"
