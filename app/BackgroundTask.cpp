@@ -87,7 +87,7 @@ void BackgroundTask::runOnWorker(const std::function<void()>& work) {
                             this,
                             [this, run] {
                                 progressPosted_ = false;
-                                if (run != runs_)
+                                if (run != runs_ || !running_)
                                     return;
                                 const std::uint64_t latest = latestProgress_;
                                 emit progressed(static_cast<std::uint32_t>(latest >> 32),

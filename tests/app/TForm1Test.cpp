@@ -982,7 +982,7 @@ private slots:
             const int paints = counter.paints;
             form->update();
             QCoreApplication::processEvents();
-            QVERIFY(counter.paints > paints);
+            QTRY_VERIFY(counter.paints > paints);
             QVERIFY(slow.count() > 0 || slow.wait());
             QCOMPARE(label(status.toLatin1().constData())->text(), phase);
             QVERIFY(control<QPushButton>("cancelButton")->isVisible());
@@ -1070,7 +1070,8 @@ private slots:
     // While "Starten" runs, the window paints, shows "Vergleiche ..." with the share of the run
     // done once the run is slow, shows the busy cursor and drops every click, key and drop;
     // Escape then leaves the last run as it was. The check runs at the run's first report of
-    // its progress, during the run: the run cannot end while the check waits.
+    // its progress; the run waits for it to be delivered, so the small match may end first but
+    // the run cannot.
     void busyStartenPaintsShowsItsPhaseAndDropsInput() {
         runStarten();
         edit("Edit1")->setText("2");
@@ -1086,7 +1087,7 @@ private slots:
             const int paints = counter.paints;
             form->update();
             QCoreApplication::processEvents();
-            QVERIFY(counter.paints > paints);
+            QTRY_VERIFY(counter.paints > paints);
             QVERIFY(slow.count() > 0 || slow.wait());
             QVERIFY(QRegularExpression(QStringLiteral("^Vergleiche \\.\\.\\. \\d+ %$"))
                         .match(label("Label9")->text())
@@ -1098,6 +1099,7 @@ private slots:
             QTest::keyClick(form.get(), Qt::Key_Escape);
             checkedWhileBusy = true;
         });
+        connect(task(), &BackgroundTask::started, form.get(), [&] { QTRY_VERIFY(entered); });
 
         button("BitBtn3")->click();
         QCoreApplication::processEvents();

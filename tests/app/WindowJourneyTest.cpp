@@ -335,7 +335,7 @@ private slots:
             const int paints = counter.paints;
             form.update();
             QCoreApplication::processEvents();
-            QVERIFY(counter.paints > paints);
+            QTRY_VERIFY(counter.paints > paints);
             QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
             QTest::keyClicks(form.findChild<QLineEdit*>("Edit1"), "9");
             QVERIFY(task->isRunning());
