@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             std::vector<pairsheet::workbook::Sheet> sheets;
             pairsheet::formats::ods::OdsCellStyles styles;
-            pairsheet::formats::ods::OdsContentHandler handler(sheets, "fuzz.ods", styles);
+            pairsheet::formats::ods::OdsContentHandler handler(sheets, "fuzz.ods", styles, 0);
             pairsheet::formats::package::XmlStreamParser::parse(bytes, handler, "fuzz.ods",
                                                                 "content.xml");
             checkSheets(sheets);
