@@ -77,13 +77,13 @@ struct ZipPackage::Impl {
              "\" kommt mehrfach vor, es ist nicht eindeutig, welcher gilt.");
     }
 
-    // Opens with libzip's consistency checks: every local header must agree with the central
-    // directory, and no two entries may share a name. A name that occurs twice is looked up again
-    // without the checks, only to name it in the message.
-    template <typename MakeSource> void openArchive(MakeSource makeSource) {
+    // Opens with libzip's consistency checks, where asked: every local header must agree with the
+    // central directory, and no two entries may share a name. A name that occurs twice is looked
+    // up again without the checks, only to name it in the message.
+    template <typename MakeSource> void openArchive(MakeSource makeSource, int checks) {
         zip_error_t error;
         zip_error_init(&error);
-        archive.reset(openSource(makeSource, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        archive.reset(openSource(makeSource, ZIP_RDONLY | checks, &error));
         const int code = zip_error_code_zip(&error);
         const int systemCode = zip_error_code_system(&error);
         zip_error_fini(&error);
@@ -118,6 +118,27 @@ struct ZipPackage::Impl {
         if (!opened)
             zip_source_free(source);
         return opened;
+    }
+
+    void openFile(const std::filesystem::path& file, ZipLimits fileLimits, int checks) {
+        displayName = file.filename().string();
+        limits = fileLimits;
+        std::error_code ignored; // a file that cannot be inspected fails to open below
+        if (std::filesystem::is_directory(file, ignored))
+            throw workbook::readFailure(displayName, EISDIR);
+        if (std::filesystem::is_regular_file(file, ignored)) {
+            const std::uintmax_t size = std::filesystem::file_size(file, ignored);
+            if (size == 0)
+                fail("ist leer.");
+            if (!ignored)
+                archiveBytes = size;
+        }
+        openArchive(
+            [&](zip_error_t* error) {
+                // A length of -1 takes the file up to its end.
+                return zip_source_file_create(file.c_str(), 0, -1, error);
+            },
+            checks);
     }
 
     // Indexes the entries that hold data (folder entries end in "/"). Part names are
@@ -226,22 +247,13 @@ ZipPackage::~ZipPackage() = default;
 
 ZipPackage ZipPackage::openFile(const std::filesystem::path& file, ZipLimits limits) {
     auto impl = std::make_unique<Impl>();
-    impl->displayName = file.filename().string();
-    impl->limits = limits;
-    std::error_code ignored; // a file that cannot be inspected fails to open below
-    if (std::filesystem::is_directory(file, ignored))
-        throw workbook::readFailure(impl->displayName, EISDIR);
-    if (std::filesystem::is_regular_file(file, ignored)) {
-        const std::uintmax_t size = std::filesystem::file_size(file, ignored);
-        if (size == 0)
-            impl->fail("ist leer.");
-        if (!ignored)
-            impl->archiveBytes = size;
-    }
-    impl->openArchive([&](zip_error_t* error) {
-        // A length of -1 takes the file up to its end.
-        return zip_source_file_create(file.c_str(), 0, -1, error);
-    });
+    impl->openFile(file, limits, ZIP_CHECKCONS);
+    return ZipPackage(std::move(impl));
+}
+
+ZipPackage ZipPackage::openWrittenFile(const std::filesystem::path& file, ZipLimits limits) {
+    auto impl = std::make_unique<Impl>();
+    impl->openFile(file, limits, 0);
     return ZipPackage(std::move(impl));
 }
 
@@ -254,9 +266,12 @@ ZipPackage ZipPackage::openBytes(std::string_view bytes, const std::string& disp
         impl->fail("ist leer.");
     impl->ownedBytes.assign(bytes);
     impl->archiveBytes = bytes.size();
-    impl->openArchive([&](zip_error_t* error) {
-        return zip_source_buffer_create(impl->ownedBytes.data(), impl->ownedBytes.size(), 0, error);
-    });
+    impl->openArchive(
+        [&](zip_error_t* error) {
+            return zip_source_buffer_create(impl->ownedBytes.data(), impl->ownedBytes.size(), 0,
+                                            error);
+        },
+        ZIP_CHECKCONS);
     return ZipPackage(std::move(impl));
 }
 

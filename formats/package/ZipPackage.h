@@ -31,6 +31,11 @@ class ZipPackage {
 public:
     // Opens a file; the display name in messages is its file name.
     static ZipPackage openFile(const std::filesystem::path& file, ZipLimits limits = {});
+    // Opens a file this program has just written, to check it. The local headers are not compared
+    // with the central directory: libxlsxwriter's zip64 mode marks every local header as needing
+    // a newer version than its central entry says, which standard readers accept. Every member is
+    // still read through the central directory and checked against its size and CRC-32.
+    static ZipPackage openWrittenFile(const std::filesystem::path& file, ZipLimits limits = {});
     // Opens an archive held in memory (the bytes are copied).
     static ZipPackage openBytes(std::string_view bytes, const std::string& displayName,
                                 ZipLimits limits = {});

@@ -15,7 +15,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <optional>
+#include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace pairsheet::formats::xlsx {
@@ -24,9 +27,9 @@ using workbook::WorkbookError;
 
 namespace {
 
-// A member of the zip container past this size needs the ZIP64 extensions; without the need they
-// are left off, as some readers handle them badly.
-constexpr std::uint64_t kZip64Threshold = std::uint64_t{3} << 30;
+// A member of the zip container past 4 GiB needs the ZIP64 extensions; without the need they are
+// left off, as some readers handle them badly.
+std::uint64_t zip64Threshold = std::uint64_t{3} << 30;
 // Bytes of markup around each text cell in the sheet part, generously counted.
 constexpr std::uint64_t kCellMarkup = 80;
 
@@ -73,12 +76,16 @@ public:
 
     [[noreturn]] void fail(int error) const { throw workbook::writeFailure(fileName_, error); }
 
-    [[noreturn]] void failIncomplete() const {
-        throw WorkbookError(
-            "Die Datei \"" + fileName_ +
-            "\" kann nicht gespeichert werden. Die Zwischendateien konnten nicht "
-            "vollständig geschrieben werden; vermutlich ist im Ordner für temporäre "
-            "Dateien nicht genug Platz.");
+    // A finished file short of cells. Only a write that ran out of space is blamed on the
+    // temporary folder; otherwise the check's own finding is the reason.
+    [[noreturn]] void failIncomplete(bool outOfSpace, const std::string& finding) const {
+        std::string message = "Die Datei \"" + fileName_ + "\" kann nicht gespeichert werden. ";
+        if (outOfSpace)
+            message += "Die Zwischendateien konnten nicht vollständig geschrieben werden; "
+                       "vermutlich ist im Ordner für temporäre Dateien nicht genug Platz.";
+        else
+            message += "Die geschriebene Datei ist unvollständig: " + finding;
+        throw WorkbookError(message);
     }
 
 private:
@@ -89,14 +96,16 @@ private:
 
 // libxlsxwriter does not check its writes to its own temporary files, so a temporary folder that
 // fills up would silently cost the sheet its last rows. Counting the cells that arrived in the
-// finished file catches that, and proves the container complete.
-bool holdsAllCells(const std::filesystem::path& file, const std::string& part,
-                   std::uint64_t expected) {
+// finished file catches that, and proves the container complete. Returns what is wrong, or
+// nothing.
+std::optional<std::string> missingCells(const std::filesystem::path& file, const std::string& part,
+                                        std::uint64_t expected) {
     constexpr std::string_view kCellStart = "<c r=\"";
     constexpr std::uint64_t kUnlimited = std::uint64_t{1} << 50;
     std::uint64_t found = 0;
     try {
-        auto package = formats::package::ZipPackage::openFile(file, {kUnlimited, kUnlimited});
+        auto package =
+            formats::package::ZipPackage::openWrittenFile(file, {kUnlimited, kUnlimited});
         std::string window;
         package.readChunks(part, [&](std::string_view chunk) {
             // Texts hold "<" only as "&lt;", so every match starts a cell. The window keeps a
@@ -108,10 +117,18 @@ bool holdsAllCells(const std::filesystem::path& file, const std::string& part,
                 ++found;
             window.erase(0, window.size() - std::min(window.size(), kCellStart.size() - 1));
         });
-    } catch (const WorkbookError&) {
-        return false;
+    } catch (const WorkbookError& e) {
+        return e.what();
     }
-    return found == expected;
+    if (found == expected)
+        return std::nullopt;
+    return "Von " + std::to_string(expected) + " Zellen sind " + std::to_string(found) +
+           " angekommen.";
+}
+
+// A file-size limit stops a write as a full disk does.
+bool isOutOfSpace(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 int errorNumberFor(lxw_error error, int savedErrno) {
@@ -180,7 +197,10 @@ void writeSheets(std::span<const workbook::SheetOutput> sheets, const std::files
     OutputFile output(file, fileName);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.use_zip64 = largestEstimate > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
+    options.use_zip64 = largestEstimate > zip64Threshold ? LXW_TRUE : LXW_FALSE;
+    // What the last failed write left in errno tells a full temporary folder from other faults:
+    // libxlsxwriter reports neither.
+    errno = 0;
     lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
     if (!book)
         throw std::bad_alloc();
@@ -196,22 +216,28 @@ void writeSheets(std::span<const workbook::SheetOutput> sheets, const std::files
     }
 
     // Closing also frees the workbook, so it runs even after a failure.
+    const int writeErrno = errno;
     errno = 0;
     const lxw_error closed = workbook_close(book);
+    const int closeErrno = errno;
     if (failure == LXW_NO_ERROR) {
         failure = closed;
-        failureErrno = errno;
+        failureErrno = closeErrno;
     }
     if (failure != LXW_NO_ERROR)
         output.fail(errorNumberFor(failure, failureErrno));
     for (std::size_t i = 0; i < sheets.size(); ++i)
-        if (!holdsAllCells(file, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
-                           written[i]))
-            output.failIncomplete();
+        if (const auto finding = missingCells(
+                file, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", written[i]))
+            output.failIncomplete(isOutOfSpace(writeErrno) || isOutOfSpace(closeErrno), *finding);
     output.complete();
 }
 
 } // namespace
+
+std::uint64_t setZip64Threshold(std::uint64_t bytes) {
+    return std::exchange(zip64Threshold, bytes);
+}
 
 void writeXlsx(const workbook::CellTextSource& cells, const std::string& sheetName,
                const std::filesystem::path& file) {

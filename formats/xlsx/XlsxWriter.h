@@ -3,6 +3,7 @@
 #include "workbook/CellTextSource.h"
 #include "workbook/SheetOutput.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -23,5 +24,10 @@ void writeXlsx(const workbook::CellTextSource& cells, const std::string& sheetNa
 // The same for a workbook of several sheets, in their order, each with its frozen rows and its
 // filter buttons. Every sheet is checked before anything is written. The names must differ.
 void writeXlsx(std::span<const workbook::SheetOutput> sheets, const std::filesystem::path& file);
+
+// Sets the estimated size of a sheet part above which the package is written with ZIP64 fields
+// (3 GiB, so that a part that may pass 4 GiB has them), and returns the one it replaces. Tests
+// lower it to write a small sheet as a big one is written.
+std::uint64_t setZip64Threshold(std::uint64_t bytes);
 
 } // namespace pairsheet::formats::xlsx

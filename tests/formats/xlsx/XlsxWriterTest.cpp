@@ -204,3 +204,36 @@ TEST(XlsxWriter, fullDiskLeavesNoPartialFile) {
                        "temporäre Dateien nicht genug Platz.");
     EXPECT_FALSE(fs::exists(file));
 }
+
+// A sheet estimated past the ZIP64 threshold is written with ZIP64 fields in its local headers
+// (libxlsxwriter leaves them out of the central directory). The writer's own check of the
+// finished file accepts it, and so do independent readers: every cell is there.
+TEST(XlsxWriter, aSheetPastTheZip64ThresholdSavesAndReadsBackWhole) {
+    struct LowThreshold {
+        std::uint64_t previous = pairsheet::formats::xlsx::setZip64Threshold(0);
+        ~LowThreshold() { pairsheet::formats::xlsx::setZip64Threshold(previous); }
+    } const crossed;
+    Rows rows;
+    for (int r = 0; r < 300; ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < 33; ++c)
+            rows.back().push_back("Z" + std::to_string(r) + "S" + std::to_string(c));
+    }
+    TempFolder folder("xlsx-writer");
+    const fs::path file = folder.path() / "Gross.xlsx";
+    writeXlsx(RowsSource(rows), "Morvalent Pairsheet", file);
+
+    char header[6] = {};
+    std::ifstream(file, std::ios::binary).read(header, sizeof header);
+    EXPECT_EQ(header[4], 45) << "the first local header needs version 4.5, that of ZIP64";
+    const auto [tested, status] = runProgram("/usr/bin/python3 -c 'import sys, zipfile; "
+                                             "print(zipfile.ZipFile(sys.argv[1]).testzip())' '" +
+                                             file.string() + "'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tested, "None\n") << "Python's zipfile finds every member's CRC-32 right";
+    const ReadBack back = readWithOpenpyxl(file, folder.path());
+    ASSERT_EQ(back.cells.size(), 300u * 33u);
+    for (int r = 0; r < 300; ++r)
+        for (int c = 0; c < 33; ++c)
+            EXPECT_EQ(back.cells.at({r + 1, c + 1}).second, rows[r][c]);
+}
