@@ -61,6 +61,14 @@ void removePendingTemporaryAndExit(int signal) {
     ::_exit(128 + signal);
 }
 
+// The same file as at the start: the same resolved name, kind, device and inode.
+bool sameTarget(const ReplacementTarget& now, const ReplacementTarget& then) {
+    if (now.path != then.path || now.kind != then.kind)
+        return false;
+    return now.kind == ReplacementTarget::Kind::Missing ||
+           (now.status.st_dev == then.status.st_dev && now.status.st_ino == then.status.st_ino);
+}
+
 fs::path folderOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
@@ -93,7 +101,7 @@ private:
 } // namespace
 
 ReplacementTarget AtomicFileReplacement::resolve(const fs::path& fileName) {
-    ReplacementTarget target{fileName};
+    ReplacementTarget target{fileName, fileName};
     for (int links = 0;; ++links) {
         if (target.path.filename().empty())
             throwSystemError(ENOENT);
@@ -181,6 +189,8 @@ void AtomicFileReplacement::commit(const std::function<void()>& confirm) {
             throwSystemError(errno);
     }
     confirm();
+    if (!sameTarget(resolve(target_.requested), target_))
+        throw TargetChanged();
     if (calls_.rename(temporary_.c_str(), target_.path.c_str()) != 0)
         throwSystemError(errno);
     committed_ = true;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace pairsheet::server {
@@ -13,10 +14,18 @@ namespace pairsheet::server {
 struct ReplacementTarget {
     enum class Kind { Missing, RegularFile, Folder, Fifo, Device, Socket };
 
+    std::filesystem::path requested; // the name as the caller gave it
     std::filesystem::path path;
     Kind kind = Kind::Missing;
     struct stat status {}; // of an existing target
     bool writable = true;  // for the effective user, as the system would decide on open()
+};
+
+// Thrown by AtomicFileReplacement::commit when the name no longer leads to the file it led to at
+// the start: another program put a file there, removed or moved it, or pointed a link elsewhere.
+class TargetChanged : public std::runtime_error {
+public:
+    TargetChanged() : std::runtime_error("target changed during the replacement") {}
 };
 
 // Replaces a file atomically: the new content is written into a temporary file beside the target
@@ -53,7 +62,10 @@ public:
     // file gets 0666 less the umask. Then flushes it and calls confirm, the last moment to give
     // the replacement up: what confirm throws passes on with the target unchanged, and the
     // destructor removes the temporary file. Otherwise renames it over the target and flushes
-    // the folder. Throws std::system_error; up to the rename the target is unchanged.
+    // the folder. Just before the rename the name is resolved again: when it no longer leads to
+    // the file of the same device, inode and kind it led to at the start (or to no file, as
+    // then), TargetChanged is thrown and nothing at the target is touched. Throws
+    // std::system_error; up to the rename the target is unchanged.
     void commit(const std::function<void()>& confirm);
 
 private:

@@ -281,6 +281,10 @@ void saveWorkbookFile(std::span<const workbook::SheetOutput> sheets, const std::
             if (automation::holdStopUntilReply())
                 throw automation::OperationCancelled();
         });
+    } catch (const TargetChanged&) {
+        failSave(fileName, "Ein anderes Programm hat die Datei während des Speicherns ersetzt, "
+                           "verschoben oder gelöscht. Was jetzt unter dem Namen steht, bleibt "
+                           "unverändert.");
     } catch (const std::system_error& e) {
         failSave(fileName, e.code().value());
     }

@@ -39,9 +39,12 @@ workbook::Sheet readWorksheet(workbook::WorkbookFile& file, std::size_t index,
 // existing file stays as it was. A folder, named pipe, device or socket under the name, and a file
 // the user may not write, are refused before anything is created. A request to give the call up
 // is heeded until the written file is about to take the target's place (OperationCancelled, the
-// target untouched); from there on it waits for the reply, which reports the file saved. Throws
-// AutomationError (kException) with 'Die Datei "x" ist schreibgeschützt.', 'Die Datei "x" konnte
-// nicht gespeichert werden: <Grund>' or the writer's own message.
+// target untouched); from there on it waits for the reply, which reports the file saved. A name
+// that no longer leads to the file it led to when the save began (another program replaced,
+// moved or removed it, put a file where there was none, or pointed the link elsewhere) is left as
+// it now is, and the save is refused. Throws AutomationError (kException) with 'Die Datei "x" ist
+// schreibgeschützt.', 'Die Datei "x" konnte nicht gespeichert werden: <Grund>' or the writer's
+// own message.
 void saveWorkbookFile(const workbook::CellTextSource& cells, const std::string& sheetName,
                       const std::string& fileName,
                       FileSystemCalls& calls = FileSystemCalls::system());

@@ -16,9 +16,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <string.h>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,5 +209,120 @@ TEST(AtomicSaveOrder, terminationRemovesTheUnfinishedFile) {
     EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
     EXPECT_EQ(test::folderEntries(folder.path()), std::vector<std::string>{"Result.csv"});
 }
+
+// Runs another program's deed at the flush of the written file, between the start of the save and
+// the rename.
+class InterferingCalls : public server::FileSystemCalls {
+public:
+    explicit InterferingCalls(std::function<void()> deed) : deed_(std::move(deed)) {}
+    int fsync(int fd) override {
+        if (deed_)
+            std::exchange(deed_, nullptr)();
+        return FileSystemCalls::fsync(fd);
+    }
+
+private:
+    std::function<void()> deed_;
+};
+
+struct RaceCase {
+    const char* name;
+    // Puts the target in place before the save; the name saved to is "Result.csv".
+    std::function<void(const fs::path& folder)> before;
+    // What another program does while the save runs.
+    std::function<void(const fs::path& folder)> during;
+    // What the folder holds afterwards, as "name: content" lines.
+    std::string after;
+};
+
+void PrintTo(const RaceCase& race, std::ostream* out) {
+    *out << race.name;
+}
+
+void writeFile(const fs::path& file, const std::string& content, mode_t mode = 0644) {
+    std::ofstream(file, std::ios::binary) << content;
+    ::chmod(file.c_str(), mode);
+}
+
+// Each entry as "name: content" (a file, with its permission bits), "name -> where" (a link) or
+// "name: FIFO", one a line; the folder "daten" is walked too.
+std::string folderState(const fs::path& folder) {
+    std::string state;
+    for (const std::string& name : test::folderEntries(folder)) {
+        const fs::path entry = folder / name;
+        if (fs::is_symlink(entry)) {
+            state += name + " -> " + fs::read_symlink(entry).string() + "\n";
+        } else if (fs::is_fifo(entry)) {
+            state += name + ": FIFO\n";
+        } else if (fs::is_directory(entry)) {
+            for (const std::string& inner : test::folderEntries(entry))
+                state += name + "/" + inner + ": " + test::fileBytes(entry / inner);
+        } else {
+            struct stat status {};
+            ::stat(entry.c_str(), &status);
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+            state += name + " (" + mode + "): " + test::fileBytes(entry);
+        }
+    }
+    return state;
+}
+
+class RaceAtTheTarget : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(RaceAtTheTarget, isRefusedAndLeavesWhatTheOtherProgramPutThere) {
+    const test::TempFolder folder("atomic-save");
+    GetParam().before(folder.path());
+    InterferingCalls calls([&] { GetParam().during(folder.path()); });
+    const fs::path file = folder.path() / "Result.csv";
+    std::string message = "(gespeichert)";
+    try {
+        server::saveWorkbookFile(kCells, "Blatt", file.string(), calls);
+    } catch (const automation::AutomationError& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "Die Datei \"" + file.string() +
+                           "\" konnte nicht gespeichert werden: Ein anderes Programm hat die Datei "
+                           "während des Speicherns ersetzt, verschoben oder gelöscht. Was jetzt "
+                           "unter dem Namen steht, bleibt unverändert");
+    EXPECT_EQ(folderState(folder.path()), GetParam().after) << "no temporary file, nothing touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtomicSaveOrder, RaceAtTheTarget,
+    ::testing::Values(
+        RaceCase{"aNewerFileTookItsPlace",
+                 [](const fs::path& f) { writeFile(f / "Result.csv", "alte Datei\n"); },
+                 [](const fs::path& f) {
+                     writeFile(f / "neuer", "neuere Datei\n", 0600);
+                     fs::rename(f / "neuer", f / "Result.csv");
+                 },
+                 "Result.csv (0600): neuere Datei\n"},
+        RaceCase{"aFifoTookItsPlace",
+                 [](const fs::path& f) { writeFile(f / "Result.csv", "alte Datei\n"); },
+                 [](const fs::path& f) {
+                     fs::remove(f / "Result.csv");
+                     ::mkfifo((f / "Result.csv").c_str(), 0600);
+                 },
+                 "Result.csv: FIFO\n"},
+        RaceCase{"aFileAppearedWhereNoneWas", [](const fs::path&) {},
+                 [](const fs::path& f) { writeFile(f / "Result.csv", "neuere Datei\n", 0600); },
+                 "Result.csv (0600): neuere Datei\n"},
+        RaceCase{"theFileWasRemoved",
+                 [](const fs::path& f) { writeFile(f / "Result.csv", "alte Datei\n"); },
+                 [](const fs::path& f) { fs::remove(f / "Result.csv"); }, ""},
+        RaceCase{"theLinkWasPointedElsewhere",
+                 [](const fs::path& f) {
+                     fs::create_directory(f / "daten");
+                     writeFile(f / "daten" / "a.csv", "Datei a\n");
+                     writeFile(f / "daten" / "b.csv", "Datei b\n");
+                     fs::create_symlink("daten/a.csv", f / "Result.csv");
+                 },
+                 [](const fs::path& f) {
+                     fs::remove(f / "Result.csv");
+                     fs::create_symlink("daten/b.csv", f / "Result.csv");
+                 },
+                 "Result.csv -> daten/b.csv\ndaten/a.csv: Datei a\ndaten/b.csv: Datei b\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
