@@ -2,6 +2,7 @@
 #include "app/QtUserInterface.h"
 #include "app/TForm1.h"
 #include "automation/Dispatch.h"
+#include "automation/RemoteServer.h"
 #include "exchange/LoadTable.h"
 #include "messages/UserMessages.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char* argv[]) {
 
     pairsheet::registerSpreadsheetServer(
         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    // A signal that ends the program (Ctrl+C or a closed terminal it was started from) ends a
+    // save in progress as a cancel does: no unfinished file is left behind.
+    pairsheet::automation::endServersOnTerminationSignals();
 
     pairsheet::QtUserInterface userInterface;
     pairsheet::TForm1 Form1(userInterface);

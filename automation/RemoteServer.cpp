@@ -3,8 +3,10 @@
 #include "automation/CallProgress.h"
 #include "automation/Cancellation.h"
 #include "automation/ServerPipe.h"
+#include "automation/TerminationSignals.h"
 #include "automation/WireCodec.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 // The program's side of a server process: starting it under its limits, the connection that
@@ -30,6 +33,58 @@ namespace {
 using namespace pipe;
 
 class RemoteObject;
+
+// The server processes not yet reaped, where a signal handler may read them: a fixed table of
+// lock-free slots, 0 for a free one. A server beyond the table is only not ended by the handler.
+constexpr std::size_t kServerSlots = 64;
+std::atomic<pid_t> runningServers[kServerSlots];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+void addRunningServer(pid_t pid) {
+    for (std::atomic<pid_t>& slot : runningServers) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid))
+            return;
+    }
+}
+
+void removeRunningServer(pid_t pid) {
+    for (std::atomic<pid_t>& slot : runningServers) {
+        pid_t running = pid;
+        if (slot.compare_exchange_strong(running, 0))
+            return;
+    }
+}
+
+// Waits, without reaping it, until a server has ended, looking every 10 ms at most polls times;
+// async-signal-safe.
+bool waitUntilEnded(pid_t pid, int polls) {
+    const timespec poll{0, 10'000'000};
+    for (; polls > 0; --polls) {
+        siginfo_t info{};
+        const int waited =
+            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG);
+        if (waited < 0 && errno != EINTR)
+            return true; // reaped by a thread of the program meanwhile
+        if (waited == 0 && info.si_pid == pid)
+            return true;
+        ::nanosleep(&poll, nullptr);
+    }
+    return false;
+}
+
+// Ends the servers as the program does on a cancel (SIGTERM: a server removes the file it has
+// not finished), gives a server that is finishing a rename ten seconds, then ends the program by
+// the signal itself, so that its parent sees the usual status for it.
+void endServersAndProgram(int signal) {
+    for (std::atomic<pid_t>& slot : runningServers)
+        if (const pid_t pid = slot.load(); pid > 0)
+            ::kill(pid, SIGTERM);
+    for (std::atomic<pid_t>& slot : runningServers)
+        if (const pid_t pid = slot.load(); pid > 0 && !waitUntilEnded(pid, 1000))
+            ::kill(pid, SIGKILL);
+    endBySignal(signal);
+}
 
 // One server process and the two pipes to it, shared by every proxy of its objects.
 class ServerConnection : public std::enable_shared_from_this<ServerConnection>,
@@ -259,6 +314,7 @@ std::optional<int> ServerConnection::reap(const Deadline& deadline) {
                                     WEXITED | WNOWAIT | (deadline ? WNOHANG : 0));
         if (waited == 0 && info.si_pid == pid_) {
             std::lock_guard lock(pidMutex_);
+            removeRunningServer(pid_);
             int status = 0;
             const pid_t done = ::waitpid(pid_, &status, 0);
             pid_ = -1;
@@ -269,6 +325,7 @@ std::optional<int> ServerConnection::reap(const Deadline& deadline) {
         if (waited < 0 && errno != EINTR) {
             // Someone else reaped it; it is gone either way.
             std::lock_guard lock(pidMutex_);
+            removeRunningServer(pid_);
             pid_ = -1;
             return std::nullopt;
         }
@@ -401,6 +458,7 @@ std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executa
         }
         throwStartFailure(executable);
     }
+    addRunningServer(pid);
     ::fcntl(requestWrite, F_SETFL, ::fcntl(requestWrite, F_GETFL) | O_NONBLOCK);
     ::fcntl(replyRead, F_SETFL, ::fcntl(replyRead, F_GETFL) | O_NONBLOCK);
     // Larger pipes mean fewer wake-ups when big value blocks travel; the default works, too.
@@ -414,6 +472,10 @@ std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executa
 }
 
 } // namespace
+
+void endServersOnTerminationSignals() {
+    onTerminationSignals(endServersAndProgram);
+}
 
 ServerFactory processServerFactory(std::filesystem::path serverExecutable, ProcessLimits limits) {
     return [executable = std::move(serverExecutable), limits] {

@@ -48,11 +48,18 @@ inline constexpr int kStopCallSignal = SIGUSR1;
 bool callStopRequested();
 
 // In a server process: returns callStopRequested(), and from then on until the call's reply has
-// been sent, a request to give the call up and SIGTERM (by which the program ends a server) wait.
+// been sent, a request to give the call up and SIGINT, SIGHUP and SIGTERM (by which the program
+// or a terminal ends a server) wait.
 // A call that is about to do what it cannot take back (a file renamed over the one it replaces)
 // decides here, so that it either stops or finishes with its reply telling the program so.
 // Outside serveOverPipes it only returns callStopRequested().
 bool holdStopUntilReply();
+
+// In the program: makes SIGINT, SIGHUP and SIGTERM end every server process the program has
+// started and that is still running (a server in the middle of a save removes its unfinished
+// file; one that has begun to replace the target finishes that first), wait for them to end, and
+// then end the program by the same signal. For a program's main(), before the first server starts.
+void endServersOnTerminationSignals();
 
 // The exit code of a server process whose memory ran out.
 inline constexpr int kServerOutOfMemoryExit = 86;

@@ -2,6 +2,7 @@
 
 #include "automation/CallProgress.h"
 #include "automation/ServerPipe.h"
+#include "automation/TerminationSignals.h"
 #include "automation/WireCodec.h"
 
 #include <chrono>
@@ -44,7 +45,8 @@ bool holdStopUntilReply() {
         sigset_t stopSignals;
         sigemptyset(&stopSignals);
         sigaddset(&stopSignals, kStopCallSignal);
-        sigaddset(&stopSignals, SIGTERM);
+        for (int signal : kTerminationSignals)
+            sigaddset(&stopSignals, signal);
         pthread_sigmask(SIG_BLOCK, &stopSignals, &maskBeforeHold.emplace());
     }
     return callStopRequested();
@@ -147,7 +149,7 @@ int serveOverPipes(std::shared_ptr<DispatchObject> root, int inFd, int outFd) {
             return 1;
         }
         reply = {};
-        // A stop or SIGTERM held back during the call arrives now; a stop concerns only the
+        // A stop or an end held back during the call arrives now; a stop concerns only the
         // call just answered.
         if (maskBeforeHold) {
             pthread_sigmask(SIG_SETMASK, &*maskBeforeHold, nullptr);

@@ -1,5 +1,6 @@
 // pairsheet-match: the window's load, match and save without a window, for scripts and jobs.
 #include "automation/Dispatch.h"
+#include "automation/RemoteServer.h"
 #include "cli/CommandLine.h"
 #include "cli/PhaseProgress.h"
 #include "cli/ResultSheets.h"
@@ -111,6 +112,8 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
     const std::vector<std::string>& args = line.operands;
     automation::AutomationRuntime runtime;
     registerSpreadsheetServer(programDirectory(argv0));
+    // Ctrl+C or a closed terminal in the middle of a save leaves no unfinished file behind.
+    automation::endServersOnTerminationSignals();
 
     const std::time_t now = std::time(nullptr);
     std::tm startedAt{};

@@ -1,5 +1,7 @@
 #include "server/AtomicFileReplacement.h"
 
+#include "automation/TerminationSignals.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -50,15 +52,15 @@ std::string shortened(std::string name, std::size_t bytes) {
     return name;
 }
 
-// The temporary file of the replacement in progress, kept where the SIGTERM handler may read it:
+// The temporary file of the replacement in progress, kept where the signal handler may read it:
 // the handler can only use a fixed buffer and async-signal-safe calls.
 char pendingTemporary[PATH_MAX];
 volatile std::sig_atomic_t hasPendingTemporary = 0;
 
-void removePendingTemporaryAndExit(int signal) {
+void removePendingTemporaryAndEnd(int signal) {
     if (hasPendingTemporary)
         ::unlink(pendingTemporary);
-    ::_exit(128 + signal);
+    automation::endBySignal(signal);
 }
 
 // The same file as at the start: the same resolved name, kind, device and inode.
@@ -157,7 +159,7 @@ AtomicFileReplacement::~AtomicFileReplacement() {
 }
 
 void AtomicFileReplacement::removeTemporaryFileOnTermination() {
-    std::signal(SIGTERM, removePendingTemporaryAndExit);
+    automation::onTerminationSignals(removePendingTemporaryAndEnd);
 }
 
 void AtomicFileReplacement::keepOwnerAndPermissions(int fd) {

@@ -48,8 +48,10 @@ public:
     AtomicFileReplacement(const AtomicFileReplacement&) = delete;
     AtomicFileReplacement& operator=(const AtomicFileReplacement&) = delete;
 
-    // Makes SIGTERM remove the temporary file of a replacement not yet committed before the
-    // process ends, so that a server ended in the middle of a save leaves the folder as it was.
+    // Makes SIGINT, SIGHUP and SIGTERM remove the temporary file of a replacement not yet
+    // committed, then end the process by the same signal, so that a server ended in the middle
+    // of a save (by the program, or by a terminal that closes or is interrupted) leaves the
+    // folder as it was.
     static void removeTemporaryFileOnTermination();
 
     // Where the new content is to be written.

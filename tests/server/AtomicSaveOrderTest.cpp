@@ -191,8 +191,11 @@ INSTANTIATE_TEST_SUITE_P(AtomicSaveOrder, FailingStep,
                              return name.substr(0, name.find(' '));
                          });
 
-// A server ended in the middle of a save (a cancelled "Speichern") leaves the folder as it was.
-TEST(AtomicSaveOrder, terminationRemovesTheUnfinishedFile) {
+// A server ended in the middle of a save (a cancelled "Speichern", Ctrl+C, a closed terminal)
+// leaves the folder as it was and ends by the signal, as its parent expects.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, removesTheUnfinishedFileAndEndsByTheSignal) {
     const test::TempFolder folder("atomic-save");
     const fs::path file = folder.path() / "Result.csv";
     writeOldFile(file);
@@ -202,13 +205,16 @@ TEST(AtomicSaveOrder, terminationRemovesTheUnfinishedFile) {
             server::AtomicFileReplacement::resolve(file));
         if (!fs::exists(replacement.temporaryPath()))
             return 2;
-        std::raise(SIGTERM);
+        std::raise(GetParam());
         return 3;
     });
-    EXPECT_EQ(exitCode, 128 + SIGTERM) << "2: no temporary file, 3: the signal did not end it";
+    EXPECT_EQ(exitCode, 100 + GetParam()) << "2: no temporary file, 3: the signal did not end it";
     EXPECT_EQ(test::fileBytes(file), "alte Datei\n");
     EXPECT_EQ(test::folderEntries(folder.path()), std::vector<std::string>{"Result.csv"});
 }
+
+INSTANTIATE_TEST_SUITE_P(AtomicSaveOrder, EndingSignal, ::testing::Values(SIGINT, SIGHUP, SIGTERM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Runs another program's deed at the flush of the written file, between the start of the save and
 // the rename.

@@ -1,8 +1,8 @@
 // pairsheet-server with a gate in the calls that replace a saved file, so that a test can act
 // while a save stands at a chosen step. PAIRSHEET_GATE_CALL names the call: "fsync" (the first
-// one, which flushes the written file) or "rename". Arriving there, the server writes a byte into
-// the FIFO PAIRSHEET_GATE_DIR/arrived, then waits for a byte from the FIFO
-// PAIRSHEET_GATE_DIR/release.
+// one, which flushes the written file) or "rename". Arriving there, the server writes its process
+// id into PAIRSHEET_GATE_DIR/server-pid and a byte into the FIFO PAIRSHEET_GATE_DIR/arrived, then
+// waits for a byte from the FIFO PAIRSHEET_GATE_DIR/release.
 #include "automation/RemoteServer.h"
 #include "server/AtomicFileReplacement.h"
 #include "server/FileSystemCalls.h"
@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ private:
         if (call != call_ || passed_)
             return;
         passed_ = true;
+        std::ofstream(folder_ + "/server-pid") << ::getpid() << '\n';
         // Opened for writing too, so that the test's opening for writing finds a reader and
         // never waits, and the read below waits for the byte.
         const int release = openRetrying(folder_ + "/release", O_RDWR);
