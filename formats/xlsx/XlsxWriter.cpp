@@ -28,10 +28,33 @@ using workbook::WorkbookError;
 namespace {
 
 // A member of the zip container past 4 GiB needs the ZIP64 extensions; without the need they are
-// left off, as some readers handle them badly.
+// left off, as some readers handle them badly. The estimate counts cells only: the rows' own
+// markup (under 40 MB for the most rows a sheet holds) stays far inside the margin to 4 GiB.
 std::uint64_t zip64Threshold = std::uint64_t{3} << 30;
 // Bytes of markup around each text cell in the sheet part, generously counted.
 constexpr std::uint64_t kCellMarkup = 80;
+
+// How many bytes a text may take in the sheet part, escaped: a control character or an underscore
+// as "_xHHHH_", "&", "<", ">" and quotes as entities, a byte of invalid UTF-8 as the three bytes
+// of U+FFFD; every other byte stands for itself. Counted byte by byte, so that only texts full of
+// such characters come near the ZIP64 threshold.
+std::uint64_t writtenBytesAtMost(std::string_view text) {
+    std::uint64_t bytes = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == '_')
+            bytes += 7;
+        else if (byte == '&' || byte == '"' || byte == '\'')
+            bytes += 6;
+        else if (byte == '<' || byte == '>')
+            bytes += 4;
+        else if (byte >= 0x80)
+            bytes += 3;
+        else
+            bytes += 1;
+    }
+    return bytes;
+}
 
 // Checks every cell before anything is written and estimates the size of the sheet part.
 std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::string& fileName) {
@@ -46,8 +69,7 @@ std::uint64_t checkCells(const workbook::CellTextSource& cells, const std::strin
                 continue;
             workbook::checkCellTextFits(workbook::SaveFormat::Xlsx, fileName, r + 1, c + 1,
                                         workbook::utf16Length(text));
-            // Escaped characters take up to seven bytes each.
-            estimate += kCellMarkup + 7 * text.size();
+            estimate += kCellMarkup + writtenBytesAtMost(text);
         }
     }
     return estimate;

@@ -237,3 +237,37 @@ TEST(XlsxWriter, aSheetPastTheZip64ThresholdSavesAndReadsBackWhole) {
         for (int c = 0; c < 33; ++c)
             EXPECT_EQ(back.cells.at({r + 1, c + 1}).second, rows[r][c]);
 }
+
+// The estimate that decides on ZIP64 is never below what is written: with the threshold one byte
+// below the size of the written sheet part, ZIP64 is chosen, for the texts that escaping
+// lengthens most.
+TEST(XlsxWriter, theSizeEstimateCoversTheWrittenSheetPart) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"control characters", repeated("\x01\x02\x1F", 30)},
+        {"literal escapes", repeated("_x0041_", 20)},
+        {"entities", repeated("&<>\"'", 30)},
+        {"invalid UTF-8", repeated("\xFF\xFE", 40)},
+        {"non-characters", repeated("\xEF\xBF\xBE\xEF\xBF\xBF", 20)},
+        {"ordinary texts", "Rechnung 4711 Müller GmbH"},
+    };
+    TempFolder folder("xlsx-writer");
+    for (const auto& [name, text] : cases) {
+        const Rows rows(200, std::vector<std::string>(5, text));
+        const fs::path file = folder.path() / "Schaetzung.xlsx";
+        writeXlsx(RowsSource(rows), "Blatt", file);
+        const auto [size, status] = runProgram(
+            "/usr/bin/python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1])"
+            ".getinfo(\"xl/worksheets/sheet1.xml\").file_size)' '" +
+            file.string() + "'");
+        ASSERT_EQ(status, 0) << name;
+
+        const std::uint64_t previous =
+            pairsheet::formats::xlsx::setZip64Threshold(std::stoull(size) - 1);
+        writeXlsx(RowsSource(rows), "Blatt", file);
+        pairsheet::formats::xlsx::setZip64Threshold(previous);
+        char header[6] = {};
+        std::ifstream(file, std::ios::binary).read(header, sizeof header);
+        EXPECT_EQ(header[4], 45) << name << ": the estimate is below the " << size
+                                 << " bytes written";
+    }
+}
