@@ -182,6 +182,7 @@ LocaleSettings LocaleSettings::german() {
     s.timeSeparator = ":";
     s.trueText = "Wahr";
     s.falseText = "Falsch";
+    s.germanErrorNames = true;
     return s;
 }
 

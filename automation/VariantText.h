@@ -21,6 +21,7 @@ struct LocaleSettings {
     std::string pmText;
     std::string trueText;
     std::string falseText;
+    bool germanErrorNames = false; // "#NV", "#WERT!" rather than "#N/A", "#VALUE!"
 
     // German settings: "1234,5", "15.12.2026 13:45:00", "Wahr"/"Falsch".
     static LocaleSettings german();

@@ -5,6 +5,7 @@
 #include "automation/TextBlock.h"
 #include "automation/VariantText.h"
 #include "exchange/ServerLifetime.h"
+#include "workbook/CellError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,6 +25,10 @@ namespace {
 
 // xlCellTypeLastCell: the cell at the last used row and the last used column.
 constexpr std::int32_t kLastCell = 11;
+// Range.Find's SearchOrder (xlByRows, xlByColumns) and SearchDirection (xlPrevious).
+constexpr std::int32_t kByRows = 1;
+constexpr std::int32_t kByColumns = 2;
+constexpr std::int32_t kPrevious = 2;
 
 // The text of element [row, column] of the value block. A one-cell range delivers its single
 // value rather than an array, as spreadsheet automation servers do; it stands for a block of one
@@ -31,12 +36,13 @@ constexpr std::int32_t kLastCell = 11;
 // each goes into the grid without another copy; a sparse block lends its elements without a
 // variant per empty cell.
 std::string_view elementText(const Variant& values, std::uint32_t row, std::uint32_t column,
-                             const automation::LocaleSettings& locale, std::string& converted) {
+                             const automation::LocaleSettings& locale, const LoadOptions& options,
+                             std::string& converted) {
     const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
     if (array == nullptr) {
         if (row != 1 || column != 1)
             throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
-        converted = automation::variantToText(values, locale);
+        converted = loadedCellText(values, locale, options);
         return converted;
     }
     if (*array == nullptr)
@@ -44,7 +50,7 @@ std::string_view elementText(const Variant& values, std::uint32_t row, std::uint
     const automation::VariantArray& block = **array;
     if (block.texts() != nullptr)
         return block.text(row, column).value_or(std::string_view());
-    converted = automation::variantToText(block.element(row, column), locale);
+    converted = loadedCellText(block.element(row, column), locale, options);
     return converted;
 }
 
@@ -128,9 +134,52 @@ AutomationError noSuchSheet(const AutoObject& worksheets, const std::string& boo
     return AutomationError(automation::kException, message);
 }
 
+// The row or the column of the last cell holding anything, searched backwards by rows or by
+// columns; nothing when the sheet holds no value or the server cannot search.
+std::optional<std::int32_t> lastValueLine(const AutoObject& sheet, std::int32_t order) {
+    try {
+        const Variant found =
+            sheet.getObject("Cells").call("Find", {"*", Variant::missing(), Variant::missing(),
+                                                   Variant::missing(), order, kPrevious});
+        if (found.type() != automation::VariantType::Object)
+            return std::nullopt;
+        return AutoObject(found).get(order == kByRows ? "Row" : "Column").toInt32();
+    } catch (const AutomationError&) {
+        return std::nullopt;
+    }
+}
+
+// The value block from A1 to the last cell. A used range the server refuses to read (too large
+// for its memory) that reaches beyond the last value only through formatting is read up to the
+// last row and column holding a value instead; lastRow and lastColumn then say that area, and
+// notes the used range's end.
+Variant readValues(const AutoObject& app, const AutoObject& sheet, std::int32_t& lastRow,
+                   std::int32_t& lastColumn, LoadNotes* notes) {
+    const auto valuesUpTo = [&](std::int32_t row, std::int32_t column) {
+        const AutoObject lastCell = app.getObject("Cells").item(row, column);
+        return app.getObject("Range", {"A1", lastCell.object()}).get("Value");
+    };
+    try {
+        return valuesUpTo(lastRow, lastColumn);
+    } catch (const AutomationError& error) {
+        if (error.code() != automation::kException)
+            throw;
+        const auto valueRow = lastValueLine(sheet, kByRows);
+        const auto valueColumn = lastValueLine(sheet, kByColumns);
+        if (!valueRow || !valueColumn || (*valueRow >= lastRow && *valueColumn >= lastColumn))
+            throw;
+        if (notes != nullptr)
+            notes->usedRangeEnd = LoadNotes::Cell{lastRow, lastColumn};
+        lastRow = std::min(*valueRow, lastRow);
+        lastColumn = std::min(*valueColumn, lastColumn);
+    }
+    return valuesUpTo(lastRow, lastColumn);
+}
+
 // The load itself, from the worksheet `choose` picks out of the workbook's worksheets.
 template <typename Choose>
-bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) {
+bool loadWorksheet(TableGrid& grid, const std::string& fileName, const LoadOptions& options,
+                   LoadNotes* notes, Choose choose) {
     AutoObject app(automation::createObject("Excel.Application"));
     AutoObject sheet;
     ServerLifetime server([&] {
@@ -146,12 +195,13 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) 
         sheet = choose(app.getObject("Workbooks").item(bookName).getObject("WorkSheets"), bookName);
         AutoObject(sheet.getObject("Cells").call("SpecialCells", {kLastCell, Variant::missing()}))
             .call("Activate");
-        const std::int32_t lastRow = app.getObject("ActiveCell").get("Row").toInt32();
-        const std::int32_t lastColumn = app.getObject("ActiveCell").get("Column").toInt32();
+        std::int32_t lastRow = app.getObject("ActiveCell").get("Row").toInt32();
+        std::int32_t lastColumn = app.getObject("ActiveCell").get("Column").toInt32();
         grid.setRowCount(lastRow);
         grid.setColumnCount(lastColumn);
-        const AutoObject lastCell = app.getObject("Cells").item(lastRow, lastColumn);
-        Variant values = app.getObject("Range", {"A1", lastCell.object()}).get("Value");
+        Variant values = readValues(app, sheet, lastRow, lastColumn, notes);
+        grid.setRowCount(lastRow);
+        grid.setColumnCount(lastColumn);
 
         if (const automation::TextBlock* block = textBlockCovering(values, lastRow, lastColumn)) {
             fillFromTextBlock(grid, *block, lastRow);
@@ -163,7 +213,8 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) 
                 for (std::int32_t j = 1; j <= lastColumn; ++j)
                     grid.setCell(j - 1, i - 1,
                                  elementText(values, static_cast<std::uint32_t>(i),
-                                             static_cast<std::uint32_t>(j), locale, converted));
+                                             static_cast<std::uint32_t>(j), locale, options,
+                                             converted));
                 grid.setRowCount(i + 2);
                 automation::reportProgress(
                     {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(lastRow)});
@@ -178,21 +229,42 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) 
 
 } // namespace
 
+std::string loadedCellText(const Variant& value, const automation::LocaleSettings& locale,
+                           const LoadOptions& options) {
+    if (const auto* error = value.get<automation::ErrorValue>();
+        error && options.errorValuesAsText) {
+        const auto code = workbook::errorCodeNumbered(error->code - workbook::kErrorValueBase)
+                              .value_or(workbook::CellErrorCode::NA);
+        return std::string(locale.germanErrorNames ? workbook::germanErrorName(code)
+                                                   : workbook::errorName(code));
+    }
+    return automation::variantToText(value, locale);
+}
+
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
-    return loadWorksheet(grid, fileName, [](const AutoObject& worksheets, const std::string&) {
-        return worksheets.item(std::int32_t{1});
-    });
+    return LoadSheetIntoGrid(grid, fileName, std::nullopt, LoadOptions{});
 }
 
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName, const std::string& sheet) {
-    return loadWorksheet(grid, fileName,
+    return LoadSheetIntoGrid(grid, fileName, sheet, LoadOptions{});
+}
+
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName,
+                       const std::optional<std::string>& sheet, const LoadOptions& options,
+                       LoadNotes* notes) {
+    if (!sheet)
+        return loadWorksheet(grid, fileName, options, notes,
+                             [](const AutoObject& worksheets, const std::string&) {
+                                 return worksheets.item(std::int32_t{1});
+                             });
+    return loadWorksheet(grid, fileName, options, notes,
                          [&](const AutoObject& worksheets, const std::string& bookName) {
-                             if (auto named = itemOrNothing(worksheets, sheet))
+                             if (auto named = itemOrNothing(worksheets, *sheet))
                                  return *named;
-                             if (const auto number = sheetNumber(sheet))
+                             if (const auto number = sheetNumber(*sheet))
                                  if (auto numbered = itemOrNothing(worksheets, *number))
                                      return *numbered;
-                             throw noSuchSheet(worksheets, bookName, sheet);
+                             throw noSuchSheet(worksheets, bookName, *sheet);
                          });
 }
 

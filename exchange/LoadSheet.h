@@ -3,9 +3,41 @@
 
 #include "grid/TableGrid.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pairsheet {
+
+namespace automation {
+class Variant;
+struct LocaleSettings;
+} // namespace automation
+
+// How a load turns what the server delivers into the grid's texts.
+struct LoadOptions {
+    // Error cells (#DIV/0!, #N/A, ...) load as their names in the user's language ("#DIV/0!",
+    // "#NV", "#WERT!", "#BEZUG!", "#NAME?", "#ZAHL!", "#NULL!" in German) instead of ending the
+    // load with the conversion error.
+    bool errorValuesAsText = false;
+};
+
+// What a load did that the user should be told of besides the table itself.
+struct LoadNotes {
+    // The sheet's last used cell, when its used range was too large to read but the cells that
+    // hold values were not: the load then stopped at the last row and column holding a value,
+    // and what lies beyond holds only formatting.
+    struct Cell {
+        std::int32_t row;
+        std::int32_t column;
+    };
+    std::optional<Cell> usedRangeEnd;
+};
+
+// The text of one value of the block as a grid cell shows it in the locale
+// (automation::variantToText), and with errorValuesAsText an error value's name.
+std::string loadedCellText(const automation::Variant& value,
+                           const automation::LocaleSettings& locale, const LoadOptions& options);
 
 // Copies the used area (A1 to the last used cell) of the first sheet of a workbook into the grid,
 // through the "Excel.Application" automation server: sheet row i, column j lands in grid cell
@@ -23,5 +55,13 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName);
 // 'Die Datei "x" hat kein Tabellenblatt "Foo". Tabellenblätter: 1 "A", 2 "B"'. Only the chosen
 // sheet's cells are read.
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName, const std::string& sheet);
+
+// Either of the above (the first worksheet without a sheet), with the options. When the server
+// refuses to read the used range (it is too large) and the area up to the last row and column
+// holding a value is smaller, that area is loaded instead and notes, if given, names the used
+// range's last cell; the refusal of the smaller area, if any, passes on as usual.
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName,
+                       const std::optional<std::string>& sheet, const LoadOptions& options,
+                       LoadNotes* notes = nullptr);
 
 } // namespace pairsheet

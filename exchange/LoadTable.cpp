@@ -2,6 +2,7 @@
 
 #include "automation/RemoteServer.h"
 #include "exchange/LoadSheet.h"
+#include "workbook/MessageText.h"
 
 #include <new>
 
@@ -12,6 +13,13 @@ namespace {
 // Advice for a file the server could not take in as a whole.
 constexpr const char* kSplitAdvice = " Teilen Sie die Tabelle auf mehrere Dateien auf oder löschen "
                                      "Sie Zeilen und Spalten, die nicht gebraucht werden.";
+
+// Messages whose exact text a user may look up, so they stay whole as the first line: the
+// conversion error of a value that has no text, and a failure code without a text of its own.
+constexpr std::string_view kConversionPrefix = "Variante des Typs (";
+constexpr std::string_view kErrorToText =
+    "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden";
+constexpr std::string_view kCodeOnlyPrefix = "OLE-Fehler ";
 
 // A load's error told with the file it concerns and, where the server gave up, what the user can
 // do. The server's own refusals name the file already.
@@ -31,16 +39,25 @@ std::string loadFailure(const std::string& fileName, std::uint32_t code, const s
                ". Vermutlich ist sie beschädigt; öffnen Sie sie in Ihrer Tabellenkalkulation und "
                "speichern Sie sie erneut.";
     default:
-        return file + " konnte nicht geladen werden: " + cause;
+        break;
     }
+    if (!cause.starts_with(kConversionPrefix) && !cause.starts_with(kCodeOnlyPrefix))
+        return file + " konnte nicht geladen werden: " + cause;
+    std::string message = cause + "\n" + file + " konnte nicht geladen werden";
+    if (cause == kErrorToText)
+        message += ".\nZellen mit Fehlerwerten (#NV, #DIV/0!, ...) lädt pairsheet-match mit der "
+                   "Option --error-values als Text";
+    return message;
 }
 
 } // namespace
 
-TableGrid loadTable(const std::string& fileName, const std::optional<std::string>& sheet) {
+TableGrid loadTable(const std::string& fileName, const std::optional<std::string>& sheet,
+                    const LoadOptions& options, std::string* note) {
     TableGrid table;
+    LoadNotes notes;
     try {
-        if (sheet ? LoadSheetIntoGrid(table, fileName, *sheet) : LoadSheetIntoGrid(table, fileName))
+        if (LoadSheetIntoGrid(table, fileName, sheet, options, &notes))
             InsertGridRow(table, 0);
     } catch (const automation::AutomationError& error) {
         throw automation::AutomationError(error.code(),
@@ -55,7 +72,20 @@ TableGrid loadTable(const std::string& fileName, const std::optional<std::string
     table.setFixedRows(1);
     // The copy leaves two spare rows at the end.
     table.setRowCount(table.rowCount() - 2);
+    if (note != nullptr)
+        *note = loadNoteText(notes);
     return table;
+}
+
+std::string loadNoteText(const LoadNotes& notes) {
+    if (!notes.usedRangeEnd)
+        return {};
+    const auto [row, column] = *notes.usedRangeEnd;
+    return "Geladen bis zur letzten Zelle mit einem Wert; die benutzte Fläche reicht bis " +
+           workbook::cellName(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)) +
+           " (" + workbook::groupedNumber(static_cast<std::uint64_t>(row)) + " Zeilen mal " +
+           workbook::groupedNumber(static_cast<std::uint64_t>(column)) +
+           " Spalten), ist aber zu groß zum Laden. Dahinter liegt nur Formatierung.";
 }
 
 std::string tableStatusText(const TableGrid& table) {

@@ -12,6 +12,12 @@ namespace pairsheet::server {
 inline constexpr std::uint32_t kSheetRows = 2147483647;
 inline constexpr std::uint32_t kSheetColumns = 2147483647;
 
+// One cell, row and column from 1.
+struct CellPlace {
+    std::uint32_t row = 1;
+    std::uint32_t column = 1;
+};
+
 // A rectangle of cells, rows and columns from 1, corners included.
 struct CellArea {
     std::uint32_t firstRow = 1;

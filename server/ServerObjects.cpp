@@ -22,6 +22,13 @@ namespace {
 constexpr std::int32_t kNewWorksheetWorkbook = -4167;
 // xlCellTypeLastCell.
 constexpr std::int32_t kLastCell = 11;
+// Range.Find: the places of its SearchOrder and SearchDirection arguments, and their values.
+constexpr std::size_t kFindSearchOrder = 4;
+constexpr std::size_t kFindSearchDirection = 5;
+constexpr std::int32_t kByRows = 1;
+constexpr std::int32_t kByColumns = 2;
+constexpr std::int32_t kNext = 1;
+constexpr std::int32_t kPrevious = 2;
 
 // A new object of this server as a value a call returns.
 template <typename T, typename... Args> Variant make(Args&&... args) {
@@ -502,6 +509,23 @@ Variant RangeObject::call(std::string_view member, InvokeKind kind, const CallAr
         const std::uint32_t row = std::max<std::uint32_t>(sheet_->lastRow(), 1);
         const std::uint32_t column = std::max<std::uint32_t>(sheet_->lastColumn(), 1);
         return rangeOn(app_, book_, sheet_, {row, column, row, column});
+    }
+    if (is(member, "Find")) {
+        // Only the search for the last cell holding anything: What "*", searched backwards
+        // (xlPrevious) by rows or by columns, over the whole sheet.
+        args.expect(1, 9);
+        const auto argument = [&](std::size_t i, std::int32_t absent) {
+            return i < args.size() && !args[i].isMissing() ? args.integer(i) : absent;
+        };
+        const auto* what = args[0].get<std::string>();
+        const std::int32_t order = argument(kFindSearchOrder, kByRows);
+        if (what == nullptr || *what != "*" || (order != kByRows && order != kByColumns) ||
+            argument(kFindSearchDirection, kNext) != kPrevious)
+            throwRefusal("Diese Suche wird nicht unterstützt");
+        const auto found = sheet_->lastValueCell(order == kByRows);
+        if (!found)
+            return {};
+        return rangeOn(app_, book_, sheet_, {found->row, found->column, found->row, found->column});
     }
     if (is(member, "Activate")) {
         args.expect(0, 0);

@@ -19,7 +19,6 @@ using workbook::CellValueView;
 
 namespace {
 
-constexpr std::uint32_t kCellErrorBase = 0x800A07D0;
 // The range of the currency type: its amounts are whole ten-thousandths in 64 bits.
 constexpr double kLargestCurrency = 922337203685477.5807;
 
@@ -44,14 +43,15 @@ Variant toVariant(const CellValueView& cell, const automation::LocaleSettings& l
     case CellKind::Boolean:
         return cell.boolean;
     case CellKind::Error:
-        return automation::ErrorValue{kCellErrorBase + static_cast<std::uint32_t>(cell.error)};
+        return automation::ErrorValue{workbook::kErrorValueBase +
+                                      static_cast<std::uint32_t>(cell.error)};
     }
     return {};
 }
 
 std::string_view errorName(std::uint32_t code) {
-    return workbook::errorName(
-        workbook::errorCodeNumbered(code - kCellErrorBase).value_or(workbook::CellErrorCode::NA));
+    return workbook::errorName(workbook::errorCodeNumbered(code - workbook::kErrorValueBase)
+                                   .value_or(workbook::CellErrorCode::NA));
 }
 
 } // namespace
@@ -75,6 +75,36 @@ std::uint32_t SheetModel::lastColumn() const {
     std::uint32_t last = sheet_.lastColumn();
     for (const Block& block : blocks_)
         last = std::max(last, block.area.lastColumn);
+    return last;
+}
+
+std::optional<CellPlace> SheetModel::lastValueCell(bool byRows) const {
+    std::optional<CellPlace> last;
+    // Prefers the cell lower down, or further right, in the order searched.
+    const auto keep = [&](std::uint32_t row, std::uint32_t column) {
+        const bool later =
+            !last || (byRows ? std::pair(row, column) > std::pair(last->row, last->column)
+                             : std::pair(column, row) > std::pair(last->column, last->row));
+        if (later)
+            last = CellPlace{row, column};
+    };
+    for (const Block& block : blocks_)
+        keep(block.area.lastRow, block.area.lastColumn);
+    if (byRows && sheet_.lastValueRow() > 0) {
+        const workbook::Sheet::RowView cells = sheet_.row(sheet_.lastValueRow());
+        for (std::size_t i = cells.size(); i-- > 0;)
+            if (cells[i].value.kind != CellKind::Empty) {
+                keep(sheet_.lastValueRow(), cells[i].column);
+                break;
+            }
+    } else if (!byRows && sheet_.lastValueColumn() > 0) {
+        const std::uint32_t column = sheet_.lastValueColumn();
+        for (std::uint32_t row = sheet_.lastValueRow(); row >= 1; --row)
+            if (const auto cell = sheet_.cell(row, column); cell && cell->kind != CellKind::Empty) {
+                keep(row, column);
+                break;
+            }
+    }
     return last;
 }
 
@@ -272,8 +302,9 @@ void SheetModel::writeValue(const CellArea& area, const Variant& value) {
         else if (const auto* text = value.get<std::string>())
             cell = CellValue::makeText(*text);
         else if (const auto* error = value.get<automation::ErrorValue>())
-            cell = CellValue::makeError(workbook::errorCodeNumbered(error->code - kCellErrorBase)
-                                            .value_or(workbook::CellErrorCode::NA));
+            cell = CellValue::makeError(
+                workbook::errorCodeNumbered(error->code - workbook::kErrorValueBase)
+                    .value_or(workbook::CellErrorCode::NA));
         sheet_.setCell(area.firstRow, area.firstColumn, std::move(cell));
         return;
     }

@@ -39,6 +39,11 @@ public:
     std::uint32_t lastRow() const;
     std::uint32_t lastColumn() const;
 
+    // The last cell holding a value, cells that carry only formatting left out (written blocks
+    // count whole): byRows, the last such cell of the lowest row holding one; else the lowest
+    // such cell of the rightmost column holding one. Nothing for a sheet without values.
+    std::optional<CellPlace> lastValueCell(bool byRows) const;
+
     // The value of one cell as the server hands it out: Number -> Double, Date -> Date,
     // Currency -> Currency, Text -> String, Boolean -> Boolean, Error -> ErrorValue
     // (0x800A07D0 + the cell error code), no value -> Empty. A currency amount beyond the

@@ -7,36 +7,49 @@ namespace pairsheet::workbook {
 
 namespace {
 
-constexpr std::array<std::pair<CellErrorCode, std::string_view>, 7> kErrorNames = {{
-    {CellErrorCode::Null, "#NULL!"},
-    {CellErrorCode::Div0, "#DIV/0!"},
-    {CellErrorCode::Value, "#VALUE!"},
-    {CellErrorCode::Ref, "#REF!"},
-    {CellErrorCode::Name, "#NAME?"},
-    {CellErrorCode::Num, "#NUM!"},
-    {CellErrorCode::NA, "#N/A"},
+struct ErrorNames {
+    CellErrorCode code;
+    std::string_view english;
+    std::string_view german;
+};
+
+constexpr std::array<ErrorNames, 7> kErrorNames = {{
+    {CellErrorCode::Null, "#NULL!", "#NULL!"},
+    {CellErrorCode::Div0, "#DIV/0!", "#DIV/0!"},
+    {CellErrorCode::Value, "#VALUE!", "#WERT!"},
+    {CellErrorCode::Ref, "#REF!", "#BEZUG!"},
+    {CellErrorCode::Name, "#NAME?", "#NAME?"},
+    {CellErrorCode::Num, "#NUM!", "#ZAHL!"},
+    {CellErrorCode::NA, "#N/A", "#NV"},
 }};
 
 } // namespace
 
 std::string_view errorName(CellErrorCode code) {
-    for (const auto& [known, name] : kErrorNames)
-        if (known == code)
-            return name;
+    for (const ErrorNames& names : kErrorNames)
+        if (names.code == code)
+            return names.english;
     return "#N/A";
 }
 
+std::string_view germanErrorName(CellErrorCode code) {
+    for (const ErrorNames& names : kErrorNames)
+        if (names.code == code)
+            return names.german;
+    return "#NV";
+}
+
 std::optional<CellErrorCode> errorCodeNamed(std::string_view name) {
-    for (const auto& [code, known] : kErrorNames)
-        if (known == name)
-            return code;
+    for (const ErrorNames& names : kErrorNames)
+        if (names.english == name)
+            return names.code;
     return std::nullopt;
 }
 
 std::optional<CellErrorCode> errorCodeNumbered(std::uint32_t number) {
-    for (const auto& [code, name] : kErrorNames)
-        if (static_cast<std::uint32_t>(code) == number)
-            return code;
+    for (const ErrorNames& names : kErrorNames)
+        if (static_cast<std::uint32_t>(names.code) == number)
+            return names.code;
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 #include "workbook/NumberFormatKind.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,10 @@ NumberFormatKind classifyBuiltinFormat(std::uint32_t id) {
 }
 
 CellValue numberCell(double value, NumberFormatKind kind, DateSystem system) {
+    if (std::isnan(value))
+        return CellValue::makeError(CellErrorCode::Num);
+    if (std::isinf(value))
+        return CellValue::makeNumber(std::copysign(std::numeric_limits<double>::max(), value));
     switch (kind) {
     case NumberFormatKind::Date:
     case NumberFormatKind::Time:

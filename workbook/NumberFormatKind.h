@@ -38,7 +38,8 @@ NumberFormatKind classifyBuiltinFormat(std::uint32_t id);
 
 // The cell a stored number becomes under a format of this kind: Date for dates and times (through
 // dateCell in the workbook's date system), Currency, Boolean (any number but 0 is true), else
-// Number.
+// Number. Infinity, which other programs store for the largest number typed into a cell, is that
+// largest number (with its sign) under any format; NaN is the error #NUM!.
 CellValue numberCell(double value, NumberFormatKind kind, DateSystem system);
 
 } // namespace pairsheet::workbook

@@ -17,7 +17,7 @@ bool isBlank(char c) {
 
 } // namespace
 
-std::optional<double> parseStoredNumber(std::string_view text) {
+std::optional<double> parseStoredNumber(std::string_view text, NonFinite nonFinite) {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))
@@ -33,7 +33,8 @@ std::optional<double> parseStoredNumber(std::string_view text) {
     if (end != last)
         return std::nullopt;
     if (error == std::errc())
-        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+        return std::isfinite(value) || nonFinite == NonFinite::Keep ? std::optional<double>(value)
+                                                                    : std::nullopt;
     if (error != std::errc::result_out_of_range)
         return std::nullopt;
     // Beyond the range of a double: read with the wider type to tell too large from too small.

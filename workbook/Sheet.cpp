@@ -229,6 +229,10 @@ void Sheet::store(std::uint32_t row, std::uint32_t column, CellKind kind, bool f
     cell.payloadHigh = static_cast<std::uint32_t>(payload >> 32);
     lastRow_ = std::max(lastRow_, row);
     lastColumn_ = std::max(lastColumn_, column);
+    if (kind != CellKind::Empty) {
+        lastValueRow_ = std::max(lastValueRow_, row);
+        lastValueColumn_ = std::max(lastValueColumn_, column);
+    }
 }
 
 std::optional<CellValueView> Sheet::cell(std::uint32_t row, std::uint32_t column) const {

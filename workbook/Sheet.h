@@ -91,6 +91,10 @@ public:
     std::uint32_t lastRow() const { return lastRow_; }
     std::uint32_t lastColumn() const { return lastColumn_; }
     bool empty() const { return lastRow_ == 0; }
+    // The largest row and the largest column of any cell holding a value (the empty text
+    // included), without the cells that carry only formatting; 0 when there is none.
+    std::uint32_t lastValueRow() const { return lastValueRow_; }
+    std::uint32_t lastValueColumn() const { return lastValueColumn_; }
 
     // The value at (row, column), or nothing for a cell without value. Its text is valid as long
     // as the sheet is not changed.
@@ -132,6 +136,8 @@ private:
     std::string_view heldText_;
     std::uint32_t lastRow_ = 0;
     std::uint32_t lastColumn_ = 0;
+    std::uint32_t lastValueRow_ = 0;
+    std::uint32_t lastValueColumn_ = 0;
 
     static_assert(sizeof(StoredRow) == kRowBytes && sizeof(StoredCell) == kCellBytes);
 };

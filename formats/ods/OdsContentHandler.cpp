@@ -130,6 +130,15 @@ OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& n
         if (name.is(kTable, "table-row-group") || name.is(kTable, "table-header-rows") ||
             name.is(kTable, "table-rows"))
             return Node::RowGroup;
+        [[fallthrough]];
+    case Node::ColumnGroup:
+        if (parent == Node::RowGroup)
+            return Node::Skip;
+        if (name.is(kTable, "table-column"))
+            return Node::Column;
+        if (name.is(kTable, "table-column-group") || name.is(kTable, "table-header-columns") ||
+            name.is(kTable, "table-columns"))
+            return Node::ColumnGroup;
         return Node::Skip;
     case Node::Spreadsheet:
         return name.is(kTable, "table") ? Node::Table : Node::Skip;
@@ -165,6 +174,9 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
         if (!beginTable(attributes))
             node = Node::Skip;
         break;
+    case Node::Column:
+        beginColumn(attributes);
+        break;
     case Node::Row:
         beginRow(attributes);
         break;
@@ -175,6 +187,7 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
         if (paragraphs_++ > 0)
             appendText("\n");
         ignoreSpace_ = true;
+        pendingSpace_ = false;
         break;
     case Node::Other:
         styles_.startElement(name, attributes);
@@ -188,7 +201,9 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
 void OdsContentHandler::endElement(const XmlName&) {
     const Node node = stack_.back();
     stack_.pop_back();
-    if (node == Node::Cell)
+    if (node == Node::Paragraph)
+        pendingSpace_ = false; // white space of the markup at a paragraph's end is no text
+    else if (node == Node::Cell)
         endCell();
     else if (node == Node::Row)
         endRow();
@@ -198,17 +213,19 @@ void OdsContentHandler::characters(std::string_view text) {
     if (stack_.empty() || (stack_.back() != Node::Paragraph && stack_.back() != Node::Span))
         return;
     // Inside a paragraph, spaces and line ends of the markup collapse to one space, and there is
-    // none at its start; meant spaces and line breaks are elements (<text:s/>, <text:line-break/>).
-    // Tabs and carriage returns stay: they only ever reach the text as characters the producer
-    // meant, and the application shows them.
+    // none at its start or its end; meant spaces and line breaks are elements (<text:s/>,
+    // <text:line-break/>). Tabs and carriage returns stay: they only ever reach the text as
+    // characters the producer meant, and the application shows them.
     std::string collapsed;
-    collapsed.reserve(text.size());
+    collapsed.reserve(text.size() + 1);
     for (char c : text) {
         if (c == ' ' || c == '\n') {
-            if (!ignoreSpace_)
-                collapsed += ' ';
+            pendingSpace_ = pendingSpace_ || !ignoreSpace_;
             ignoreSpace_ = true;
         } else {
+            if (pendingSpace_)
+                collapsed += ' ';
+            pendingSpace_ = false;
             collapsed += c;
             ignoreSpace_ = false;
         }
@@ -217,6 +234,9 @@ void OdsContentHandler::characters(std::string_view text) {
 }
 
 void OdsContentHandler::appendMarkupText(std::string_view text) {
+    if (pendingSpace_)
+        appendText(" ");
+    pendingSpace_ = false;
     appendText(text);
     // A space written after <text:s/> is a space of its own.
     ignoreSpace_ = false;
@@ -238,11 +258,33 @@ bool OdsContentHandler::beginTable(const XmlAttributes& attributes) {
     if (sheets_.back().name.empty())
         sheets_.back().name = "Tabelle" + std::to_string(sheets_.size());
     row_ = 1;
+    nextColumn_ = 1;
+    columnStyles_.clear();
     return sheets_.size() == readTable_ + 1;
+}
+
+void OdsContentHandler::beginColumn(const XmlAttributes& attributes) {
+    if (nextColumn_ > workbook::kMaxColumns)
+        return;
+    std::string style = attribute(attributes, kTable, "default-cell-style-name");
+    if (!(columnStyles_.empty() ? style.empty() : columnStyles_.back().style == style))
+        columnStyles_.push_back({nextColumn_, std::move(style)});
+    nextColumn_ += repeatCount(attributes, "number-columns-repeated");
+}
+
+const std::string& OdsContentHandler::cellStyle() const {
+    if (styled_ || !rowStyle_.empty())
+        return styled_ ? cellStyle_ : rowStyle_;
+    // The last run of columns that starts at or before the cell's column.
+    const auto run = std::upper_bound(
+        columnStyles_.begin(), columnStyles_.end(), column_,
+        [](std::uint64_t column, const ColumnStyle& style) { return column < style.first; });
+    return run == columnStyles_.begin() ? rowStyle_ : std::prev(run)->style;
 }
 
 void OdsContentHandler::beginRow(const XmlAttributes& attributes) {
     rowRepeat_ = repeatCount(attributes, "number-rows-repeated");
+    rowStyle_ = attribute(attributes, kTable, "default-cell-style-name");
     column_ = 1;
     rowCells_.clear();
     styledEnd_ = 0;
@@ -266,6 +308,7 @@ void OdsContentHandler::beginCell(const XmlAttributes& attributes) {
     cellStyle_ = style ? std::string(*style) : std::string();
     text_.clear();
     paragraphs_ = 0;
+    pendingSpace_ = false;
     textTooLong_ = false;
 }
 
@@ -276,14 +319,14 @@ CellValue OdsContentHandler::cellValue() const {
         return CellValue::makeError(workbook::errorCodeNamed(text_).value_or(CellErrorCode::Value));
     }
     if (valueType_ == "float" || valueType_ == "percentage" || valueType_ == "currency") {
-        const auto parsed = workbook::parseStoredNumber(value_);
+        const auto parsed = workbook::parseStoredNumber(value_, workbook::NonFinite::Keep);
         if (!parsed)
             corrupt("einen ungültigen Zahlenwert \"" + value_.substr(0, 40) + "\"");
+        auto kind = workbook::NumberFormatKind::Number;
         if (valueType_ == "currency")
-            return CellValue::makeCurrency(*parsed);
-        const auto kind = valueType_ == "float" && styles_.showsBoolean(cellStyle_)
-                              ? workbook::NumberFormatKind::Boolean
-                              : workbook::NumberFormatKind::Number;
+            kind = workbook::NumberFormatKind::Currency;
+        else if (valueType_ == "float" && styles_.showsBoolean(cellStyle()))
+            kind = workbook::NumberFormatKind::Boolean;
         return workbook::numberCell(*parsed, kind, workbook::DateSystem::Days1900);
     }
     if (valueType_ == "date") {
@@ -324,7 +367,9 @@ void OdsContentHandler::endCell() {
                                 "\" Werte jenseits von 16.384 Spalten; ein Tabellenblatt fasst "
                                 "höchstens 16.384 Spalten.");
         rowCells_.push_back({static_cast<std::uint32_t>(column_), cellRepeat_, std::move(value)});
-    } else if (styled_ && cellRepeat_ <= kLargestStyledRun && lastColumn <= workbook::kMaxColumns) {
+    } else if ((styled_ || valueType_ == "string") && cellRepeat_ <= kLargestStyledRun &&
+               lastColumn <= workbook::kMaxColumns) {
+        // A formatted cell, or one holding the empty text, counts for the used range.
         styledEnd_ = lastColumn;
     }
     column_ = lastColumn + 1;

@@ -30,12 +30,21 @@ private:
         Other,
         Spreadsheet,
         Table,
+        ColumnGroup,
+        Column,
         RowGroup,
         Row,
         Cell,
         Paragraph,
         Span,
         Skip
+    };
+
+    // From column `first` on, until the next run, cells without a style of their own or of their
+    // row have this one.
+    struct ColumnStyle {
+        std::uint64_t first;
+        std::string style;
     };
 
     struct PendingCell {
@@ -47,7 +56,10 @@ private:
     Node childOf(Node parent, const formats::package::XmlName& name) const;
     // Adds the table's sheet; true for readTable, the only one whose cells are read.
     bool beginTable(const formats::package::XmlAttributes& attributes);
+    void beginColumn(const formats::package::XmlAttributes& attributes);
     void beginRow(const formats::package::XmlAttributes& attributes);
+    // The current cell's style: its own, else its row's default, else its column's.
+    const std::string& cellStyle() const;
     void beginCell(const formats::package::XmlAttributes& attributes);
     void endCell();
     void endRow();
@@ -63,6 +75,9 @@ private:
     std::size_t readTable_;
     std::vector<Node> stack_;
 
+    std::uint64_t nextColumn_ = 1; // first column of the next table:table-column
+    std::vector<ColumnStyle> columnStyles_;
+    std::string rowStyle_;
     std::uint64_t row_ = 1; // first sheet row of the current table:table-row
     std::uint64_t rowRepeat_ = 1;
     std::uint64_t column_ = 1; // column of the current cell
@@ -86,7 +101,8 @@ private:
     std::string text_;
     std::size_t paragraphs_ = 0;
     bool textTooLong_ = false;
-    bool ignoreSpace_ = true; // a space of the markup here is dropped
+    bool ignoreSpace_ = true;   // a space of the markup here is dropped
+    bool pendingSpace_ = false; // a space of the markup, written if more text follows
 };
 
 } // namespace pairsheet::formats::ods

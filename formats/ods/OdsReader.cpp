@@ -24,6 +24,7 @@ using workbook::WorkbookError;
 namespace {
 
 constexpr XmlNamespace kConfig = XmlNamespace::OdfConfig;
+constexpr XmlNamespace kOffice = XmlNamespace::OdfOffice;
 constexpr XmlNamespace kManifest = XmlNamespace::OdfManifest;
 constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
 
@@ -97,6 +98,51 @@ std::string documentType(ZipPackage& package, const ManifestHandler& manifest) {
     while (!type.empty() && (type.back() == '\n' || type.back() == '\r' || type.back() == ' '))
         type.pop_back();
     return type;
+}
+
+// Whether content.xml is the content of an OpenDocument spreadsheet: office:document-content
+// whose office:body holds office:spreadsheet. Reading stops as soon as that is known, which is
+// at the document's first elements.
+class SpreadsheetContentSniff : public formats::package::XmlStreamHandler {
+public:
+    struct Known {
+        bool spreadsheet;
+    };
+
+    void startElement(const XmlName& name, const XmlAttributes&) override {
+        ++depth_;
+        if (depth_ == 1 && !name.is(kOffice, "document-content"))
+            throw Known{false};
+        if (depth_ == 3 && inBody_)
+            throw Known{name.is(kOffice, "spreadsheet")};
+        if (depth_ == 2)
+            inBody_ = name.is(kOffice, "body");
+    }
+    void endElement(const XmlName&) override {
+        if (depth_-- == 2 && inBody_)
+            throw Known{false};
+    }
+    void characters(std::string_view) override {}
+
+private:
+    int depth_ = 0;
+    bool inBody_ = false;
+};
+
+bool contentIsSpreadsheet(ZipPackage& package) {
+    if (!package.contains("content.xml"))
+        return false;
+    SpreadsheetContentSniff sniff;
+    try {
+        XmlStreamParser parser(sniff, package.displayName(), "content.xml");
+        package.readChunks("content.xml", [&](std::string_view chunk) { parser.feed(chunk); });
+        parser.finish();
+    } catch (const SpreadsheetContentSniff::Known& known) {
+        return known.spreadsheet;
+    } catch (const WorkbookError&) {
+        // Damaged or no XML: not recognised as a spreadsheet.
+    }
+    return false;
 }
 
 // The tables of content.xml by name, with the cells of table readTable.
@@ -180,7 +226,10 @@ std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
 } // namespace
 
 bool isOdsPackage(ZipPackage& package) {
-    return documentType(package, readManifest(package)) == kSpreadsheetType;
+    // A package that names no media type at all (no mimetype entry, no manifest saying one) is
+    // told by its content, as spreadsheet applications open it.
+    const std::string type = documentType(package, readManifest(package));
+    return type == kSpreadsheetType || (type.empty() && contentIsSpreadsheet(package));
 }
 
 std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& file) {

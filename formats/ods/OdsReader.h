@@ -33,7 +33,8 @@ std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& fil
 workbook::Workbook readOdsBytes(std::string_view bytes, const std::string& displayName);
 
 // Whether a zip package is an OpenDocument spreadsheet: its mimetype entry says so or, when a
-// writer left that entry out, its manifest does. Throws WorkbookError for a malformed manifest.
+// writer left that entry out, its manifest does; when neither names a media type, content.xml
+// holds a spreadsheet's content. Throws WorkbookError for a malformed manifest.
 bool isOdsPackage(formats::package::ZipPackage& package);
 
 } // namespace pairsheet::formats::ods

@@ -108,17 +108,12 @@ struct SheetBuilder {
         sheet.markUsed(r, c);
     }
 
-    // Infinities and NaNs are no numbers a cell can hold; the other formats cannot even
-    // store them.
-    CellValue numberValue(std::uint16_t row, std::uint16_t column, std::uint16_t xf, double value) {
-        if (!std::isfinite(value))
-            stream.corruptIn(sheet.name, "die Zelle " + cellName(row + 1u, column + 1u) +
-                                             " enthält einen ungültigen Zahlenwert");
+    CellValue numberValue(std::uint16_t xf, double value) {
         return workbook::numberCell(value, globals.formats.kindOfXf(xf), globals.dateSystem);
     }
 
     void setNumber(std::string_view d, double value) {
-        set(u16At(d, 0), u16At(d, 2), numberValue(u16At(d, 0), u16At(d, 2), u16At(d, 4), value));
+        set(u16At(d, 0), u16At(d, 2), numberValue(u16At(d, 4), value));
     }
 
     void setText(std::uint16_t row, std::uint16_t column, std::string text, std::size_t length) {
@@ -149,8 +144,7 @@ struct SheetBuilder {
             if (column > 0xFFFF)
                 break;
             set(row, static_cast<std::uint16_t>(column),
-                numberValue(row, static_cast<std::uint16_t>(column), u16At(record.data, at),
-                            rkValue(u32At(record.data, at + 2))));
+                numberValue(u16At(record.data, at), rkValue(u32At(record.data, at + 2))));
         }
     }
 

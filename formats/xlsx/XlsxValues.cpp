@@ -66,7 +66,7 @@ std::optional<CellValue> storedValue(std::string_view type, std::string_view tex
     }
     if (trimmedSpace(text).empty())
         return CellValue{};
-    const auto number = workbook::parseStoredNumber(text);
+    const auto number = workbook::parseStoredNumber(text, workbook::NonFinite::Keep);
     if (!number)
         return std::nullopt;
     return workbook::numberCell(*number, kind, dateSystem);

@@ -191,7 +191,8 @@ void WorksheetHandler::finishCell() {
     inCell_ = inValue_ = inInline_ = false;
     const auto row = static_cast<std::uint32_t>(cellRow_);
     const auto column = static_cast<std::uint32_t>(cellColumn_);
-    if (type_ == "inlineStr" && (hasInline_ || hasValue_)) {
+    if (type_ == "inlineStr") {
+        // An inline string without any text is the empty text, which counts for the used range.
         std::string text = hasInline_ ? inlineText_.take() : decodeEscapes(value_);
         checkLength(text);
         place(row, column, CellValue::makeText(std::move(text)));

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                 },
                 "OLE-Fehler 80040154", "Nr|Text\n1|alt\n", false,
-                "Die Datei \"liste.xls\" konnte nicht geladen werden: OLE-Fehler 80040154"},
+                "OLE-Fehler 80040154\nDie Datei \"liste.xls\" konnte nicht geladen werden"},
         Failure{"serverRefusesTheFile",
                 [](test::RecordingServer& s) {
                     s.setSheet({{"x"}});
@@ -250,8 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden",
                 "a|b\nc|alt\n|\n", true,
-                "Die Datei \"liste.xls\" konnte nicht geladen werden: Variante des Typs (Error) "
-                "konnte nicht in Typ (String) konvertiert werden"},
+                "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden\n"
+                "Die Datei \"liste.xls\" konnte nicht geladen werden.\n"
+                "Zellen mit Fehlerwerten (#NV, #DIV/0!, ...) lädt pairsheet-match mit der Option "
+                "--error-values als Text"},
+        Failure{"dateOutsideTheYearsCannotBecomeText",
+                [](test::RecordingServer& s) {
+                    s.setSheet({{"a", automation::Date{3e6}}});
+                },
+                "Variante des Typs (Date) konnte nicht in Typ (String) konvertiert werden",
+                "a|Text\n", true,
+                "Variante des Typs (Date) konnte nicht in Typ (String) konvertiert werden\n"
+                "Die Datei \"liste.xls\" konnte nicht geladen werden"},
         Failure{"serverOutOfMemory",
                 serverEndsWhileOpening(automation::kServerOutOfMemory,
                                        "Der Tabellenserver hat sein "
@@ -277,6 +287,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "abgestürzt (Signal 11). Vermutlich ist sie beschädigt; öffnen Sie sie in Ihrer "
                 "Tabellenkalkulation und speichern Sie sie erneut"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With error values as text, every error cell loads as its name in the user's language, and the
+// other cells as always.
+TEST_F(LoadSheet, errorValuesAsTextLoadAsTheirGermanNames) {
+    using automation::ErrorValue;
+    server.setSheet({{"a", ErrorValue{0x800A07D7}, ErrorValue{0x800A07FA}, ErrorValue{0x800A07DF}},
+                     {ErrorValue{0x800A07E7}, ErrorValue{0x800A07ED}, ErrorValue{0x800A07F4},
+                      ErrorValue{0x800A07D0}},
+                     {1.5, ErrorValue{0x800A0800}, Variant(), "z"}});
+    const TableGrid table = loadTable("fehler.xls", std::nullopt, LoadOptions{true});
+    EXPECT_EQ(dumpGrid(table), "Spalte 1|Spalte 2|Spalte 3|Spalte 4\n"
+                               "a|#DIV/0!|#NV|#WERT!\n"
+                               "#BEZUG!|#NAME?|#ZAHL!|#NULL!\n"
+                               "1,5|#NV||z\n");
+    EXPECT_EQ(server.script().log.back(), "call Application.Quit()");
+}
 
 struct SmallSheet {
     const char* name;

@@ -1,5 +1,6 @@
 // Golden cases of a whole load through the pairsheet-server process: every folder under
-// tests/data/load holds the same sheet in several formats and the table each must load as; every
+// tests/data/load holds the same sheet in several formats and the table each must load as (and,
+// where it leaves cells out, the note it gives); every
 // folder under tests/data/load/fail holds a file that is no table and the message its load gives.
 // Every folder under tests/data/sheets names a worksheet of the workbooks there and the table it
 // loads as (or, under fail/, the message of a sheet the workbooks do not have).
@@ -50,12 +51,18 @@ protected:
 
 class LoadedTable : public GoldenLoad {};
 
-TEST_P(LoadedTable, matchesStatusAndRows) {
+// A case with expected-note.txt is a load that left cells out and says so; the others say nothing.
+TEST_P(LoadedTable, matchesStatusRowsAndNote) {
     const fs::path input = kDataDir / GetParam();
-    const TableGrid table = loadTable(input.string());
+    std::string note = "vorher";
+    const TableGrid table = loadTable(input.string(), std::nullopt, LoadOptions{}, &note);
     EXPECT_EQ(tableStatusText(table) + "\n" + test::dumpGrid(table),
               test::readFile(input.parent_path() / "expected.txt"));
     EXPECT_EQ(table.fixedRows(), 1);
+    const fs::path expectedNote = input.parent_path() / "expected-note.txt";
+    EXPECT_EQ(note, fs::exists(expectedNote)
+                        ? test::expectedError(input.parent_path(), "expected-note.txt")
+                        : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadedTable, testing::ValuesIn(inputFiles(kDataDir)), inputName);

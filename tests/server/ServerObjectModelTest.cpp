@@ -284,6 +284,34 @@ TEST_F(ServerObjectModel, refusalsCarryGermanDescriptions) {
     EXPECT_EQ(failureOf([&] { app.getObject("Workbooks"); }), "Der Tabellenserver wurde beendet");
 }
 
+// Cells.Find("*", , , , order, xlPrevious): the last cell holding a value, searched backwards by
+// rows (1) or by columns (2); formatting alone is no value, and a sheet without values has none.
+TEST_F(ServerObjectModel, findBackwardsGivesTheLastCellHoldingAValue) {
+    const auto find = [](const AutoObject& sheet, std::int32_t order) {
+        return sheet.getObject("Cells").call(
+            "Find", {"*", Variant::missing(), Variant::missing(), Variant::missing(), order, 2});
+    };
+    const auto place = [&](const AutoObject& sheet, std::int32_t order) {
+        const AutoObject found(find(sheet, order));
+        return std::to_string(found.get("Row").toInt32()) + "," +
+               std::to_string(found.get("Column").toInt32());
+    };
+    open(kData + "/load/formatting-beyond-values/input.xlsx");
+    const AutoObject formatted = firstSheet("input.xlsx");
+    EXPECT_EQ(place(formatted, 1), "2,2");
+    EXPECT_EQ(place(formatted, 2), "2,2");
+
+    app.getObject("Workbooks").call("Add", {std::int16_t{-4167}});
+    const AutoObject written = app.getObject("ActiveSheet");
+    EXPECT_EQ(find(written, 1).type(), VariantType::Empty);
+    written.getObject("Cells").item(1, 3).put("Value", "x");
+    written.getObject("Cells").item(4, 1).put("Value", 1.5);
+    EXPECT_EQ(place(written, 1), "4,1");
+    EXPECT_EQ(place(written, 2), "1,3");
+    EXPECT_EQ(failureOf([&] { written.getObject("Cells").call("Find", {"x"}); }),
+              "Diese Suche wird nicht unterstützt");
+}
+
 TEST_F(ServerObjectModel, valueBlockBeyondTheMachinesLimitIsRefusedNamingTheFile) {
     // xlwt-d25 holds 25 x 4 = 100 cells.
     for (const std::uint64_t limit : {100u, 99u}) {

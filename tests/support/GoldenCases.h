@@ -35,9 +35,11 @@ inline std::string caseName(const testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-// expected-error.txt of a fail case without the line end an editor leaves at its end.
-inline std::string expectedError(const std::filesystem::path& folder) {
-    std::string expected = readFile(folder / "expected-error.txt");
+// expected-error.txt (or another expected text) of a case without the line end an editor leaves
+// at its end.
+inline std::string expectedError(const std::filesystem::path& folder,
+                                 const std::string& name = "expected-error.txt") {
+    std::string expected = readFile(folder / name);
     while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
         expected.pop_back();
     return expected;

@@ -1,4 +1,5 @@
 #include "automation/VariantText.h"
+#include "exchange/LoadSheet.h"
 #include "server/SheetModel.h"
 #include "server/WorkbookFiles.h"
 #include "tests/support/GoldenCases.h"
@@ -33,7 +34,7 @@ std::vector<std::string> caseInputs(const fs::path& root) {
 
 // The first sheet as the user sees it under German settings, one line per row, cells joined by
 // "|" as in a sheet dump: the values the server hands out for a load, turned into text the way the
-// grid does.
+// grid does when error values load as text.
 std::string shownSheet(const fs::path& file) {
     const auto german = automation::LocaleSettings::german();
     const auto book = server::openWorkbookFile(file.string());
@@ -44,7 +45,7 @@ std::string shownSheet(const fs::path& file) {
             if (column > 1)
                 out += '|';
             out += workbook::escapedCellText(
-                automation::variantToText(sheet.value(row, column), german));
+                loadedCellText(sheet.value(row, column), german, LoadOptions{true}));
         }
         out += '\n';
     }

@@ -107,6 +107,21 @@ TEST(NumberCell, followsTheFormatKind) {
               CellValue::makeDate(1462));
 }
 
+// Infinity stands for the largest number typed into a cell, under every format; NaN is #NUM!.
+TEST(NumberCell, infinityIsTheLargestNumberAndNanTheErrorNum) {
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    for (const auto kind : {NumberFormatKind::General, NumberFormatKind::Date,
+                            NumberFormatKind::Currency, NumberFormatKind::Boolean}) {
+        EXPECT_EQ(numberCell(kInfinity, kind, DateSystem::Days1900),
+                  CellValue::makeNumber(kLargest));
+        EXPECT_EQ(numberCell(-kInfinity, kind, DateSystem::Days1904),
+                  CellValue::makeNumber(-kLargest));
+        EXPECT_EQ(numberCell(std::numeric_limits<double>::quiet_NaN(), kind, DateSystem::Days1900),
+                  CellValue::makeError(CellErrorCode::Num));
+    }
+}
+
 struct SerialCase {
     const char* name;
     double serial;
@@ -195,19 +210,39 @@ TEST(StoredNumber, readsEveryFiniteDouble) {
         EXPECT_EQ(parseStoredNumber(c.text), c.value) << c.text;
 }
 
+TEST(StoredNumber, keepsInfinityAndNanWhenAsked) {
+    const auto keep = [](std::string_view text) {
+        return parseStoredNumber(text, NonFinite::Keep);
+    };
+    EXPECT_EQ(keep("inf"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(keep(" -Infinity"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(keep("+INF"), std::numeric_limits<double>::infinity());
+    ASSERT_TRUE(keep("NaN"));
+    EXPECT_TRUE(std::isnan(*keep("NaN")));
+    EXPECT_EQ(keep("1.5"), 1.5);
+    // Numbers beyond the range stay refused: they are no infinity a program wrote.
+    EXPECT_EQ(keep("1E309"), std::nullopt);
+    EXPECT_EQ(keep("infinit"), std::nullopt);
+}
+
 TEST(CellErrorNames, nameAndNumberEveryErrorValue) {
     const struct {
         CellErrorCode code;
         const char* name;
+        const char* german;
         std::uint32_t number;
     } cases[] = {
-        {CellErrorCode::Null, "#NULL!", 0x00},   {CellErrorCode::Div0, "#DIV/0!", 0x07},
-        {CellErrorCode::Value, "#VALUE!", 0x0F}, {CellErrorCode::Ref, "#REF!", 0x17},
-        {CellErrorCode::Name, "#NAME?", 0x1D},   {CellErrorCode::Num, "#NUM!", 0x24},
-        {CellErrorCode::NA, "#N/A", 0x2A},
+        {CellErrorCode::Null, "#NULL!", "#NULL!", 0x00},
+        {CellErrorCode::Div0, "#DIV/0!", "#DIV/0!", 0x07},
+        {CellErrorCode::Value, "#VALUE!", "#WERT!", 0x0F},
+        {CellErrorCode::Ref, "#REF!", "#BEZUG!", 0x17},
+        {CellErrorCode::Name, "#NAME?", "#NAME?", 0x1D},
+        {CellErrorCode::Num, "#NUM!", "#ZAHL!", 0x24},
+        {CellErrorCode::NA, "#N/A", "#NV", 0x2A},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorName(c.code), c.name);
+        EXPECT_EQ(germanErrorName(c.code), c.german);
         EXPECT_EQ(errorCodeNamed(c.name), c.code) << c.name;
         EXPECT_EQ(errorCodeNumbered(c.number), c.code) << c.number;
     }

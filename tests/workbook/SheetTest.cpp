@@ -157,6 +157,22 @@ TEST(SheetStoreRows, rowListsCellsWithoutValueButCellDoesNot) {
     EXPECT_TRUE(sheet.row(0).empty());
 }
 
+// Formatting alone makes the used range larger, but not the extent of the cells holding values;
+// an empty text is a value.
+TEST(SheetStoreExtent, lastValueCellLeavesFormattingOut) {
+    Sheet sheet;
+    EXPECT_EQ(sheet.lastValueRow(), 0u);
+    EXPECT_EQ(sheet.lastValueColumn(), 0u);
+    sheet.setText(3, 2, "");
+    sheet.setCell(1, 5, CellValue::makeNumber(1));
+    sheet.markUsed(1048576, 16384);
+    sheet.setCell(9, 9, CellValue{});
+    EXPECT_EQ(sheet.lastRow(), 1048576u);
+    EXPECT_EQ(sheet.lastColumn(), 16384u);
+    EXPECT_EQ(sheet.lastValueRow(), 3u);
+    EXPECT_EQ(sheet.lastValueColumn(), 5u);
+}
+
 TEST(SheetStoreRows, rowTextsGiveTextsAndCountOtherValues) {
     Sheet sheet;
     sheet.setText(1, 1, "a");

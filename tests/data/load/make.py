@@ -3,9 +3,10 @@
 folder gets the same sheet as .xls (python3-xlwt), .xlsx (python3-xlsxwriter), .ods (python3-odf)
 and .csv (Python's csv module), and expected.txt: the status text, then the loaded table one row a
 line with cells between "|" (written by hand from the sheet: "Spalte n" above, the values as the
-German locale shows them). Each folder under fail/ gets one file that is no table and
-expected-error.txt, the message of the load (an automation error's message ends without its
-period, which the error box adds).
+German locale shows them). formatting-beyond-values also gets expected-note.txt, the note of a
+load that stopped at the last value. Each folder under fail/ gets one file that is no table (or,
+error-cell, one the load refuses) and expected-error.txt, the message of the load (an automation
+error's message ends without its period, which the error box adds).
 Run after tests/data/csv/make.py: /usr/bin/python3 make.py"""
 import csv
 import os
@@ -96,3 +97,37 @@ for name, (file_name, csv_case) in FAIL.items():
         f.write(data)
     with open(os.path.join(folder, "expected-error.txt"), "w", encoding="utf-8") as f:
         f.write(f'Die Datei "{file_name}" ist keine Tabelle (Excel, OpenDocument oder CSV)\n')
+
+
+# A used range too large to read that reaches beyond the values through formatting alone (a
+# formatted empty cell at XFD1048576): the load stops at the last row and column holding a value
+# and says so in expected-note.txt.
+folder = os.path.join(HERE, "formatting-beyond-values")
+os.makedirs(folder, exist_ok=True)
+book = xlsxwriter.Workbook(os.path.join(folder, "input.xlsx"))
+sheet = book.add_worksheet("Tabelle1")
+sheet.write_string(0, 0, "a")
+sheet.write_number(1, 1, 1.5)
+sheet.write_blank(1048575, 16383, None, book.add_format({"bold": True}))
+book.close()
+with open(os.path.join(folder, "expected.txt"), "w", encoding="utf-8", newline="\n") as f:
+    f.write("2 Zeilen, 2 Spalten\nSpalte 1|Spalte 2\na|\n|1,5\n")
+with open(os.path.join(folder, "expected-note.txt"), "w", encoding="utf-8", newline="\n") as f:
+    f.write("Geladen bis zur letzten Zelle mit einem Wert; die benutzte Fläche reicht bis "
+            "XFD1048576 (1.048.576 Zeilen mal 16.384 Spalten), ist aber zu groß zum Laden. "
+            "Dahinter liegt nur Formatierung.\n")
+
+# An error cell ends the load with the conversion error kept whole, the file on the line below
+# and the option that loads error values as text on the last line.
+folder = os.path.join(HERE, "fail", "error-cell")
+os.makedirs(folder, exist_ok=True)
+book = xlwt.Workbook()
+sheet = book.add_sheet("Tabelle1")
+sheet.write(0, 0, "Summe")
+sheet.row(0).set_cell_error(1, 0x07)
+book.save(os.path.join(folder, "input.xls"))
+with open(os.path.join(folder, "expected-error.txt"), "w", encoding="utf-8") as f:
+    f.write("Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden\n"
+            'Die Datei "input.xls" konnte nicht geladen werden.\n'
+            "Zellen mit Fehlerwerten (#NV, #DIV/0!, ...) lädt pairsheet-match mit der Option "
+            "--error-values als Text\n")
