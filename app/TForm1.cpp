@@ -384,10 +384,11 @@ void TForm1::loadInto(TableGridModel* table, QLabel* status, QLineEdit* columnFi
 void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QLabel* status,
                           QLineEdit* columnField) {
     TableGrid loaded;
+    std::string note;
     {
         BusyCursor busy;
-        loaded = inBackground(status, kLoadingPhase, [&fileName] {
-            TableGrid table = loadTable(fileName);
+        loaded = inBackground(status, kLoadingPhase, [&fileName, &note] {
+            TableGrid table = loadTable(fileName, std::nullopt, LoadOptions{}, &note);
             BackgroundTask::stopIfCancelled();
             return table;
         });
@@ -396,7 +397,10 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
     columnField->setFocus();
     setStatusText(status, tableStatusText(table->grid()));
     const QFileInfo file(QString::fromStdString(fileName));
-    status->setToolTip(QStringLiteral("%1\n%2").arg(file.fileName(), file.absolutePath()));
+    QString tooltip = QStringLiteral("%1\n%2").arg(file.fileName(), file.absolutePath());
+    if (!note.empty())
+        tooltip += QStringLiteral("\n") + QString::fromStdString(note);
+    status->setToolTip(tooltip);
 }
 
 // One local file or nothing: a folder, several files or a web address cannot be a table.
