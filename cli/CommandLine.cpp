@@ -96,6 +96,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.header2 = true;
         } else if (arg == "--json") {
             line.json = true;
+        } else if (arg == "--error-values") {
+            line.errorValues = true;
         } else if (arg == "--ignore-case") {
             line.options.ignoreCase = true;
         } else if (arg == "--ignore-space") {

@@ -30,6 +30,7 @@ struct CommandLine {
     ResultLayout layout = ResultLayout::Single;
     std::optional<std::string> sheet1; // the worksheet of table 1 by name or number; else the first
     std::optional<std::string> sheet2;
+    bool errorValues = false; // error cells load as their names instead of ending the load
 };
 
 // The name of a mode as --mode takes it: "contains", "equals", "starts", "ends".

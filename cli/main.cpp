@@ -68,6 +68,9 @@ constexpr const char* kUsage =
     "                   Beispiel: --sheet1 Kunden kunden.xlsx 2 buchungen.ods 4\n"
     "  --sheet2 BLATT   dasselbe für TABELLE2\n"
     "                   Beispiel: --sheet2 3 kunden.xlsx 2 buchungen.ods 4 (das dritte Blatt)\n"
+    "  --error-values   Zellen mit Fehlerwerten werden als deren Namen geladen (#DIV/0!, #NV,\n"
+    "                   #WERT!, #BEZUG!, #NAME?, #ZAHL!, #NULL!), statt dass das Laden abbricht\n"
+    "                   Beispiel: --error-values kunden.xlsx 2 buchungen.ods 4\n"
     "  --json           statt der Statuszeile ein JSON-Objekt auf der Standardausgabe: die drei\n"
     "                   Anzahlen, Dateien, Spalten und Optionen (Fehler bleiben deutsch auf "
     "stderr)\n"
@@ -118,15 +121,16 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
     const std::time_t now = std::time(nullptr);
     std::tm startedAt{};
     localtime_r(&now, &startedAt);
+    const LoadOptions loadOptions{line.errorValues};
     TableGrid table1;
     TableGrid table2;
     {
         PhaseProgress progress(stderr, "Tabelle 1 wird geladen");
-        table1 = loadTable(args[0], line.sheet1);
+        table1 = loadTable(args[0], line.sheet1, loadOptions);
     }
     {
         PhaseProgress progress(stderr, "Tabelle 2 wird geladen");
-        table2 = loadTable(args[2], line.sheet2);
+        table2 = loadTable(args[2], line.sheet2, loadOptions);
     }
 
     std::vector<std::string> headers1;

@@ -307,6 +307,34 @@ TEST(PairsheetMatchTest, CurrencyCellsMatchKeysTypedAsTheirAmount) {
     }
 }
 
+// Error cells end a load with the conversion error unless --error-values loads them as their
+// German names, which keys typed that way then match.
+TEST(PairsheetMatchTest, ErrorValuesOptionLoadsErrorCellsAsTheirNames) {
+    TempFolder folder;
+    const fs::path keys = folder.path() / "Schluessel.csv";
+    std::ofstream(keys) << "#NV;fehlt\n#WERT!;Bild\n";
+    for (const std::string ext : {".xlsx", ".xls", ".ods"}) {
+        const fs::path errors =
+            fs::path(PAIRSHEET_TEST_DATA_DIR) / "cellrules" / "error-cells" / ("input" + ext);
+        const Outcome refused = runTool({keys.string(), "1", errors.string(), "2"});
+        EXPECT_EQ(refused.status, 1) << ext;
+        EXPECT_EQ(
+            refused.err,
+            "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden\n"
+            "Die Datei \"input" +
+                ext +
+                "\" konnte nicht geladen werden.\n"
+                "Zellen mit Fehlerwerten (#NV, #DIV/0!, ...) lädt pairsheet-match mit der Option "
+                "--error-values als Text.\n")
+            << ext;
+        const Outcome run = runTool({"--error-values", keys.string(), "1", errors.string(), "2"});
+        EXPECT_EQ(run.status, 0) << ext << ": " << run.err;
+        EXPECT_EQ(run.out, "2 Übereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in "
+                           "Tabelle 2\n")
+            << ext;
+    }
+}
+
 TEST(PairsheetMatchTest, UnreadableWorkbooksFailNamingTheFile) {
     for (const std::string name : {"missing.xlsx", "damaged.xlsx"}) {
         const Outcome run = runTool({fixture(name), "1", fixture("table2.csv"), "2"});
@@ -830,7 +858,7 @@ TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
     EXPECT_NE(run.err.find("  --sheet1 BLATT   lädt aus TABELLE1"), std::string::npos) << run.err;
     for (const std::string option :
          {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json",
-          "--header", "--layout", "--sheet1", "--sheet2"}) {
+          "--header", "--layout", "--sheet1", "--sheet2", "--error-values"}) {
         const std::size_t at = run.err.find("  " + option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(run.err.find("Beispiel:", at), std::string::npos) << option;
