@@ -10,10 +10,11 @@ error's message ends without its period, which the error box adds).
 Run after tests/data/csv/make.py: /usr/bin/python3 make.py"""
 import csv
 import os
+import zipfile
 
 import xlsxwriter
 import xlwt
-from odf.opendocument import OpenDocumentSpreadsheet
+from odf.opendocument import OpenDocumentSpreadsheet, OpenDocumentText
 from odf.table import Table, TableCell, TableRow
 from odf.text import P
 
@@ -131,3 +132,20 @@ with open(os.path.join(folder, "expected-error.txt"), "w", encoding="utf-8") as 
             'Die Datei "input.xls" konnte nicht geladen werden.\n'
             "Zellen mit Fehlerwerten (#NV, #DIV/0!, ...) lädt pairsheet-match mit der Option "
             "--error-values als Text\n")
+
+# A package without mimetype entry and manifest is told by its content.xml: an OpenDocument text
+# is no table.
+folder = os.path.join(HERE, "fail", "text-document-without-mimetype")
+os.makedirs(folder, exist_ok=True)
+target = os.path.join(folder, "input.ods")
+text_doc = OpenDocumentText()
+text_doc.text.addElement(P(text="kein Blatt"))
+text_doc.save(target)
+with zipfile.ZipFile(target) as source:
+    kept = [(info, source.read(info.filename)) for info in source.infolist()
+            if info.filename not in ("mimetype", "META-INF/manifest.xml")]
+with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as out:
+    for info, data in kept:
+        out.writestr(info, data)
+with open(os.path.join(folder, "expected-error.txt"), "w", encoding="utf-8") as f:
+    f.write('Die Datei "input.ods" ist keine Tabelle (Excel, OpenDocument oder CSV)\n')
