@@ -688,6 +688,27 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // A used range too large to read through formatting alone loads up to the last value, and the
+    // status label's tooltip says so below the file's name and folder.
+    void ladenUpToTheLastValueSaysSoInTheTooltip() {
+        server->setSheet({{"a", automation::Variant()}, {automation::Variant(), 1.5}});
+        server->script().lastRow = 1048576;
+        server->script().lastColumn = 16384;
+        server->script().lastValueRow = 2;
+        server->script().lastValueColumn = 2;
+        server->script().failOn = "get Cells.Item(Integer:1048576, Integer:16384)";
+        server->script().failDescription = "zu groß";
+        ui.openAnswers = {"/daten/gross.xlsx"};
+        button("BitBtn1")->click();
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("Spalte 1|Spalte 2\na|\n|1,5\n"));
+        QCOMPARE(label("Label1")->text(), QString("2 Zeilen, 2 Spalten"));
+        QCOMPARE(label("Label1")->toolTip(),
+                 QString("gross.xlsx\n/daten\nGeladen bis zur letzten Zelle mit einem Wert; die "
+                         "benutzte Fläche reicht bis XFD1048576 (1.048.576 Zeilen mal 16.384 "
+                         "Spalten), ist aber zu groß zum Laden. Dahinter liegt nur Formatierung."));
+    }
+
     void ladenLoadsASheetOfOneCellOrNone_data() {
         QTest::addColumn<QString>("cell"); // empty: the sheet holds no cell at all
         QTest::addColumn<QString>("table");

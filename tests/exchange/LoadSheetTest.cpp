@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace {
@@ -303,6 +305,58 @@ TEST_F(LoadSheet, errorValuesAsTextLoadAsTheirGermanNames) {
                                "1,5|#NV||z\n");
     EXPECT_EQ(server.script().log.back(), "call Application.Quit()");
 }
+
+// A used range the server refuses to read is read again up to the last row and column holding a
+// value when that is smaller, and the note names the used range's end; otherwise the refusal
+// stands.
+struct TooLarge {
+    const char* name;
+    int lastValueRow;
+    int lastValueColumn;
+    const char* table;   // nullptr: the refusal passes on
+    const char* message; // the note, or the refusal's message
+};
+
+class LoadTooLarge : public LoadSheet, public ::testing::WithParamInterface<TooLarge> {};
+
+TEST_P(LoadTooLarge, readsUpToTheLastValueOrPassesTheRefusalOn) {
+    const TooLarge& c = GetParam();
+    server.setSheet({{"a", Variant()}, {Variant(), 1.5}});
+    server.script().lastRow = 1048576;
+    server.script().lastColumn = 16384;
+    server.script().lastValueRow = c.lastValueRow;
+    server.script().lastValueColumn = c.lastValueColumn;
+    server.script().failOn = "get Cells.Item(Integer:1048576, Integer:16384)";
+    server.script().failDescription = "Die Datei \"gross.xlsx\" ist zu groß";
+    std::string note = "alt";
+    if (c.table == nullptr) {
+        EXPECT_EQ(failureOf([&] { loadTable("gross.xlsx", std::nullopt, {}, &note); }), c.message);
+        EXPECT_EQ(note, "alt");
+    } else {
+        const TableGrid table = loadTable("gross.xlsx", std::nullopt, {}, &note);
+        EXPECT_EQ(dumpGrid(table), c.table);
+        EXPECT_EQ(tableStatusText(table), "2 Zeilen, 2 Spalten");
+        EXPECT_EQ(note, c.message);
+        const auto& log = server.script().log;
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "call Cells.Find(String:*, Error:missing, Error:missing, "
+                            "Error:missing, Integer:1, Integer:2)"),
+                  log.end());
+    }
+    EXPECT_EQ(server.script().log.back(), "call Application.Quit()");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadTooLarge,
+    ::testing::Values(
+        TooLarge{"valuesFitInside", 2, 2, "Spalte 1|Spalte 2\na|\n|1,5\n",
+                 "Geladen bis zur letzten Zelle mit einem Wert; die benutzte Fläche reicht bis "
+                 "XFD1048576 (1.048.576 Zeilen mal 16.384 Spalten), ist aber zu groß zum Laden. "
+                 "Dahinter liegt nur Formatierung."},
+        TooLarge{"valuesReachTheEnd", 1048576, 16384, nullptr,
+                 "Die Datei \"gross.xlsx\" ist zu groß"},
+        TooLarge{"noValueFound", 0, 0, nullptr, "Die Datei \"gross.xlsx\" ist zu groß"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SmallSheet {
     const char* name;

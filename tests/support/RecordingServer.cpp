@@ -64,6 +64,10 @@ private:
             return object("ActiveCell");
         if (name_ == "Cells" && member == "Item")
             return object("Cell");
+        if (member == "Find")
+            return script_->lastValueRow > 0 ? object("Found") : Variant();
+        if (name_ == "Found")
+            return member == "Row" ? script_->lastValueRow : script_->lastValueColumn;
         if (member == "Range")
             return object("Range");
         if (member == "Row")

@@ -19,6 +19,9 @@ struct RecordingScript {
     int lastRow = 1;
     int lastColumn = 1;
     automation::Variant values;
+    // The last row and column holding a value, as Cells.Find gives them; 0 finds nothing.
+    int lastValueRow = 0;
+    int lastValueColumn = 0;
     // The first call whose log line starts with this fails with the code and description.
     std::string failOn;
     std::string failDescription;
