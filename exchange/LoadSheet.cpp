@@ -128,9 +128,11 @@ AutomationError noSuchSheet(const AutoObject& worksheets, const std::string& boo
     return AutomationError(automation::kException, message);
 }
 
-// The load itself, from the worksheet `choose` picks out of the workbook's worksheets.
+// The load itself, from the worksheet `choose` picks out of the workbook's worksheets; with
+// sheetName, the worksheet's name is read into it.
 template <typename Choose>
-bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) {
+bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose,
+                   std::string* sheetName = nullptr) {
     AutoObject app(automation::createObject("Excel.Application"));
     AutoObject sheet;
     ServerLifetime server([&] {
@@ -144,6 +146,8 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) 
         app.getObject("Workbooks").call("Open", {fileName});
         const std::string bookName = std::filesystem::path(fileName).filename().string();
         sheet = choose(app.getObject("Workbooks").item(bookName).getObject("WorkSheets"), bookName);
+        if (sheetName)
+            *sheetName = sheet.get("Name").toStringValue();
         AutoObject(sheet.getObject("Cells").call("SpecialCells", {kLastCell, Variant::missing()}))
             .call("Activate");
         const std::int32_t lastRow = app.getObject("ActiveCell").get("Row").toInt32();
@@ -176,24 +180,36 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, Choose choose) 
     return true;
 }
 
+AutoObject firstSheet(const AutoObject& worksheets, const std::string&) {
+    return worksheets.item(std::int32_t{1});
+}
+
+// The worksheet a name or number picks, as LoadSheetIntoGrid with a sheet describes.
+auto sheetChosenBy(const std::string& sheet) {
+    return [&sheet](const AutoObject& worksheets, const std::string& bookName) {
+        if (auto named = itemOrNothing(worksheets, sheet))
+            return *named;
+        if (const auto number = sheetNumber(sheet))
+            if (auto numbered = itemOrNothing(worksheets, *number))
+                return *numbered;
+        throw noSuchSheet(worksheets, bookName, sheet);
+    };
+}
+
 } // namespace
 
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName) {
-    return loadWorksheet(grid, fileName, [](const AutoObject& worksheets, const std::string&) {
-        return worksheets.item(std::int32_t{1});
-    });
+    return loadWorksheet(grid, fileName, firstSheet);
 }
 
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName, const std::string& sheet) {
-    return loadWorksheet(grid, fileName,
-                         [&](const AutoObject& worksheets, const std::string& bookName) {
-                             if (auto named = itemOrNothing(worksheets, sheet))
-                                 return *named;
-                             if (const auto number = sheetNumber(sheet))
-                                 if (auto numbered = itemOrNothing(worksheets, *number))
-                                     return *numbered;
-                             throw noSuchSheet(worksheets, bookName, sheet);
-                         });
+    return loadWorksheet(grid, fileName, sheetChosenBy(sheet));
+}
+
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName,
+                       const std::optional<std::string>& sheet, std::string& sheetName) {
+    return sheet ? loadWorksheet(grid, fileName, sheetChosenBy(*sheet), &sheetName)
+                 : loadWorksheet(grid, fileName, firstSheet, &sheetName);
 }
 
 } // namespace pairsheet

@@ -3,6 +3,7 @@
 
 #include "grid/TableGrid.h"
 
+#include <optional>
 #include <string>
 
 namespace pairsheet {
@@ -23,5 +24,10 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName);
 // 'Die Datei "x" hat kein Tabellenblatt "Foo". Tabellenblätter: 1 "A", 2 "B"'. Only the chosen
 // sheet's cells are read.
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName, const std::string& sheet);
+
+// Either of the two above (the first sheet when `sheet` is empty), with one more call that asks
+// the server for the loaded worksheet's name and puts it into sheetName.
+bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName,
+                       const std::optional<std::string>& sheet, std::string& sheetName);
 
 } // namespace pairsheet

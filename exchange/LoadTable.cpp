@@ -37,10 +37,14 @@ std::string loadFailure(const std::string& fileName, std::uint32_t code, const s
 
 } // namespace
 
-TableGrid loadTable(const std::string& fileName, const std::optional<std::string>& sheet) {
+TableGrid loadTable(const std::string& fileName, const std::optional<std::string>& sheet,
+                    std::string* sheetName) {
     TableGrid table;
     try {
-        if (sheet ? LoadSheetIntoGrid(table, fileName, *sheet) : LoadSheetIntoGrid(table, fileName))
+        const bool loaded = sheetName ? LoadSheetIntoGrid(table, fileName, sheet, *sheetName)
+                            : sheet   ? LoadSheetIntoGrid(table, fileName, *sheet)
+                                      : LoadSheetIntoGrid(table, fileName);
+        if (loaded)
             InsertGridRow(table, 0);
     } catch (const automation::AutomationError& error) {
         throw automation::AutomationError(error.code(),

@@ -16,9 +16,10 @@ namespace pairsheet {
 // refusals as they come, anything else as "Die Datei "x" konnte nicht geladen werden: ...", and a
 // server (or program) out of memory or time as "Die Datei "x" ist zu groß ..." with advice.
 // With a sheet (a name or a number from 1, see LoadSheetIntoGrid), that worksheet is loaded
-// instead of the first.
+// instead of the first. With sheetName, the loaded worksheet's name is put there.
 TableGrid loadTable(const std::string& fileName,
-                    const std::optional<std::string>& sheet = std::nullopt);
+                    const std::optional<std::string>& sheet = std::nullopt,
+                    std::string* sheetName = nullptr);
 
 // "25 Zeilen, 4 Spalten": the data rows (row count - 1) and the column count of a loaded table.
 std::string tableStatusText(const TableGrid& table);
