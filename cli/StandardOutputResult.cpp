@@ -3,6 +3,7 @@
 #include "workbook/SystemErrorReason.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,12 +33,30 @@ void writeAll(int descriptor, const char* bytes, std::size_t size) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EPIPE)
+                throw OutputClosed();
             throw outputFailure(errno);
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
 }
+
+// Holds off SIGPIPE while it lives, so that a closed pipe shows as EPIPE.
+class PipeSignalHeldOff {
+public:
+    PipeSignalHeldOff() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~PipeSignalHeldOff() { sigaction(SIGPIPE, &previous_, nullptr); }
+    PipeSignalHeldOff(const PipeSignalHeldOff&) = delete;
+    PipeSignalHeldOff& operator=(const PipeSignalHeldOff&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
 
 bool isRegularFile(int descriptor) {
     struct stat status {};
@@ -72,6 +91,7 @@ void StandardOutputResult::copyTo(int descriptor) const {
         throw workbook::readFailure(fileName(), errno);
     bool atStart = !isRegularFile(descriptor);
     std::vector<char> buffer(1 << 16);
+    const PipeSignalHeldOff heldOff;
     try {
         for (;;) {
             ssize_t got = read(file, buffer.data(), buffer.size());

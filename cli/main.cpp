@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -200,6 +201,11 @@ int main(int argc, char** argv) {
     RunPhase phase = RunPhase::Load;
     try {
         return run(line, argv[0], phase);
+    } catch (const OutputClosed&) {
+        // Its temporary folder is gone by now; end as any writer to a closed pipe ends.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+        return kExitFailure;
     } catch (const std::bad_alloc& error) {
         return fail(line, failureCode(phase, error),
                     errorBoxText("Nicht genügend Arbeitsspeicher"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,6 +62,7 @@ struct RunSetup {
     std::optional<rlim_t> fileSizeLimit;
     std::optional<std::vector<std::string>> environment;
     bool outputToPipe = false;
+    bool pipeClosed = false; // the pipe's reader is gone before the program writes
 };
 
 // Runs a program with standard error captured in a file (no pipe can fill up) and standard output
@@ -105,7 +107,10 @@ Outcome runWith(const fs::path& program, const std::vector<std::string>& args,
         _exit(127);
     }
     Outcome outcome;
-    if (setup.outputToPipe) {
+    if (setup.outputToPipe && setup.pipeClosed) {
+        close(pipeEnds[1]);
+        close(pipeEnds[0]);
+    } else if (setup.outputToPipe) {
         close(pipeEnds[1]);
         char buffer[4096];
         ssize_t got;
@@ -723,6 +728,14 @@ TEST(PairsheetMatchTest, ADashAsResultWritesTheCsvToStandardOutputAndTheCountsTo
         std::vector<std::string>{"LANG=de_DE.UTF-8", "TMPDIR=" + folder.path().string()});
     EXPECT_EQ(inOwnTemp.status, 0) << inOwnTemp.err;
     EXPECT_EQ(inOwnTemp.out, saved.substr(3));
+    // Nor when the reader has gone, as after "| head": the run ends as a writer to a closed pipe
+    // does, silently.
+    RunSetup closed;
+    closed.environment = {"LANG=de_DE.UTF-8", "TMPDIR=" + folder.path().string()};
+    closed.outputToPipe = closed.pipeClosed = true;
+    const Outcome headGone = runWith(kTool, {t1, "1", t2, "2", "-"}, closed);
+    EXPECT_EQ(headGone.status, 128 + SIGPIPE);
+    EXPECT_EQ(headGone.err, "");
     std::vector<fs::path> left;
     for (const auto& entry : fs::directory_iterator(folder.path()))
         left.push_back(entry.path().filename());
