@@ -145,7 +145,8 @@ class Package(unittest.TestCase):
         for page in ("pairsheet", "pairsheet-match"):
             path = os.path.join(self.usr, "share", "man", "man1", page + ".1.gz")
             shown = run(["man", "--warnings", "-E", "UTF-8", "-l", path],
-                        env=dict(ENV, MANWIDTH="80", MANPAGER="cat", PAGER="cat"))
+                        env=dict(ENV, LC_ALL="C.UTF-8", MANWIDTH="80", MANPAGER="cat",
+                                 PAGER="cat"))
             self.assertEqual(shown.returncode, 0, shown.stderr)
             self.assertEqual(shown.stderr, "", page)
             self.assertIn(page + " -", shown.stdout)
