@@ -182,7 +182,7 @@ LocaleSettings LocaleSettings::german() {
     s.timeSeparator = ":";
     s.trueText = "Wahr";
     s.falseText = "Falsch";
-    s.germanErrorNames = true;
+    s.language = "de";
     return s;
 }
 
@@ -199,16 +199,27 @@ LocaleSettings LocaleSettings::english() {
     s.pmText = "PM";
     s.trueText = "True";
     s.falseText = "False";
+    s.language = "en";
     return s;
 }
 
-LocaleSettings LocaleSettings::fromEnvironment() {
+std::optional<std::string> LocaleSettings::environmentLocale() {
     for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_MONETARY", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0')
-            continue;
-        return std::string_view(value).starts_with("de") ? german() : english();
+        if (value != nullptr && *value != '\0')
+            return std::string(value);
     }
+    return std::nullopt;
+}
+
+LocaleSettings LocaleSettings::fromEnvironment() {
+    const std::optional<std::string> name = environmentLocale();
+    if (!name)
+        return german();
+    // The portable locale is no user's choice of language, only the absence of one.
+    const std::string_view language = std::string_view(*name).substr(0, name->find('.'));
+    if (language == "C" || language == "POSIX" || language.starts_with("de"))
+        return german();
     return english();
 }
 

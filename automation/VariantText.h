@@ -2,6 +2,7 @@
 
 #include "automation/Variant.h"
 
+#include <optional>
 #include <string>
 
 namespace pairsheet::automation {
@@ -21,15 +22,20 @@ struct LocaleSettings {
     std::string pmText;
     std::string trueText;
     std::string falseText;
-    bool germanErrorNames = false; // "#NV", "#WERT!" rather than "#N/A", "#VALUE!"
+    std::string language; // "de" or "en", the language of the texts above and of error names
 
     // German settings: "1234,5", "15.12.2026 13:45:00", "Wahr"/"Falsch".
     static LocaleSettings german();
     // US English settings: "1234.5", "12/15/2026 1:45:00 PM", "True"/"False".
     static LocaleSettings english();
-    // German when the locale named by LC_ALL, else LC_NUMERIC, else LC_MONETARY, else LANG
-    // (the first one set and not empty) starts with "de"; English otherwise.
+    // The texts of the locale that environmentLocale() names: English for a real locale of
+    // another language ("en_GB.UTF-8"), German for one that starts with "de", and German also
+    // under "C" or "POSIX" (with or without a codeset) or when no locale is set at all, so that
+    // a job started with an empty environment gets the same cell texts as the user's session.
     static LocaleSettings fromEnvironment();
+    // The locale named by LC_ALL, else LC_NUMERIC, else LC_MONETARY, else LANG (the first one set
+    // and not empty); nothing when none is.
+    static std::optional<std::string> environmentLocale();
 };
 
 // The text of a value as a grid cell shows it:

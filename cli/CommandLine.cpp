@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/HelpText.h"
+
 #include "workbook/SaveFormat.h"
 #include "workbook/WorkbookError.h"
 
@@ -43,6 +45,9 @@ void checkSheetsLayoutResult(const std::vector<std::string>& operands) {
         throw UsageError("--layout sheets ohne ERGEBNIS: die Aufteilung gilt nur für "
                          "das gespeicherte Ergebnis");
     const std::string& result = operands[4];
+    if (result == kStandardStream)
+        throw UsageError("--layout sheets mit ERGEBNIS -: die Standardausgabe erhält das "
+                         "Ergebnis als CSV, und das fasst nur ein Blatt");
     try {
         workbook::checkSheetCountFits(workbook::saveFormatFor(result),
                                       std::filesystem::path(result).filename().string(), 4);
@@ -65,6 +70,15 @@ std::optional<std::string> optionValue(const std::vector<std::string>& args, std
     return args[i];
 }
 
+// "Unbekannte Option: --ignore-cas. Meinten Sie --ignore-case?"
+UsageError unknownOption(std::string_view arg) {
+    std::string message = "Unbekannte Option: " + std::string(arg);
+    const std::string nearest = nearestOption(arg.substr(0, arg.find('=')));
+    if (!nearest.empty())
+        message += ". Meinten Sie " + nearest + "?";
+    return UsageError(message);
+}
+
 constexpr const char* kMissingMode = "--mode ohne Vergleich (contains, equals, starts, ends)";
 constexpr const char* kMissingLayout = "--layout ohne Aufteilung (single, sheets)";
 constexpr const char* kMissingSheet1 = "--sheet1 ohne Tabellenblatt (Name oder Nummer)";
@@ -84,8 +98,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.substr(0, 2) != "--") {
+        if (optionsEnded || (!arg.starts_with("--") && arg != "-h")) {
             line.operands.push_back(args[i]);
+        } else if (arg == "--help" || arg == "-h") {
+            line.action = CommandAction::Help;
+            return line;
+        } else if (arg == "--version") {
+            line.action = CommandAction::Version;
+            return line;
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--header") {
@@ -115,7 +135,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (const auto sheet = optionValue(args, i, "--sheet2", kMissingSheet2)) {
             line.sheet2 = sheet;
         } else {
-            throw UsageError("Unbekannte Option: " + std::string(arg));
+            throw unknownOption(arg);
         }
     }
     if (line.operands.size() < 4 || line.operands.size() > 5)

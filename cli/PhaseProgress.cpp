@@ -6,8 +6,13 @@ namespace pairsheet {
 
 PhaseProgress::PhaseProgress(std::FILE* terminal, std::string phase, PhaseClock& clock)
     : terminal_(terminal), phase_(std::move(phase)), clock_(clock) {
-    if (isatty(fileno(terminal_)))
-        ticker_ = std::thread([this] { run(); });
+    if (!isatty(fileno(terminal_)))
+        return;
+    reporting_.emplace([this](const automation::CallProgress& progress) {
+        std::lock_guard lock(mutex_);
+        progress_ = progress;
+    });
+    ticker_ = std::thread([this] { run(); });
 }
 
 PhaseProgress::~PhaseProgress() {
@@ -19,6 +24,7 @@ PhaseProgress::~PhaseProgress() {
     }
     finished_.notify_one();
     ticker_.join();
+    reporting_.reset();
     if (shown_) {
         std::fputs("\r\033[K", terminal_);
         std::fflush(terminal_);
@@ -34,12 +40,20 @@ void PhaseProgress::run() {
     if (clock_.waitUntil(lock, finished_, start + seconds(1), ended))
         return;
     do {
-        const auto elapsed = duration_cast<seconds>(clock_.now() - start).count();
-        std::fprintf(terminal_, "\r\033[K%s … %lld s", phase_.c_str(),
-                     static_cast<long long>(elapsed));
+        std::fprintf(terminal_, "\r\033[K%s",
+                     line(duration_cast<seconds>(clock_.now() - start)).c_str());
         std::fflush(terminal_);
         shown_ = true;
     } while (!clock_.waitUntil(lock, finished_, clock_.now() + milliseconds(500), ended));
+}
+
+std::string PhaseProgress::line(std::chrono::seconds elapsed) const {
+    if (!progress_)
+        return phase_ + " … " + std::to_string(elapsed.count()) + " s";
+    if (progress_->total == 0)
+        return phase_ + " … " + std::to_string(progress_->done) + " Zeilen";
+    return phase_ + " … " +
+           std::to_string(std::uint64_t{progress_->done} * 100 / progress_->total) + " %";
 }
 
 } // namespace pairsheet

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "automation/CallProgress.h"
 #include "cli/PhaseClock.h"
 
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace pairsheet {
 
-// Shows "<phase> … N s" on a terminal while a phase that has taken more than a second is still
-// running, and wipes the line when it ends. Does nothing unless the stream is a terminal, so
-// scripts that capture standard error see only messages. Its seconds are those of clock.
+// Shows "<phase> … 42 %" on a terminal while a phase that has taken more than a second is still
+// running, and wipes the line when it ends. The share is the progress the automation calls of the
+// constructing thread report while this lives, as the window shows it: "… N Zeilen" when their
+// end is not known, "… N s" before any has come. Does nothing unless the stream is a terminal,
+// so scripts that capture standard error see only messages. Its seconds are those of clock.
 class PhaseProgress {
 public:
     PhaseProgress(std::FILE* terminal, std::string phase, PhaseClock& clock = steadyPhaseClock());
@@ -22,6 +26,7 @@ public:
 
 private:
     void run();
+    std::string line(std::chrono::seconds elapsed) const;
 
     std::FILE* terminal_;
     std::string phase_;
@@ -30,6 +35,8 @@ private:
     std::condition_variable finished_;
     bool done_ = false;
     bool shown_ = false;
+    std::optional<automation::CallProgress> progress_;
+    std::optional<automation::ProgressScope> reporting_;
     std::thread ticker_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "cli/RunReport.h"
 #include "exchange/SaveSheets.h"
 #include "grid/GridCells.h"
 #include "match/MatchRun.h"
@@ -17,19 +18,18 @@ inline constexpr const char* kRest1Sheet = "Rest Tabelle 1";
 inline constexpr const char* kRest2Sheet = "Rest Tabelle 2";
 inline constexpr const char* kSummarySheet = "Zusammenfassung";
 
-// What a run was: its tables with their sheets and the column numbers it accepted, its options,
-// its counts and when it ran, for the summary sheet.
+// What a run was: its tables with the names of their sheets and the column numbers it accepted,
+// its options, its counts and when it ran, for the summary sheet.
 struct RunFacts {
     const CommandLine& line;
     MatchCounts counts;
-    int column1 = 0;
-    int column2 = 0;
+    const RunDetails& details;
     std::tm startedAt{};
 };
 
 // The rows of the summary sheet: a header row ("Angabe", "Wert"), the three counts, each table's
-// file, sheet, column and whether its first row was a header, the options, and the date and time
-// of the run as the German locale writes them.
+// file, the name of its sheet, its column and whether its first row was a header, the options,
+// and the date and time of the run as the German locale writes them.
 std::vector<std::vector<std::string>> summaryRows(const RunFacts& run);
 
 // The result of a finished run as the sheets of --layout sheets: "Übereinstimmungen" (the

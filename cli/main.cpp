@@ -1,10 +1,14 @@
 // pairsheet-match: the window's load, match and save without a window, for scripts and jobs.
 #include "automation/Dispatch.h"
 #include "automation/RemoteServer.h"
+#include "automation/VariantText.h"
 #include "cli/CommandLine.h"
+#include "cli/FailureCode.h"
+#include "cli/HelpText.h"
 #include "cli/PhaseProgress.h"
 #include "cli/ResultSheets.h"
 #include "cli/RunReport.h"
+#include "cli/StandardOutputResult.h"
 #include "exchange/LoadTable.h"
 #include "exchange/SaveSheets.h"
 #include "exchange/SaveWorkbook.h"
@@ -13,12 +17,17 @@
 #include "match/MatchRun.h"
 #include "messages/UserMessages.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,66 +36,6 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-constexpr const char* kUsage =
-    "Aufruf: pairsheet-match TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n"
-    "        pairsheet-match [OPTIONEN] TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n"
-    "\n"
-    "Gleicht zwei Tabellen ab wie \"Starten\" im Fenster: jede Datenzeile von TABELLE1 wird mit\n"
-    "jeder Datenzeile von TABELLE2 gepaart, deren Zelle in SPALTE2 die Zelle in SPALTE1 enthält.\n"
-    "Die Spalten werden ab 1 gezählt. Ausgegeben werden die drei Anzahlen; mit ERGEBNIS wird\n"
-    "das Ergebnis als Arbeitsmappe gespeichert (Format nach der Endung: .xls, .xlsx, .ods, .csv).\n"
-    "Ohne Optionen wird Byte für Byte verglichen, mit Groß- und Kleinschreibung.\n"
-    "Die Optionen bestimmen nur, welche Zeilen sich paaren; das Ergebnis enthält die Texte\n"
-    "unverändert.\n"
-    "\n"
-    "  --ignore-case    Groß- und Kleinschreibung egal (Unicode, auch Ä/ä, ß/SS)\n"
-    "                   Beispiel: \"märz\" paart mit \"MÄRZ 2026\"\n"
-    "  --ignore-space   Leerraum am Anfang und Ende egal, Folgen von Leerraum (auch Tab und\n"
-    "                   geschütztes Leerzeichen) gelten als ein Leerzeichen\n"
-    "                   Beispiel: \" A  12 \" paart mit \"Los A 12\"\n"
-    "  --umlauts        ä=ae, ö=oe, ü=ue, ß=ss (auch groß)\n"
-    "                   Beispiel: \"Müller\" paart mit \"Mueller GmbH\"\n"
-    "  --whole-words    nur ganze Wörter: vor und nach dem Wert kein Buchstabe und keine Ziffer\n"
-    "                   Beispiel: \"12\" paart mit \"Nr. 12\", nicht mehr mit \"112\"\n"
-    "  --mode ART       contains (enthält, Vorgabe), equals (gleich), starts (beginnt mit),\n"
-    "                   ends (endet mit)\n"
-    "                   Beispiel: --mode starts: \"12\" paart mit \"123\", nicht mit \"012\"\n"
-    "  --header         die erste Zeile beider Tabellen ist ihre Kopfzeile: sie wird nicht\n"
-    "                   abgeglichen, ihre Texte stehen im Ergebnis in den Zeilen der\n"
-    "                   Abschnittstitel neben dem Titel (der Text der ersten Spalte nicht, dort\n"
-    "                   steht der Titel), und SPALTE1 und SPALTE2 dürfen auch Spaltennamen sein\n"
-    "                   Beispiel: --header kunden.xlsx Kundennummer buchungen.ods Text\n"
-    "  --header1, --header2  dasselbe nur für Tabelle 1 oder Tabelle 2\n"
-    "                   Beispiel: --header2 ids.csv 1 buchungen.ods Verwendungszweck\n"
-    "  --sheet1 BLATT   lädt aus TABELLE1 das Tabellenblatt BLATT statt des ersten: seinen\n"
-    "                   Namen oder seine Nummer ab 1 in der Reihenfolge der Reiter (Diagramm-\n"
-    "                   und Dialogblätter zählen nicht). Ein Blatt, das so heißt, geht der\n"
-    "                   Nummer vor (erst genau so geschrieben, dann in anderer Groß-/"
-    "Kleinschreibung);\n"
-    "                   ein unbekanntes Blatt ist ein Fehler, der die Blätter der Datei aufzählt\n"
-    "                   Beispiel: --sheet1 Kunden kunden.xlsx 2 buchungen.ods 4\n"
-    "  --sheet2 BLATT   dasselbe für TABELLE2\n"
-    "                   Beispiel: --sheet2 3 kunden.xlsx 2 buchungen.ods 4 (das dritte Blatt)\n"
-    "  --error-values   Zellen mit Fehlerwerten werden als deren Namen geladen (#DIV/0!, #NV,\n"
-    "                   #WERT!, #BEZUG!, #NAME?, #ZAHL!, #NULL!), statt dass das Laden abbricht\n"
-    "                   Beispiel: --error-values kunden.xlsx 2 buchungen.ods 4\n"
-    "  --json           statt der Statuszeile ein JSON-Objekt auf der Standardausgabe: die drei\n"
-    "                   Anzahlen, Dateien, Spalten und Optionen (Fehler bleiben deutsch auf "
-    "stderr)\n"
-    "                   Beispiel: {\"matches\":3,\"rest1\":2,\"rest2\":1,...}\n"
-    "  --layout ART     single (Vorgabe): das Ergebnis in einem Blatt wie im Fenster;\n"
-    "                   sheets: je ein Blatt \"Übereinstimmungen\", \"Rest Tabelle 1\", \"Rest "
-    "Tabelle 2\"\n"
-    "                   und \"Zusammenfassung\" (Anzahlen, Dateien, Spalten, Optionen, "
-    "Zeitpunkt),\n"
-    "                   jedes mit fixierter Kopfzeile und Filter (.xls ohne Filter; nicht .csv)\n"
-    "                   Beispiel: --layout sheets kunden.xlsx 2 buchungen.ods 4 Ergebnis.xlsx\n"
-    "  --version        zeigt die Version\n"
-    "\n"
-    "Bei --ignore-case, --ignore-space und --umlauts werden die Texte in Unicode-NFC verglichen,\n"
-    "so dass ein zerlegtes \"u\" mit Trema gleich \"ü\" ist. Optionen lassen sich kombinieren:\n"
-    "  pairsheet-match --ignore-case --umlauts kunden.xlsx 2 buchungen.ods 4 Ergebnis.xlsx\n";
 
 // The folder of this executable, where pairsheet-server is installed beside it.
 std::filesystem::path programDirectory(const char* argv0) {
@@ -97,9 +46,27 @@ std::filesystem::path programDirectory(const char* argv0) {
     return std::filesystem::absolute(argv0).parent_path();
 }
 
-int fail(std::string_view message) {
+// Where the status line or the JSON report goes: standard output, unless that carries the result.
+std::FILE* reportStream(const pairsheet::CommandLine& line) {
+    return line.resultToStandardOutput() ? stderr : stdout;
+}
+
+// A failed run: the message on standard error, and with --json the failure's code and message
+// as JSON where the report would have gone.
+int fail(const pairsheet::CommandLine& line, std::string_view code, std::string_view message) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    if (line.json) {
+        std::FILE* const report = reportStream(line);
+        std::fprintf(report, "%s\n", pairsheet::failureJson(code, message).c_str());
+        std::fflush(report);
+    }
     return kExitFailure;
+}
+
+// Prints text to the stream and reports whether it got there.
+int printed(std::FILE* stream, const std::string& text) {
+    std::fputs(text.c_str(), stream);
+    return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : kExitFailure;
 }
 
 // The texts of a loaded table's header row ("Spalte 1", ...), one per column.
@@ -110,7 +77,7 @@ std::vector<std::string> columnNames(const pairsheet::TableGrid& table) {
     return names;
 }
 
-int run(const pairsheet::CommandLine& line, const char* argv0) {
+int run(const pairsheet::CommandLine& line, const char* argv0, pairsheet::RunPhase& phase) {
     using namespace pairsheet;
     const std::vector<std::string>& args = line.operands;
     automation::AutomationRuntime runtime;
@@ -122,17 +89,22 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
     std::tm startedAt{};
     localtime_r(&now, &startedAt);
     const LoadOptions loadOptions{line.errorValues};
+    RunDetails details;
+    details.locale = automation::LocaleSettings::environmentLocale();
+    details.language = automation::LocaleSettings::fromEnvironment().language == "de" ? "de" : "en";
     TableGrid table1;
     TableGrid table2;
+    phase = RunPhase::Load;
     {
         PhaseProgress progress(stderr, "Tabelle 1 wird geladen");
-        table1 = loadTable(args[0], line.sheet1, loadOptions);
+        table1 = loadTable(args[0], line.sheet1, loadOptions, nullptr, &details.sheetName1);
     }
     {
         PhaseProgress progress(stderr, "Tabelle 2 wird geladen");
-        table2 = loadTable(args[2], line.sheet2, loadOptions);
+        table2 = loadTable(args[2], line.sheet2, loadOptions, nullptr, &details.sheetName2);
     }
 
+    phase = RunPhase::Match;
     std::vector<std::string> headers1;
     std::vector<std::string> headers2;
     std::string column1 = args[1];
@@ -164,57 +136,81 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
         }
     }
     if (run.outcome != MatchOutcome::Done)
-        return fail(kColumnNotSelected);
+        return fail(line, "column-not-found", kColumnNotSelected);
 
-    const int columnNumber1 = parseIntegerText(column1);
-    const int columnNumber2 = parseIntegerText(column2);
+    details.column1 = parseIntegerText(column1);
+    details.column2 = parseIntegerText(column2);
     if (savesResult) {
+        phase = RunPhase::Save;
         result.labelSections(headers1, headers2);
+        std::optional<StandardOutputResult> standardOutput;
+        if (line.resultToStandardOutput())
+            standardOutput.emplace();
+        const std::string fileName = standardOutput ? standardOutput->fileName() : args[4];
         PhaseProgress progress(stderr, "Ergebnis wird gespeichert");
         const bool saved =
             line.layout == ResultLayout::Sheets
                 ? SaveSheetsToWorkbook(
-                      resultSheets(
-                          result, run.counts, line.header1 ? headers1 : columnNames(*shared1),
-                          line.header2 ? headers2 : columnNames(*shared2),
-                          summaryRows({line, run.counts, columnNumber1, columnNumber2, startedAt})),
-                      args[4])
-                : SaveGridToWorkbook(result, std::string(kApplicationTitle), args[4]);
+                      resultSheets(result, run.counts,
+                                   line.header1 ? headers1 : columnNames(*shared1),
+                                   line.header2 ? headers2 : columnNames(*shared2),
+                                   summaryRows({line, run.counts, details, startedAt})),
+                      fileName)
+                : SaveGridToWorkbook(result, std::string(kApplicationTitle), fileName);
         if (!saved)
-            return fail(errorBoxText("Das Ergebnis wurde nicht gespeichert"));
+            return fail(line, "save-refused", errorBoxText("Das Ergebnis wurde nicht gespeichert"));
+        if (standardOutput)
+            standardOutput->copyTo(STDOUT_FILENO);
     }
-    const std::string status = line.json
-                                   ? runReportJson(line, run.counts, columnNumber1, columnNumber2)
-                                   : resultStatusText(run.counts);
-    std::printf("%s\n", status.c_str());
-    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    const std::string status =
+        line.json ? runReportJson(line, run.counts, details) : resultStatusText(run.counts);
+    return printed(reportStream(line), status + "\n");
+}
+
+// Whether the arguments ask for JSON, read before they are known to be right.
+bool asksForJson(const std::vector<std::string>& args) {
+    const auto end = std::find(args.begin(), args.end(), "--");
+    return std::find(args.begin(), end, "--json") != end;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace pairsheet;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--version") {
-        std::printf("pairsheet-match %s\n", PAIRSHEET_VERSION);
-        return 0;
-    }
-    const bool asksForHelp = !args.empty() && (args[0] == "--help" || args[0] == "-h");
-    if (asksForHelp) {
-        std::fputs(kUsage, stderr);
+    if (args.empty()) {
+        std::fputs(shortUsage().c_str(), stderr);
         return kExitUsage;
     }
-    pairsheet::CommandLine line;
+    CommandLine line;
     try {
-        line = pairsheet::parseCommandLine(args);
-    } catch (const pairsheet::UsageError& error) {
-        std::fprintf(stderr, "%s\n%s\n", kUsage, error.what());
+        line = parseCommandLine(args);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "%s\n%s\n", error.what(), kHelpHint);
+        if (asksForJson(args))
+            std::printf("%s\n", failureJson("usage", error.what()).c_str());
         return kExitUsage;
     }
+    switch (line.action) {
+    case CommandAction::Help:
+        return printed(stdout, helpText());
+    case CommandAction::Version:
+        return printed(stdout, std::string("pairsheet-match ") + PAIRSHEET_VERSION + "\n");
+    case CommandAction::Run:
+        break;
+    }
+    RunPhase phase = RunPhase::Load;
     try {
-        return run(line, argv[0]);
-    } catch (const std::bad_alloc&) {
-        return fail(pairsheet::errorBoxText("Nicht genügend Arbeitsspeicher"));
+        return run(line, argv[0], phase);
+    } catch (const OutputClosed&) {
+        // Its temporary folder is gone by now; end as any writer to a closed pipe ends.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+        return kExitFailure;
+    } catch (const std::bad_alloc& error) {
+        return fail(line, failureCode(phase, error),
+                    errorBoxText("Nicht genügend Arbeitsspeicher"));
     } catch (const std::exception& error) {
-        return fail(pairsheet::errorBoxText(error.what()));
+        return fail(line, failureCode(phase, error), errorBoxText(error.what()));
     }
 }

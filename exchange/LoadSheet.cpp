@@ -193,6 +193,8 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, const LoadOptio
         app.getObject("Workbooks").call("Open", {fileName});
         const std::string bookName = std::filesystem::path(fileName).filename().string();
         sheet = choose(app.getObject("Workbooks").item(bookName).getObject("WorkSheets"), bookName);
+        if (options.readSheetName && notes != nullptr)
+            notes->sheetName = sheet.get("Name").toStringValue();
         AutoObject(sheet.getObject("Cells").call("SpecialCells", {kLastCell, Variant::missing()}))
             .call("Activate");
         std::int32_t lastRow = app.getObject("ActiveCell").get("Row").toInt32();
@@ -227,6 +229,22 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, const LoadOptio
     return true;
 }
 
+AutoObject firstSheet(const AutoObject& worksheets, const std::string&) {
+    return worksheets.item(std::int32_t{1});
+}
+
+// The worksheet a name or number picks, as LoadSheetIntoGrid with a sheet describes.
+auto sheetChosenBy(const std::string& sheet) {
+    return [&sheet](const AutoObject& worksheets, const std::string& bookName) {
+        if (auto named = itemOrNothing(worksheets, sheet))
+            return *named;
+        if (const auto number = sheetNumber(sheet))
+            if (auto numbered = itemOrNothing(worksheets, *number))
+                return *numbered;
+        throw noSuchSheet(worksheets, bookName, sheet);
+    };
+}
+
 } // namespace
 
 std::string loadedCellText(const Variant& value, const automation::LocaleSettings& locale,
@@ -235,7 +253,7 @@ std::string loadedCellText(const Variant& value, const automation::LocaleSetting
         error && options.errorValuesAsText) {
         const auto code = workbook::errorCodeNumbered(error->code - workbook::kErrorValueBase)
                               .value_or(workbook::CellErrorCode::NA);
-        return std::string(locale.germanErrorNames ? workbook::germanErrorName(code)
+        return std::string(locale.language == "de" ? workbook::germanErrorName(code)
                                                    : workbook::errorName(code));
     }
     return automation::variantToText(value, locale);
@@ -252,20 +270,8 @@ bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName, const std::
 bool LoadSheetIntoGrid(TableGrid& grid, const std::string& fileName,
                        const std::optional<std::string>& sheet, const LoadOptions& options,
                        LoadNotes* notes) {
-    if (!sheet)
-        return loadWorksheet(grid, fileName, options, notes,
-                             [](const AutoObject& worksheets, const std::string&) {
-                                 return worksheets.item(std::int32_t{1});
-                             });
-    return loadWorksheet(grid, fileName, options, notes,
-                         [&](const AutoObject& worksheets, const std::string& bookName) {
-                             if (auto named = itemOrNothing(worksheets, *sheet))
-                                 return *named;
-                             if (const auto number = sheetNumber(*sheet))
-                                 if (auto numbered = itemOrNothing(worksheets, *number))
-                                     return *numbered;
-                             throw noSuchSheet(worksheets, bookName, *sheet);
-                         });
+    return sheet ? loadWorksheet(grid, fileName, options, notes, sheetChosenBy(*sheet))
+                 : loadWorksheet(grid, fileName, options, notes, firstSheet);
 }
 
 } // namespace pairsheet

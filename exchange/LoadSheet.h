@@ -20,6 +20,8 @@ struct LoadOptions {
     // "#NV", "#WERT!", "#BEZUG!", "#NAME?", "#ZAHL!", "#NULL!" in German) instead of ending the
     // load with the conversion error.
     bool errorValuesAsText = false;
+    // The loaded worksheet's name is asked of the server (one more call) into LoadNotes::sheetName.
+    bool readSheetName = false;
 };
 
 // What a load did that the user should be told of besides the table itself.
@@ -32,6 +34,8 @@ struct LoadNotes {
         std::int32_t column;
     };
     std::optional<Cell> usedRangeEnd;
+    // With LoadOptions::readSheetName, the name of the worksheet that was loaded.
+    std::string sheetName;
 };
 
 // The text of one value of the block as a grid cell shows it in the locale

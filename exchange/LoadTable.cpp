@@ -53,11 +53,13 @@ std::string loadFailure(const std::string& fileName, std::uint32_t code, const s
 } // namespace
 
 TableGrid loadTable(const std::string& fileName, const std::optional<std::string>& sheet,
-                    const LoadOptions& options, std::string* note) {
+                    const LoadOptions& options, std::string* note, std::string* sheetName) {
     TableGrid table;
     LoadNotes notes;
     try {
-        if (LoadSheetIntoGrid(table, fileName, sheet, options, &notes))
+        LoadOptions asked = options;
+        asked.readSheetName = asked.readSheetName || sheetName != nullptr;
+        if (LoadSheetIntoGrid(table, fileName, sheet, asked, &notes))
             InsertGridRow(table, 0);
     } catch (const automation::AutomationError& error) {
         throw automation::AutomationError(error.code(),
@@ -74,6 +76,8 @@ TableGrid loadTable(const std::string& fileName, const std::optional<std::string
     table.setRowCount(table.rowCount() - 2);
     if (note != nullptr)
         *note = loadNoteText(notes);
+    if (sheetName != nullptr)
+        *sheetName = notes.sheetName;
     return table;
 }
 

@@ -21,10 +21,12 @@ namespace pairsheet {
 // followed by a line naming the option that loads error values as text) and "OLE-Fehler
 // XXXXXXXX". With a sheet (a name or a number from 1, see LoadSheetIntoGrid), that worksheet is
 // loaded instead of the first. With note, a load that left cells out says so there (see
-// loadNoteText), and note is emptied otherwise.
+// loadNoteText), and note is emptied otherwise. With sheetName, the loaded worksheet's name is put
+// there.
 TableGrid loadTable(const std::string& fileName,
                     const std::optional<std::string>& sheet = std::nullopt,
-                    const LoadOptions& options = {}, std::string* note = nullptr);
+                    const LoadOptions& options = {}, std::string* note = nullptr,
+                    std::string* sheetName = nullptr);
 
 // What the user is told of a load's notes, for the status label's tooltip; empty when there is
 // nothing to tell. "Geladen bis zur letzten Zelle mit einem Wert; die benutzte Fläche reicht bis

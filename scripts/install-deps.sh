@@ -5,10 +5,12 @@ set -eu
 
 build_packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
 libgsf-1-dev libzip-dev libxlsxwriter-dev libexpat1-dev libutf8proc-dev
-fonts-liberation2"
+fonts-liberation2 scdoc"
 # Independent readers that the tests use to check saved workbooks. clang-format checks the layout.
+# The package test makes the .deb (dpkg-dev for its Depends) and checks its desktop entry, its
+# AppStream file and its manual pages.
 test_packages="libgtest-dev python3 python3-xlrd python3-openpyxl python3-odf
-desktop-file-utils clang-format"
+desktop-file-utils clang-format dpkg-dev appstream man-db"
 
 packages=$build_packages
 if [ "${1:-}" = "--test" ]; then

@@ -190,18 +190,23 @@ private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-TEST(LocaleSettingsTest, environmentChoosesGermanOrEnglish) {
+TEST(LocaleSettingsTest, environmentChoosesGermanOrEnglishAndTheLackOfALocaleIsGerman) {
     struct Case {
         std::vector<std::pair<const char*, const char*>> variables;
         std::string trueText;
     };
     const Case cases[] = {
-        {{}, "True"},
+        {{}, "Wahr"},
         {{{"LANG", "de_DE.UTF-8"}}, "Wahr"},
         {{{"LANG", "en_US.UTF-8"}}, "True"},
-        {{{"LANG", "C"}}, "True"},
+        {{{"LANG", "en_GB.UTF-8"}}, "True"},
+        {{{"LANG", "C"}}, "Wahr"},
+        {{{"LANG", "POSIX"}}, "Wahr"},
+        {{{"LC_ALL", "C.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "Wahr"},
         {{{"LC_ALL", "de_AT.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "Wahr"},
-        {{{"LC_ALL", "C.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, "True"},
+        {{{"LC_ALL", "C.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, "Wahr"},
+        {{{"LC_ALL", "fr_FR.UTF-8"}}, "True"},
+        {{{"LANG", "Cymraeg"}}, "True"},
         {{{"LC_ALL", ""}, {"LC_NUMERIC", "de_CH.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, "Wahr"},
         {{{"LC_MONETARY", "de_DE"}, {"LANG", "en_US"}}, "Wahr"},
     };
@@ -214,6 +219,7 @@ TEST(LocaleSettingsTest, environmentChoosesGermanOrEnglish) {
         }
         const LocaleSettings settings = LocaleSettings::fromEnvironment();
         EXPECT_EQ(settings.trueText, c.trueText) << description;
+        EXPECT_EQ(settings.language, c.trueText == "Wahr" ? "de" : "en") << description;
         EXPECT_EQ(variantToText(Variant(1.5), settings), c.trueText == "Wahr" ? "1,5" : "1.5")
             << description;
     }

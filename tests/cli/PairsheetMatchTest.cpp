@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,39 +55,102 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs a program with its output captured in files (no pipe can fill up), optionally under a
-// file-size limit that its children inherit, as a full disk would stop them.
-Outcome runProgram(const fs::path& program, const std::vector<std::string>& args,
-                   std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+// How a program is started: under a file-size limit that its children inherit, as a full disk
+// would stop them; with an environment of its own instead of the test's; with standard output a
+// pipe instead of a file.
+struct RunSetup {
+    std::optional<rlim_t> fileSizeLimit;
+    std::optional<std::vector<std::string>> environment;
+    bool outputToPipe = false;
+    bool pipeClosed = false; // the pipe's reader is gone before the program writes
+};
+
+// Runs a program with standard error captured in a file (no pipe can fill up) and standard output
+// in a file or, read to its end while the program runs, a pipe.
+Outcome runWith(const fs::path& program, const std::vector<std::string>& args,
+                const RunSetup& setup) {
     const fs::path dir = fs::temp_directory_path();
     const fs::path outFile = dir / ("pairsheet-match-out-" + std::to_string(getpid()));
     const fs::path errFile = dir / ("pairsheet-match-err-" + std::to_string(getpid()));
+    int pipeEnds[2] = {-1, -1};
+    if (setup.outputToPipe && pipe(pipeEnds) != 0)
+        ADD_FAILURE() << "no pipe";
     const pid_t child = fork();
     if (child == 0) {
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = setup.outputToPipe
+                            ? pipeEnds[1]
+                            : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        if (fileSizeLimit) {
-            const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+        if (setup.outputToPipe) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        if (setup.fileSizeLimit) {
+            const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        if (setup.environment) {
+            std::vector<char*> envp;
+            for (const auto& variable : *setup.environment)
+                envp.push_back(const_cast<char*>(variable.c_str()));
+            envp.push_back(nullptr);
+            execve(program.c_str(), argv.data(), envp.data());
+        } else {
+            execv(program.c_str(), argv.data());
+        }
         _exit(127);
+    }
+    Outcome outcome;
+    if (setup.outputToPipe && setup.pipeClosed) {
+        close(pipeEnds[1]);
+        close(pipeEnds[0]);
+    } else if (setup.outputToPipe) {
+        close(pipeEnds[1]);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            outcome.out.append(buffer, static_cast<std::size_t>(got));
+        close(pipeEnds[0]);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readFile(outFile);
+    if (!setup.outputToPipe)
+        outcome.out = readFile(outFile);
     outcome.err = readFile(errFile);
     fs::remove(outFile);
     fs::remove(errFile);
     return outcome;
+}
+
+Outcome runProgram(const fs::path& program, const std::vector<std::string>& args,
+                   std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+    RunSetup setup;
+    setup.fileSizeLimit = fileSizeLimit;
+    return runWith(program, args, setup);
+}
+
+// Runs pairsheet-match with standard output a pipe, in the test's environment or one of its own.
+Outcome runToolIntoPipe(const std::vector<std::string>& args,
+                        std::optional<std::vector<std::string>> environment = std::nullopt) {
+    RunSetup setup;
+    setup.environment = std::move(environment);
+    setup.outputToPipe = true;
+    return runWith(kTool, args, setup);
+}
+
+// Runs pairsheet-match in an environment of its own.
+Outcome runToolIn(const std::vector<std::string>& environment,
+                  const std::vector<std::string>& args) {
+    RunSetup setup;
+    setup.environment = environment;
+    return runWith(kTool, args, setup);
 }
 
 Outcome runTool(const std::vector<std::string>& args,
@@ -256,6 +320,17 @@ TEST_P(EveryFormat, SavesTheResultGridAsTextInTheFormatOfItsExtension) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::Values(".xls", ".xlsx", ".ods", ".csv"),
                          [](const auto& info) { return info.param.substr(1); });
+
+// A message as a JSON string holds it, for messages without control characters.
+std::string jsonEscaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
 
 struct FailureCase {
     const char* name;
@@ -444,17 +519,40 @@ TEST(PairsheetMatchTest, AResultPastTheWorkbookLimitSavesAsCsvAndIsRefusedAsXlsx
         << "the saved CSV differs from the result grid";
 }
 
-TEST(PairsheetMatchTest, WrongUsageShowsTheGermanUsageAndExitsWithTwo) {
-    const std::vector<std::vector<std::string>> usages = {
-        {}, {"a", "1", "b"}, {"a", "1", "b", "2", "c", "extra"}, {"--help"}, {"-h"}};
-    for (const auto& args : usages) {
+const std::string kHelpHint = "Hilfe: pairsheet-match --help\n";
+
+TEST(PairsheetMatchTest, NoArgumentsShowTheShortUsageOnStandardErrorAndExitWithTwo) {
+    const Outcome run = runTool({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Aufruf: pairsheet-match [OPTIONEN] TABELLE1 SPALTE1 TABELLE2 SPALTE2 "
+                       "[ERGEBNIS]\n" +
+                           kHelpHint);
+}
+
+TEST(PairsheetMatchTest, AWrongNumberOfOperandsIsOneLineAndTheHintToTheHelp) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a", "1", "b"}, {"a", "1", "b", "2", "c", "extra"}}) {
         const Outcome run = runTool(args);
         EXPECT_EQ(run.status, 2) << args.size();
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind(
-                      "Aufruf: pairsheet-match TABELLE1 SPALTE1 TABELLE2 SPALTE2 [ERGEBNIS]\n", 0),
+        EXPECT_EQ(run.err,
+                  "Erwartet werden TABELLE1 SPALTE1 TABELLE2 SPALTE2 und wahlweise ERGEBNIS\n" +
+                      kHelpHint);
+    }
+}
+
+TEST(PairsheetMatchTest, HelpGoesToStandardOutputAndExitsWithZero) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--ignore-case", "a", "--help"}}) {
+        const Outcome run = runTool(args);
+        EXPECT_EQ(run.status, 0) << args.front();
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Aufruf: pairsheet-match [OPTIONEN] TABELLE1 SPALTE1 TABELLE2 "
+                                "SPALTE2 [ERGEBNIS]\n",
+                                0),
                   0u)
-            << run.err;
+            << run.out;
     }
 }
 
@@ -535,6 +633,9 @@ TEST(PairsheetMatchTest, TheResultOfAnOptionRunHoldsTheOriginalTexts) {
               "|||\nRest Tabelle 2|||\n");
 }
 
+// The "locale" member of the JSON report under the tests' German locale.
+const std::string kTestLocaleJson = "\"locale\":{\"name\":\"de_DE.UTF-8\",\"texts\":\"de\"}";
+
 TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStatusLine) {
     TempFolder folder;
     const fs::path result = folder.path() / "Ergebnis.csv";
@@ -543,30 +644,171 @@ TEST(PairsheetMatchTest, JsonReportsCountsFilesColumnsAndOptionsInsteadOfTheStat
     const Outcome plain = runTool({"--json", t1, "1", t2, "2"});
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out,
-              "{\"matches\":3,\"options\":{\"ignoreCase\":false,\"ignoreSpace\":false,"
-              "\"mode\":\"contains\",\"umlauts\":false,\"wholeWords\":false},"
-              "\"rest1\":2,\"rest2\":1,\"result\":null,\"table1\":{\"column\":1,"
-              "\"file\":\"" +
-                  t1 + "\",\"header\":false,\"sheet\":null},\"table2\":{\"column\":2,\"file\":\"" +
-                  t2 + "\",\"header\":false,\"sheet\":null}}\n");
+              "{" + kTestLocaleJson +
+                  ",\"matches\":3,\"options\":{\"ignoreCase\":false,\"ignoreSpace\":false,"
+                  "\"mode\":\"contains\",\"umlauts\":false,\"wholeWords\":false},"
+                  "\"rest1\":2,\"rest2\":1,\"result\":null,\"table1\":{\"column\":1,"
+                  "\"file\":\"" +
+                  t1 +
+                  "\",\"header\":false,\"sheet\":null,\"sheetName\":\"Daten\"},\"table2\":{"
+                  "\"column\":2,\"file\":\"" +
+                  t2 + "\",\"header\":false,\"sheet\":null,\"sheetName\":\"Daten\"}}\n");
 
     const Outcome withOptions = runTool({t1, "$1", t2, " 2", result.string(), "--json",
                                          "--ignore-case", "--umlauts", "--mode", "ends"});
     EXPECT_EQ(withOptions.status, 0) << withOptions.err;
     EXPECT_EQ(withOptions.out,
-              "{\"matches\":2,\"options\":{\"ignoreCase\":true,\"ignoreSpace\":false,"
-              "\"mode\":\"ends\",\"umlauts\":true,\"wholeWords\":false},"
-              "\"rest1\":2,\"rest2\":2,\"result\":\"" +
+              "{" + kTestLocaleJson +
+                  ",\"matches\":2,\"options\":{\"ignoreCase\":true,\"ignoreSpace\":false,"
+                  "\"mode\":\"ends\",\"umlauts\":true,\"wholeWords\":false},"
+                  "\"rest1\":2,\"rest2\":2,\"result\":\"" +
                   result.string() + "\",\"table1\":{\"column\":1,\"file\":\"" + t1 +
-                  "\",\"header\":false,\"sheet\":null},\"table2\":{\"column\":2,\"file\":\"" + t2 +
-                  "\",\"header\":false,\"sheet\":null}}\n");
+                  "\",\"header\":false,\"sheet\":null,\"sheetName\":\"Daten\"},\"table2\":{"
+                  "\"column\":2,\"file\":\"" +
+                  t2 + "\",\"header\":false,\"sheet\":null,\"sheetName\":\"Daten\"}}\n");
     EXPECT_TRUE(fs::exists(result));
+}
 
-    // Failures stay German on standard error, with nothing for a script to misread.
-    const Outcome refused = runTool({"--json", t1, "3", t2, "2"});
+struct JsonFailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string code;
+};
+
+TEST(PairsheetMatchTest, JsonFailuresCarryAStableCodeAndTheGermanMessage) {
+    TempFolder folder;
+    const std::string t1 = fixture("table1.csv");
+    const std::string t2 = fixture("table2.xlsx");
+    const fs::path load = fs::path(PAIRSHEET_TEST_DATA_DIR) / "load";
+    const fs::path xlsxFail = fs::path(PAIRSHEET_TEST_DATA_DIR) / "xlsx" / "fail";
+    const std::string missing = (folder.path() / "fehlt.xlsx").string();
+    const std::string notATable = (load / "fail" / "png-named-xlsx" / "input.xlsx").string();
+    const std::string locked =
+        (fs::path(PAIRSHEET_TEST_DATA_DIR) / "ods" / "fail" / "password-protected" / "input.ods")
+            .string();
+    const std::string notXml = (xlsxFail / "malformed_sheet_xml" / "input.xlsx").string();
+    const std::string folderAsResult = folder.path().string();
+    const JsonFailureCase cases[] = {
+        {"a missing file", {missing, "1", t2, "2"}, "file-not-found"},
+        {"not a table", {t1, "1", notATable, "1"}, "not-a-table"},
+        {"a damaged workbook", {fixture("damaged.xlsx"), "1", t2, "2"}, "damaged"},
+        {"a part that is no XML", {t1, "1", notXml, "2"}, "damaged"},
+        {"a password", {locked, "1", t2, "2"}, "password-protected"},
+        {"no such sheet", {"--sheet2", "Lager", t1, "1", t2, "2"}, "sheet-not-found"},
+        {"a column out of range", {t1, "3", t2, "2"}, "column-not-found"},
+        {"a column name not in the header", {"--header", t1, "Nr", t2, "2"}, "column-not-found"},
+        {"a folder as the result", {t1, "1", t2, "2", folderAsResult}, "save-refused"},
+        {"wrong arguments", {t1, "1", t2}, "usage"},
+    };
+    for (const JsonFailureCase& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--json");
+        const Outcome run = runTool(args);
+        EXPECT_EQ(run.status, c.code == "usage" ? 2 : 1) << c.name;
+        const std::size_t lineEnd = run.err.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << c.name;
+        const std::string message = run.err.substr(0, lineEnd);
+        EXPECT_EQ(run.out, "{\"error\":{\"code\":\"" + c.code + "\",\"message\":\"" +
+                               jsonEscaped(message) + "\"}}\n")
+            << c.name << ": " << run.err;
+    }
+
+    // Without --json a failure is the German message alone.
+    const Outcome refused = runTool({t1, "3", t2, "2"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "Spalte nicht ausgewählt\n");
+}
+
+TEST(PairsheetMatchTest, ADashAsResultWritesTheCsvToStandardOutputAndTheCountsToStandardError) {
+    TempFolder folder;
+    const fs::path csv = folder.path() / "Ergebnis.csv";
+    const std::string t1 = fixture("table1.xlsx");
+    const std::string t2 = fixture("table2.ods");
+    ASSERT_EQ(runTool({t1, "1", t2, "2", csv.string()}).status, 0);
+    const std::string saved = readFile(csv);
+    const std::string bom = "\xEF\xBB\xBF";
+    ASSERT_EQ(saved.substr(0, 3), bom);
+
+    // A pipe gets plain UTF-8, the same fields and quoting as the saved file.
+    const Outcome piped = runToolIntoPipe({t1, "1", t2, "2", "-"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, saved.substr(3));
+    EXPECT_EQ(piped.err, kStatus);
+
+    // Standard output sent into a file holds what the save as .csv writes.
+    const Outcome intoFile = runTool({"--json", t1, "1", t2, "2", "-"});
+    EXPECT_EQ(intoFile.status, 0) << intoFile.err;
+    EXPECT_EQ(intoFile.out, saved);
+    EXPECT_EQ(intoFile.err.rfind("{", 0), 0u) << intoFile.err;
+    EXPECT_NE(intoFile.err.find("\"result\":\"-\""), std::string::npos) << intoFile.err;
+
+    // A failure leaves standard output empty, and its JSON goes beside the message.
+    const Outcome failed = runTool({"--json", t1, "3", t2, "2", "-"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "Spalte nicht ausgewählt\n{\"error\":{\"code\":\"column-not-found\","
+                          "\"message\":\"Spalte nicht ausgewählt\"}}\n");
+
+    // Nothing of the run stays behind in the folder for temporary files.
+    const Outcome inOwnTemp = runToolIntoPipe(
+        {t1, "1", t2, "2", "-"},
+        std::vector<std::string>{"LANG=de_DE.UTF-8", "TMPDIR=" + folder.path().string()});
+    EXPECT_EQ(inOwnTemp.status, 0) << inOwnTemp.err;
+    EXPECT_EQ(inOwnTemp.out, saved.substr(3));
+    // Nor when the reader has gone, as after "| head": the run ends as a writer to a closed pipe
+    // does, silently.
+    RunSetup closed;
+    closed.environment = {"LANG=de_DE.UTF-8", "TMPDIR=" + folder.path().string()};
+    closed.outputToPipe = closed.pipeClosed = true;
+    const Outcome headGone = runWith(kTool, {t1, "1", t2, "2", "-"}, closed);
+    EXPECT_EQ(headGone.status, 128 + SIGPIPE);
+    EXPECT_EQ(headGone.err, "");
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"Ergebnis.csv"});
+}
+
+struct LocaleCase {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string localeJson;
+};
+
+TEST(PairsheetMatchTest, CellTextsAreGermanUnlessARealLocaleOfAnotherLanguageIsSet) {
+    // Dates on one side, amounts on the other: every cell's text lands in the result.
+    const fs::path cellrules = fs::path(PAIRSHEET_TEST_DATA_DIR) / "cellrules";
+    const std::string dates = (cellrules / "serials-1900" / "input.xlsx").string();
+    const std::string amounts = (cellrules / "currency" / "input.xlsx").string();
+    const std::vector<std::string> args = {dates, "1", amounts, "1", "-"};
+    const Outcome interactive = runToolIntoPipe(args);
+    ASSERT_EQ(interactive.status, 0) << interactive.err;
+    EXPECT_NE(interactive.out.find(";01.03.1900;"), std::string::npos) << interactive.out;
+    EXPECT_NE(interactive.out.find("\r\n1234,56;"), std::string::npos) << interactive.out;
+
+    const LocaleCase germanCases[] = {
+        {"an empty environment, as cron starts a job", {}, "{\"name\":null,\"texts\":\"de\"}"},
+        {"LANG=C", {"LANG=C"}, "{\"name\":\"C\",\"texts\":\"de\"}"},
+        {"LC_ALL=POSIX",
+         {"LC_ALL=POSIX", "LANG=en_US.UTF-8"},
+         "{\"name\":\"POSIX\",\"texts\":\"de\"}"},
+        {"LANG=C.UTF-8", {"LANG=C.UTF-8"}, "{\"name\":\"C.UTF-8\",\"texts\":\"de\"}"},
+    };
+    for (const LocaleCase& c : germanCases) {
+        const Outcome run = runToolIntoPipe(args, c.environment);
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, interactive.out) << c.name;
+        std::vector<std::string> json = {"--json", dates, "1", amounts, "1"};
+        const Outcome report = runToolIn(c.environment, json);
+        EXPECT_NE(report.out.find("\"locale\":" + c.localeJson), std::string::npos)
+            << c.name << ": " << report.out;
+    }
+
+    const Outcome british = runToolIntoPipe(args, std::vector<std::string>{"LANG=en_GB.UTF-8"});
+    ASSERT_EQ(british.status, 0) << british.err;
+    EXPECT_NE(british.out.find("\r\n1234.56;"), std::string::npos) << british.out;
+    EXPECT_NE(british.out.find(";3/1/1900;"), std::string::npos) << british.out;
 }
 
 TEST(PairsheetMatchTest, HeaderRowsAreNotMatchedLabelTheSectionsAndNameTheColumns) {
@@ -632,9 +874,9 @@ std::string withoutRunTime(const std::string& dump) {
 // The rows of the summary sheet after a run with one result.
 struct SummaryCase {
     int matches, rest1, rest2;
-    std::string file1, column1;
+    std::string file1, sheet1, column1;
     bool header1;
-    std::string file2, column2;
+    std::string file2, sheet2, column2;
     bool header2;
     std::vector<std::string> optionValues; // case, space, umlauts, whole words, mode
 };
@@ -643,14 +885,13 @@ std::string summaryDump(const SummaryCase& c) {
     const auto yesNo = [](bool value) { return std::string(value ? "ja" : "nein"); };
     return "Angabe|Wert\nÜbereinstimmungen|" + std::to_string(c.matches) +
            "\nZeilen Rest in Tabelle 1|" + std::to_string(c.rest1) + "\nZeilen Rest in Tabelle 2|" +
-           std::to_string(c.rest2) + "\nTabelle 1: Datei|" + c.file1 +
-           "\nTabelle 1: Blatt|1\nTabelle 1: Spalte|" + c.column1 + "\nTabelle 1: Kopfzeile|" +
-           yesNo(c.header1) + "\nTabelle 2: Datei|" + c.file2 +
-           "\nTabelle 2: Blatt|1\nTabelle 2: Spalte|" + c.column2 + "\nTabelle 2: Kopfzeile|" +
-           yesNo(c.header2) + "\n--ignore-case|" + c.optionValues[0] + "\n--ignore-space|" +
-           c.optionValues[1] + "\n--umlauts|" + c.optionValues[2] + "\n--whole-words|" +
-           c.optionValues[3] + "\n--mode|" + c.optionValues[4] +
-           "\nDatum|TT.MM.JJJJ\nUhrzeit|hh:mm:ss\n";
+           std::to_string(c.rest2) + "\nTabelle 1: Datei|" + c.file1 + "\nTabelle 1: Blatt|" +
+           c.sheet1 + "\nTabelle 1: Spalte|" + c.column1 + "\nTabelle 1: Kopfzeile|" +
+           yesNo(c.header1) + "\nTabelle 2: Datei|" + c.file2 + "\nTabelle 2: Blatt|" + c.sheet2 +
+           "\nTabelle 2: Spalte|" + c.column2 + "\nTabelle 2: Kopfzeile|" + yesNo(c.header2) +
+           "\n--ignore-case|" + c.optionValues[0] + "\n--ignore-space|" + c.optionValues[1] +
+           "\n--umlauts|" + c.optionValues[2] + "\n--whole-words|" + c.optionValues[3] +
+           "\n--mode|" + c.optionValues[4] + "\nDatum|TT.MM.JJJJ\nUhrzeit|hh:mm:ss\n";
 }
 
 class SheetsLayout : public testing::TestWithParam<std::string> {};
@@ -668,8 +909,18 @@ TEST_P(SheetsLayout, SavesASheetPerSectionAndASummaryEachWithFrozenHeaderAndFilt
     const auto head = [&](const std::string& name, const std::string& filter) {
         return "== " + name + " | A2 | " + (ext == ".xls" ? "" : filter) + "\n";
     };
-    const std::string summary = summaryDump(
-        {3, 2, 1, t1, "1", false, t2, "2", false, {"nein", "nein", "nein", "nein", "contains"}});
+    const std::string summary = summaryDump({3,
+                                             2,
+                                             1,
+                                             t1,
+                                             "Daten",
+                                             "1",
+                                             false,
+                                             t2,
+                                             "Daten",
+                                             "2",
+                                             false,
+                                             {"nein", "nein", "nein", "nein", "contains"}});
     EXPECT_EQ(withoutRunTime(readSheetsWithPython(result)),
               head("Übereinstimmungen", "A1:D4") +
                   "Spalte 1|Spalte 2|Spalte 1|Spalte 2\n"
@@ -713,9 +964,11 @@ TEST(PairsheetMatchTest, SheetsLayoutHeadsItsSheetsWithTheHeaderTextsAndNamesThe
                                1,
                                1,
                                tables.keys.string(),
+                               "Schluessel",
                                "1",
                                true,
                                tables.targets.string(),
+                               "Texte",
                                "2",
                                true,
                                {"ja", "nein", "nein", "nein", "ends"}}));
@@ -771,21 +1024,23 @@ TEST(PairsheetMatchTest, SheetOptionsLoadTheChosenWorksheet) {
 
     const Outcome json = runTool({"--json", "--sheet1", "Archiv", xlsx, "1", targets, "1"});
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find("\"file\":\"" + xlsx + "\",\"header\":false,\"sheet\":\"Archiv\"}"),
+    EXPECT_NE(json.out.find("\"file\":\"" + xlsx +
+                            "\",\"header\":false,\"sheet\":\"Archiv\",\"sheetName\":\"Archiv\"}"),
               std::string::npos)
         << json.out;
-    EXPECT_NE(json.out.find("\"file\":\"" + targets + "\",\"header\":false,\"sheet\":null}"),
+    EXPECT_NE(json.out.find("\"file\":\"" + targets +
+                            "\",\"header\":false,\"sheet\":null,\"sheetName\":\"Texte\"}"),
               std::string::npos)
         << json.out;
 
-    // The summary of --layout sheets names the sheet as it was chosen.
+    // The summary of --layout sheets names each sheet loaded by its name.
     const fs::path result = tables.folder.path() / "Ergebnis.xlsx";
     const Outcome layout = runTool(
         {"--layout", "sheets", "--sheet1", "Archiv", xlsx, "1", targets, "1", result.string()});
     ASSERT_EQ(layout.status, 0) << layout.err;
     const std::string sheets = readSheetsWithPython(result);
     EXPECT_NE(sheets.find("\nTabelle 1: Blatt|Archiv\n"), std::string::npos) << sheets;
-    EXPECT_NE(sheets.find("\nTabelle 2: Blatt|1\n"), std::string::npos) << sheets;
+    EXPECT_NE(sheets.find("\nTabelle 2: Blatt|Texte\n"), std::string::npos) << sheets;
 }
 
 TEST(PairsheetMatchTest, AnUnknownSheetFailsListingTheWorksheetsOfTheFile) {
@@ -813,13 +1068,23 @@ TEST(PairsheetMatchTest, AnUnknownSheetFailsListingTheWorksheetsOfTheFile) {
     expectEachFails(cases);
 }
 
-TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
+TEST(PairsheetMatchTest, WrongOptionsNameTheProblemAndTheNearestOptionInOneLine) {
     const std::string t1 = fixture("table1.csv");
     const std::string t2 = fixture("table2.csv");
     TempFolder folder;
     const fs::path csv = folder.path() / "Ergebnis.csv";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--ignore-cases", t1, "1", t2, "2"}, "Unbekannte Option: --ignore-cases\n"},
+        {{"--ignore-cases", t1, "1", t2, "2"},
+         "Unbekannte Option: --ignore-cases. Meinten Sie --ignore-case?\n"},
+        {{"--ignore-cas", t1, "1", t2, "2"},
+         "Unbekannte Option: --ignore-cas. Meinten Sie --ignore-case?\n"},
+        {{"--jsno", t1, "1", t2, "2"}, "Unbekannte Option: --jsno. Meinten Sie --json?\n"},
+        {{"--mod=starts", t1, "1", t2, "2"},
+         "Unbekannte Option: --mod=starts. Meinten Sie --mode?\n"},
+        {{"--shuffle", t1, "1", t2, "2"}, "Unbekannte Option: --shuffle\n"},
+        {{"--layout", "sheets", t1, "1", t2, "2", "-"},
+         "--layout sheets mit ERGEBNIS -: die Standardausgabe erhält das Ergebnis als CSV, und "
+         "das fasst nur ein Blatt\n"},
         {{t1, "1", t2, "2", "--mode"}, "--mode ohne Vergleich (contains, equals, starts, ends)\n"},
         {{"--mode", "gleich", t1, "1", t2, "2"},
          "Unbekannter Vergleich für --mode: \"gleich\" (möglich: contains, equals, "
@@ -845,24 +1110,28 @@ TEST(PairsheetMatchTest, WrongOptionsShowTheUsageAndNameTheProblem) {
         const Outcome run = runTool(args);
         EXPECT_EQ(run.status, 2) << problem;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("Aufruf: pairsheet-match", 0), 0u) << run.err;
-        ASSERT_GE(run.err.size(), problem.size());
-        EXPECT_EQ(run.err.substr(run.err.size() - problem.size()), problem) << run.err;
+        EXPECT_EQ(run.err, problem + kHelpHint);
     }
     EXPECT_FALSE(fs::exists(csv));
 }
 
-TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExample) {
+TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExampleAndEveryFailureCode) {
     const Outcome run = runTool({"--help"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("  --sheet1 BLATT   lädt aus TABELLE1"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("  --sheet1 BLATT   lädt aus TABELLE1"), std::string::npos) << run.out;
     for (const std::string option :
          {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json",
-          "--header", "--layout", "--sheet1", "--sheet2", "--error-values"}) {
-        const std::size_t at = run.err.find("  " + option);
+          "--header", "--header1", "--header2", "--layout", "--sheet1", "--sheet2",
+          "--error-values"}) {
+        const std::size_t at = run.out.find("  " + option + " ");
         ASSERT_NE(at, std::string::npos) << option;
-        EXPECT_NE(run.err.find("Beispiel:", at), std::string::npos) << option;
+        EXPECT_NE(run.out.find("Beispiel:", at), std::string::npos) << option;
     }
+    const std::size_t codes = run.out.find("Fehlercodes bei --json:\n");
+    ASSERT_NE(codes, std::string::npos);
+    for (const std::string code : {"file-not-found", "not-a-table", "damaged", "password-protected",
+                                   "too-large", "column-not-found", "save-refused", "cancelled"})
+        EXPECT_NE(run.out.find("\n  " + code + " ", codes), std::string::npos) << code;
 }
 
 TEST(PairsheetMatchTest, VersionIsTheProgramsVersion) {

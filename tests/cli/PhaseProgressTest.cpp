@@ -112,6 +112,34 @@ TEST(PhaseProgressTest, APhaseOverASecondShowsItsLineAndWipesItAtTheEnd) {
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K") << text;
 }
 
+struct ReportedCase {
+    const char* name;
+    automation::CallProgress reported;
+    std::string line;
+};
+
+TEST(PhaseProgressTest, TheProgressItsCallsReportShowsAsTheShareDoneOrTheRowsDone) {
+    const ReportedCase cases[] = {
+        {"a known end", {42, 100}, "Tabelle 1 wird geladen … 42 %"},
+        {"rows of an unknown end", {1234, 0}, "Tabelle 1 wird geladen … 1234 Zeilen"},
+        {"past four billion bytes",
+         {4'000'000'000u, 4'294'967'295u},
+         "Tabelle 1 wird geladen … 93 %"},
+    };
+    for (const ReportedCase& c : cases) {
+        Terminal terminal;
+        ManualClock clock;
+        {
+            PhaseProgress progress(terminal.stream(), "Tabelle 1 wird geladen", clock);
+            automation::reportProgress(c.reported);
+            clock.passWhileWaiting(std::chrono::milliseconds(1700));
+        }
+        const std::string text = terminal.written();
+        EXPECT_NE(text.find("\r\033[K" + c.line), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(text.find(" s"), std::string::npos) << c.name << ": " << text;
+    }
+}
+
 TEST(PhaseProgressTest, AQuickPhaseWritesNothing) {
     Terminal terminal;
     ManualClock clock;
