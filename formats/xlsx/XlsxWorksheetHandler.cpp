@@ -20,6 +20,12 @@ using workbook::Sheet;
 using workbook::WorkbookError;
 
 void WorksheetHandler::startElement(const XmlName& name, const XmlAttributes& attributes) {
+    if (!rootSeen_) {
+        rootSeen_ = true;
+        if (name.local != "worksheet")
+            book_.damaged("das Tabellenblatt \"" + sheet_.name + "\" verweist auf den Teil \"" +
+                          part_ + "\", der kein Tabellenblatt ist");
+    }
     if (!isMain(name))
         return;
     const std::string_view local = name.local;
