@@ -139,3 +139,8 @@ parts["xl/_rels/workbook.xml.rels"] = (
     'Target="sharedStrings.xml"/></Relationships>')
 save("sheet_relationship_to_shared_strings", zipped(parts))
 
+# Two entries whose names are the same part once "\" is read as "/", as some Windows tools write
+# them: holding different values, neither may win.
+parts = minimal(sheet('<row r="1"><c r="A1"><v>1000</v></c></row>'))
+parts["xl\\worksheets\\sheet1.xml"] = sheet('<row r="1"><c r="A1"><v>9000</v></c></row>')
+save("backslash_names_colliding", zipped(parts))
