@@ -210,6 +210,11 @@ void WorksheetHandler::finishCell() {
         return;
     }
     if (type_ == "s") {
+        // Some writers leave <v/> in a shared-string cell they mean to be empty.
+        if (trimmedSpace(value_).empty()) {
+            sheet_.markUsed(row, column);
+            return;
+        }
         const auto index = parseCount(value_);
         if (!index || *index >= book_.sharedStrings.size())
             book_.damaged("die Zelle " + cellName(cellRow_, cellColumn_) + " im Tabellenblatt \"" +
