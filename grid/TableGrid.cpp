@@ -125,7 +125,9 @@ struct TableGrid::Storage {
     // Stores text in a cell that is all zeros.
     void assignToEmpty(Cell& cell, std::string_view text) {
         if (text.size() <= Cell::kInlineCapacity) {
-            std::memcpy(cell.inlineText, text.data(), text.size());
+            // An empty view may have no data at all, which memcpy must not be given.
+            if (!text.empty())
+                std::memcpy(cell.inlineText, text.data(), text.size());
             cell.inlineText[15] = static_cast<char>(text.size());
         } else {
             cell.outOfLine.data = arena.store(text);

@@ -182,6 +182,8 @@ struct XmlStreamParser::Impl {
     XML_Parser parser = nullptr;
     std::exception_ptr pending;
     bool doctypeSeen = false;
+    // The encoding a document declared that expat does not know, for the message.
+    std::string unknownEncoding;
     PrefixScopes scopes;
     std::size_t depth = 0;
     std::vector<XmlAttribute> attributes;
@@ -316,6 +318,11 @@ struct XmlStreamParser::Impl {
         XML_StopParser(self->parser, XML_FALSE);
     }
 
+    static int onUnknownEncoding(void* data, const XML_Char* name, XML_Encoding*) {
+        static_cast<Impl*>(data)->unknownEncoding = name;
+        return XML_STATUS_ERROR;
+    }
+
     std::string place() const {
         return "(Zeile " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", Spalte " +
                std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ")";
@@ -370,6 +377,11 @@ struct XmlStreamParser::Impl {
             if (status != XML_STATUS_OK) {
                 if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
                     throw std::bad_alloc();
+                if (XML_GetErrorCode(parser) == XML_ERROR_UNKNOWN_ENCODING)
+                    throw WorkbookError("Die Datei \"" + fileName +
+                                        "\" kann nicht gelesen werden: der Teil \"" + partName +
+                                        "\" ist in der Zeichenkodierung \"" + unknownEncoding +
+                                        "\" geschrieben, die nicht unterstützt wird.");
                 notXml();
             }
             fed += static_cast<std::uint64_t>(piece);
@@ -394,6 +406,7 @@ XmlStreamParser::XmlStreamParser(XmlStreamHandler& handler, std::string fileName
     XML_SetCharacterDataHandler(impl_->parser, &Impl::onText);
     XML_SetStartDoctypeDeclHandler(impl_->parser, &Impl::onDoctype);
     XML_SetEntityDeclHandler(impl_->parser, &Impl::onEntityDecl);
+    XML_SetUnknownEncodingHandler(impl_->parser, &Impl::onUnknownEncoding, impl_.get());
     XML_SetParamEntityParsing(impl_->parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 

@@ -77,7 +77,9 @@ public:
 // external entities). Its work is linear in the size of the part, however the pieces fall: a
 // single start tag or comment over 32 MiB is refused as damaged as soon as it is seen (text is
 // handed on in pieces and has no such limit). Malformed XML, a DOCTYPE, such a token and exhausted
-// memory throw workbook::WorkbookError naming the file and the part, with the line and column.
+// memory throw workbook::WorkbookError naming the file and the part, with the line and column; a
+// document in an encoding expat does not know (it knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII)
+// throws one that names the encoding.
 class XmlStreamParser {
 public:
     XmlStreamParser(XmlStreamHandler& handler, std::string fileName, std::string partName);

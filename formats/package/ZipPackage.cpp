@@ -149,7 +149,10 @@ struct ZipPackage::Impl {
             const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
             if (!raw)
                 fail("ist kein gültiges Arbeitsmappenpaket.");
+            // Some Windows tools write "xl\workbook.xml": such names are read as paths with "/".
+            // Two names that then meet are as ambiguous as equal ones.
             std::string name(raw);
+            std::replace(name.begin(), name.end(), '\\', '/');
             if (name.empty() || name.back() == '/')
                 continue;
             if (!foldedIndex.emplace(lowerAscii(name), names.size()).second)
@@ -195,6 +198,11 @@ struct ZipPackage::Impl {
             unreadable();
         if (stat.encryption_method != ZIP_EM_NONE)
             throw WorkbookError(workbook::passwordProtectedMessage(displayName));
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) &&
+            !zip_compression_method_supported(stat.comp_method, 0))
+            fail("kann nicht gelesen werden: der Teil \"" + name +
+                 "\" ist mit einem Verfahren gepackt, das nicht unterstützt wird (Methode " +
+                 std::to_string(stat.comp_method) + ").");
         std::unique_ptr<zip_file_t, ZipFileClose> member(zip_fopen_index(archive.get(), entry, 0));
         if (!member)
             unreadable();

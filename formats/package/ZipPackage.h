@@ -23,9 +23,10 @@ struct ZipLimits {
 // archive is never read as different values: every local header must agree with the central
 // directory, every member must inflate to the size and CRC-32 the directory gives, and two members
 // whose names differ at most in case make the archive ambiguous; all of these are refused.
-// Member names are the archive's paths with "/" between folders ("xl/workbook.xml"). Lookups
-// ignore a leading "/" (relationship targets are often written as absolute part names) and fall
-// back to a case-insensitive match, as part names are case-insensitive.
+// Member names are the archive's paths with "/" between folders ("xl/workbook.xml"), also where
+// the archive wrote "\" instead. Lookups ignore a leading "/" (relationship targets are often
+// written as absolute part names) and fall back to a case-insensitive match, as part names are
+// case-insensitive. A member packed by a method libzip cannot inflate is refused with that reason.
 // Every failure throws workbook::WorkbookError with a German message naming the display name.
 class ZipPackage {
 public:

@@ -263,6 +263,9 @@ Sheet readBiffWorksheet(BiffRecordStream& stream, BiffGlobals& globals,
     const BiffRecord bof = stream.next(pos);
     if (bof.type != kBof || bof.data.size() < 4)
         stream.corruptIn(entry.name, "die Daten des Blatts fehlen");
+    // Read from there, the workbook's own records would make an empty sheet.
+    if (u16At(bof.data, 2) == kBofGlobals)
+        stream.corruptIn(entry.name, "das Blatt verweist auf die Daten der Arbeitsmappe");
     bool worksheet = u16At(bof.data, 2) == kBofWorksheet;
 
     Sheet sheet;

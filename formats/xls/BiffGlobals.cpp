@@ -146,24 +146,26 @@ private:
         entries_.push_back(std::move(entry));
     }
 
+    // The strings the table holds, however many its counts announce: writers get those wrong
+    // (a workbook announcing 7,668 strings and holding 892 opens in Excel). A string cut off at
+    // the end of the data is not one of them; a cell that needs a string the table lacks is
+    // refused where the cell is read.
     void parseSst(const BiffRecord& record, std::size_t& pos) {
         stream_.need(record, 8);
-        const std::uint32_t unique = u32At(record.data, 4);
+        const std::uint32_t announced = u32At(record.data, 4);
         BiffSegments data(
             stream_.withContinues(BiffRecord{record.type, record.data.substr(8)}, pos));
         std::vector<std::string>& sst = globals_.sst;
         // Every string takes at least three bytes, so the data bounds what the count may claim.
-        sst.reserve(std::min<std::size_t>(unique, data.remaining() / 3));
-        try {
-            for (std::uint32_t i = 0; i < unique; ++i) {
-                std::string text;
+        sst.reserve(std::min<std::size_t>(announced, data.remaining() / 3));
+        while (data.remaining() > 0) {
+            std::string text;
+            try {
                 data.readUnicodeString(true, text);
-                sst.push_back(std::move(text));
+            } catch (const BiffSegments::Truncated&) {
+                break; // the data ends inside this string, which is therefore not held
             }
-        } catch (const BiffSegments::Truncated&) {
-            stream_.corrupt("die Tabelle der Zeichenketten ist unvollständig (" +
-                            std::to_string(sst.size()) + " von " + std::to_string(unique) +
-                            " Einträgen)");
+            sst.push_back(std::move(text));
         }
     }
 

@@ -18,6 +18,15 @@ constexpr std::string_view kSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kHeaderFatEntries = 109;
 constexpr std::size_t kEntrySize = 128;
+// Fields of a directory entry, and its types that libgsf reads.
+constexpr std::size_t kTypeAt = 0x42;
+constexpr std::size_t kLeftAt = 0x44;
+constexpr std::size_t kRightAt = 0x48;
+constexpr std::size_t kChildAt = 0x4C;
+constexpr std::size_t kSizeAt = 0x78;
+constexpr unsigned char kStorage = 1;
+constexpr unsigned char kStream = 2;
+constexpr unsigned char kRoot = 5;
 // Sector numbers from this one up mark the end of a chain or unused sectors.
 constexpr std::uint32_t kLastRegularSector = 0xFFFFFFFA;
 
@@ -102,21 +111,41 @@ private:
 void checkOle2DirectoryDepth(GsfInput* input, const std::string& fileName) {
     const std::string directory = DirectoryReader(input).read();
     const std::size_t entries = directory.size() / kEntrySize;
+    const auto fileSize = static_cast<std::uint64_t>(gsf_input_size(input));
     std::vector<bool> seen(entries);
-    // Each entry links to its left and right siblings and to its first child (at 0x44, 0x48 and
-    // 0x4C), all as deep as libgsf's recursion goes.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pending{{0, 1}};
+    // The same depth-first walk as libgsf's recursion, in the same order, so that every entry
+    // gets the depth libgsf reaches it at: an entry is marked as seen before its links are
+    // followed, then come its left sibling, its right sibling and, for a folder only, its first
+    // child. An entry of an unknown type, or a stream larger than the file, ends the walk there.
+    // The root and the entries linked to it as siblings have no folder above them and count as
+    // folders whatever their type.
+    struct Pending {
+        std::uint32_t entry;
+        std::uint32_t depth;
+        bool topLevel;
+    };
+    std::vector<Pending> pending{{0, 1, true}};
     while (!pending.empty()) {
-        const auto [entry, depth] = pending.back();
+        const Pending next = pending.back();
         pending.pop_back();
-        if (entry >= entries || seen[entry])
+        if (next.entry >= entries || seen[next.entry])
             continue;
-        if (depth > kMaxDepth)
+        if (next.depth > kMaxDepth)
             throw workbook::WorkbookError("Die Datei \"" + fileName +
                                           "\" ist beschädigt: der Dateicontainer ist unlesbar.");
-        seen[entry] = true;
-        for (std::size_t link : {0x44, 0x48, 0x4C})
-            pending.emplace_back(u32At(directory, entry * kEntrySize + link), depth + 1);
+        seen[next.entry] = true;
+        const std::string_view fields =
+            std::string_view(directory).substr(next.entry * kEntrySize, kEntrySize);
+        const auto type = static_cast<unsigned char>(fields[kTypeAt]);
+        if (type != kStorage && type != kStream && type != kRoot)
+            continue;
+        const bool isStream = type == kStream && !next.topLevel;
+        if (isStream && u32At(fields, kSizeAt) > fileSize)
+            continue;
+        if (!isStream)
+            pending.push_back({u32At(fields, kChildAt), next.depth + 1, false});
+        pending.push_back({u32At(fields, kRightAt), next.depth + 1, next.topLevel});
+        pending.push_back({u32At(fields, kLeftAt), next.depth + 1, next.topLevel});
     }
 }
 

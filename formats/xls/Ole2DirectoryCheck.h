@@ -11,9 +11,10 @@ namespace pairsheet::formats::xls {
 // siblings and children, and sorts each entry into its folder's list one by one. The directory is
 // a balanced tree, at most a few dozen entries deep however many it holds; a damaged file that
 // chains tens of thousands of entries would exhaust the stack or take minutes. This walks the
-// directory without recursion first and throws WorkbookError "Die Datei "<fileName>" ist
-// beschädigt: der Dateicontainer ist unlesbar." when any entry lies deeper than 1,024 levels.
-// Anything else that is wrong with the container is left to libgsf.
+// directory first without recursion, following the links libgsf follows in the order it follows
+// them, and throws WorkbookError "Die Datei "<fileName>" ist beschädigt: der Dateicontainer ist
+// unlesbar." when libgsf would reach any entry deeper than 1,024 levels. Anything else that is
+// wrong with the container is left to libgsf.
 void checkOle2DirectoryDepth(GsfInput* input, const std::string& fileName);
 
 } // namespace pairsheet::formats::xls

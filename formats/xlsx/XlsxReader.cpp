@@ -59,7 +59,7 @@ protected:
     Sheet parseSheet(std::size_t index) override {
         Sheet sheet;
         sheet.name = sheetNames()[index];
-        WorksheetHandler sheetHandler(book_, sheet);
+        WorksheetHandler sheetHandler(book_, sheet, parts_[index]);
         parsePart(package_, parts_[index], sheetHandler);
         sheetHandler.finish();
         return sheet;

@@ -12,9 +12,10 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The code unit of an escape at the start of text, if there is one.
+// The code unit of an escape at the start of text, if there is one. Only a lower-case "x" makes
+// one: Excel writes "_X0000_" as a user typed it, unescaped.
 std::optional<std::uint16_t> escapeAt(std::string_view text) {
-    if (text.size() < 7 || text[0] != '_' || (text[1] != 'x' && text[1] != 'X') || text[6] != '_')
+    if (text.size() < 7 || text[0] != '_' || text[1] != 'x' || text[6] != '_')
         return std::nullopt;
     const char* digits = text.data() + 2;
     std::uint16_t unit = 0;
@@ -27,7 +28,7 @@ std::optional<std::uint16_t> escapeAt(std::string_view text) {
 } // namespace
 
 std::string decodeEscapes(std::string_view text) {
-    if (text.find("_x") == std::string_view::npos && text.find("_X") == std::string_view::npos)
+    if (text.find("_x") == std::string_view::npos)
         return std::string(text);
     std::string out;
     out.reserve(text.size());

@@ -6,8 +6,8 @@
 namespace pairsheet::formats::xlsx {
 
 // Cell texts in a workbook package carry characters that XML cannot hold as "_xHHHH_" (a UTF-16
-// code unit in hex); "_x005F_" stands for a literal underscore that would otherwise start such
-// an escape.
+// code unit in hex, always with a lower-case "x"); "_x005F_" stands for a literal underscore that
+// would otherwise start such an escape.
 
 // Replaces the escapes by the characters they stand for. Surrogate pairs written as two escapes
 // are joined; a lone surrogate becomes U+FFFD.

@@ -20,6 +20,12 @@ using workbook::Sheet;
 using workbook::WorkbookError;
 
 void WorksheetHandler::startElement(const XmlName& name, const XmlAttributes& attributes) {
+    if (!rootSeen_) {
+        rootSeen_ = true;
+        if (name.local != "worksheet")
+            book_.damaged("das Tabellenblatt \"" + sheet_.name + "\" verweist auf den Teil \"" +
+                          part_ + "\", der kein Tabellenblatt ist");
+    }
     if (!isMain(name))
         return;
     const std::string_view local = name.local;
@@ -204,6 +210,11 @@ void WorksheetHandler::finishCell() {
         return;
     }
     if (type_ == "s") {
+        // Some writers leave <v/> in a shared-string cell they mean to be empty.
+        if (trimmedSpace(value_).empty()) {
+            sheet_.markUsed(row, column);
+            return;
+        }
         const auto index = parseCount(value_);
         if (!index || *index >= book_.sharedStrings.size())
             book_.damaged("die Zelle " + cellName(cellRow_, cellColumn_) + " im Tabellenblatt \"" +

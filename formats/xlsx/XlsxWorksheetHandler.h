@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pairsheet::formats::xlsx {
@@ -17,7 +18,10 @@ namespace pairsheet::formats::xlsx {
 // value that is not valid, a cell beyond the grid, or a text longer than a cell holds.
 class WorksheetHandler : public formats::package::XmlStreamHandler {
 public:
-    WorksheetHandler(const XlsxBook& book, workbook::Sheet& sheet) : book_(book), sheet_(sheet) {}
+    // part is the worksheet's part name; a part whose root element is not a worksheet (a
+    // relationship pointing at the workbook or the shared strings) is refused as damaged.
+    WorksheetHandler(const XlsxBook& book, workbook::Sheet& sheet, std::string part)
+        : book_(book), sheet_(sheet), part_(std::move(part)) {}
 
     void startElement(const formats::package::XmlName& name,
                       const formats::package::XmlAttributes& attributes) override;
@@ -47,6 +51,8 @@ private:
 
     const XlsxBook& book_;
     workbook::Sheet& sheet_;
+    std::string part_;
+    bool rootSeen_ = false;
     std::uint32_t placedRow_ = 0;
     std::uint32_t placedColumn_ = 0;
     std::vector<LateCell> late_;

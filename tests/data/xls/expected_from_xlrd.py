@@ -16,6 +16,10 @@ import independent_readers  # noqa: E402
 BY_HAND = {
     "ssconvert-formulas-biff5": "xlrd decodes every BIFF5 text as the declared code page 1200, "
                                 "but gnumeric stores ASCII texts in single bytes",
+    "sst-announces-fewer-than-held": "xlrd reads only as many shared texts as the table "
+                                     "announces",
+    "sst-announces-more-than-held": "xlrd refuses a shared string table that holds fewer texts "
+                                    "than it announces",
     "xlwt-long-strings": "xlrd decodes each CONTINUE piece of a text on its own and fails where "
                          "xlwt splits a surrogate pair",
 }

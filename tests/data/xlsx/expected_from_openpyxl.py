@@ -15,6 +15,8 @@ import independent_readers  # noqa: E402
 
 # Cases that openpyxl cannot read; their make scripts write expected.txt from their own values.
 BY_HAND = {
+    "backslash_part_names": "openpyxl looks its parts up by names with \"/\", which this file "
+                            "writes with \"\\\"",
     "cells_out_of_order": "openpyxl requires the content types part that this file leaves out",
     "many_sheets_one_part": "openpyxl requires the content types part that this file leaves out",
 }

@@ -161,6 +161,40 @@ TEST(ZipPackage, stopsInflatingAtTheLimits) {
     EXPECT_LE(total.bytesInflated(), 5u << 20);
 }
 
+TEST(ZipPackage, namesWithBackslashesAreReadAsPaths) {
+    ZipPackage package = ZipPackage::openBytes(
+        makeZip({{"xl\\workbook.xml", "<workbook/>"}, {"xl\\worksheets\\sheet1.xml", "<a/>"}}),
+        "Mappe.xlsx");
+    EXPECT_EQ(package.memberNames(),
+              (std::vector<std::string>{"xl/workbook.xml", "xl/worksheets/sheet1.xml"}));
+    EXPECT_EQ(package.read("/xl/worksheets/sheet1.xml"), "<a/>");
+
+    const std::string colliding = makeZip({{"xl/a.xml", "<eins/>"}, {"xl\\a.xml", "<zwei/>"}});
+    EXPECT_EQ(messageOf<WorkbookError>([&] { ZipPackage::openBytes(colliding, "Mappe.xlsx"); }),
+              "Die Datei \"Mappe.xlsx\" ist beschädigt: der Teil \"xl/a.xml\" kommt mehrfach vor, "
+              "es ist nicht eindeutig, welcher gilt.");
+}
+
+// A member whose method libzip does not inflate (LZMA is not built into Debian's libzip, 77 is
+// no method at all) is refused for that reason, not as unreadable.
+TEST(ZipPackage, refusesMembersPackedByUnsupportedMethods) {
+    for (const std::uint16_t method : {std::uint16_t{14}, std::uint16_t{77}}) {
+        std::string archive = makeZip({{"a.xml", "<a/>"}});
+        for (const auto& [signature, offset] :
+             {std::pair{std::string_view("PK\x03\x04"), 8}, {std::string_view("PK\x01\x02"), 10}}) {
+            const std::size_t at = archive.find(signature);
+            ASSERT_NE(at, std::string::npos);
+            archive[at + offset] = static_cast<char>(method & 0xFF);
+            archive[at + offset + 1] = static_cast<char>(method >> 8);
+        }
+        ZipPackage package = ZipPackage::openBytes(archive, "Mappe.xlsx");
+        EXPECT_EQ(messageOf<WorkbookError>([&] { package.read("a.xml"); }),
+                  "Die Datei \"Mappe.xlsx\" kann nicht gelesen werden: der Teil \"a.xml\" ist mit "
+                  "einem Verfahren gepackt, das nicht unterstützt wird (Methode " +
+                      std::to_string(method) + ").");
+    }
+}
+
 TEST(XmlStreamParser, resolvesNamespacesAndReferences) {
     const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/"
@@ -260,6 +294,9 @@ TEST(XmlStreamParser, refusesDoctypesAndBrokenXml) {
         {"<a xmlns=\"http://www.w3.org/XML/1998/namespace\"/>", kRefusedAtTagStart},
         {"<a:b:c xmlns:a=\"urn:x\"/>", kRefusedAtTagStart},
         {"<a xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:v=\"1\" q:v=\"2\"/>", kRefusedAtTagStart},
+        {"<?xml version=\"1.0\" encoding=\"EBCDIC-CP-DE\"?><a/>",
+         "Die Datei \"m.xlsx\" kann nicht gelesen werden: der Teil \"p.xml\" ist in der "
+         "Zeichenkodierung \"EBCDIC-CP-DE\" geschrieben, die nicht unterstützt wird."},
     };
     for (const Case& c : cases) {
         Recorder recorder;

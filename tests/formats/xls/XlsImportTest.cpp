@@ -3,6 +3,8 @@
 // broken or refused workbook and a part of the message it must produce.
 #include "formats/xls/XlsReader.h"
 #include "tests/support/GoldenCases.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ThrownMessage.h"
 #include "workbook/SheetDump.h"
 #include "workbook/WorkbookError.h"
@@ -47,6 +49,39 @@ TEST_P(XlsRefusedImport, failsWithExpectedMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsRefusedImport,
                          testing::ValuesIn(caseFolders(kDataDir / "fail", "input.xls")), caseName);
+
+// Refused inputs too large to keep in the repository: each folder under fail-generated holds the
+// make.py that writes its input, here into a temporary folder. The read runs in a child process,
+// so an input that crashes a library fails this test instead of ending it.
+class XlsGeneratedRefusedImport : public testing::TestWithParam<std::string> {};
+
+TEST_P(XlsGeneratedRefusedImport, failsWithExpectedMessage) {
+    const fs::path folder = kDataDir / "fail-generated" / GetParam();
+    const TempFolder temp("xls-generated");
+    const fs::path input = temp.path() / "input.xls";
+    ASSERT_EQ(runProgram("/usr/bin/python3 '" + (folder / "make.py").string() + "' '" +
+                         input.string() + "'")
+                  .status,
+              0);
+    const std::string expected = expectedError(folder);
+    const int code = exitCodeInChild([&] {
+        try {
+            readXls(input);
+            return 3;
+        } catch (const WorkbookError& error) {
+            const std::string message = error.what();
+            return message.find(expected) != std::string::npos &&
+                           message.find("\"input.xls\"") != std::string::npos
+                       ? 0
+                       : 4;
+        }
+    });
+    EXPECT_EQ(code, 0) << "3: no error, 4: another message, 100 and more: a signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XlsGeneratedRefusedImport,
+                         testing::ValuesIn(caseFolders(kDataDir / "fail-generated", "make.py")),
+                         caseName);
 
 TEST(XlsImport, missingFileNamesTheFile) {
     EXPECT_EQ(

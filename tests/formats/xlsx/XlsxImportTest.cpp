@@ -98,13 +98,15 @@ TEST(XlsxText, escapesRoundTrip) {
         {"_x0041_", "_x005F_x0041_"},
         {"😀", "_xD83D__xDE00_"},
         {"_x41_ and _xZZZZ_", "_x41_ and _xZZZZ_"},
+        // Only a lower-case x escapes: Excel stores what a user typed this way as it is.
+        {"_X0000_ und Preis_X20AC_", "_X0000_ und Preis_X20AC_"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(xlsx::decodeEscapes(c.stored), c.decoded) << c.stored;
     EXPECT_EQ(xlsx::decodeEscapes("lone _xD800_ surrogate"), "lone \xEF\xBF\xBD surrogate");
 
     std::string prepared;
-    EXPECT_FALSE(xlsx::prepareForWriting("Grüße 😀 _x41_", prepared));
+    EXPECT_FALSE(xlsx::prepareForWriting("Grüße 😀 _x41_ _X0041_", prepared));
     ASSERT_TRUE(xlsx::prepareForWriting("_x0041_|\xEF\xBF\xBE|bad\xC3", prepared));
     EXPECT_EQ(prepared, "_x005F_x0041_|_xFFFE_|bad\xEF\xBF\xBD");
     EXPECT_EQ(xlsx::decodeEscapes("_x005F_x0041_"), "_x0041_");

@@ -123,3 +123,24 @@ save("part_names_differing_in_case", zipped(parts))
 # One start tag with an attribute of 33 MiB.
 save("huge_token", zipped(minimal(f'<worksheet xmlns="{MAIN}"><sheetData><row r="1" spans="'
                                   + "1" * (33 << 20) + '"/></sheetData></worksheet>')))
+
+# A sheet relationship that points at the workbook part itself.
+parts = minimal(sheet('<row r="1"><c r="A1"><v>1000</v></c></row>'))
+parts["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+    "worksheets/sheet1.xml", "workbook.xml")
+save("sheet_relationship_to_workbook", zipped(parts))
+
+# A sheet relationship that points at the shared strings part.
+parts = minimal(sheet('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'))
+parts["xl/sharedStrings.xml"] = f'<sst xmlns="{MAIN}" count="1" uniqueCount="1"><si><t>Text</t></si></sst>'
+parts["xl/_rels/workbook.xml.rels"] = (
+    f'<Relationships xmlns="{PKG}"><Relationship Id="rId1" Type="{REL}/worksheet" '
+    f'Target="sharedStrings.xml"/><Relationship Id="rId2" Type="{REL}/sharedStrings" '
+    'Target="sharedStrings.xml"/></Relationships>')
+save("sheet_relationship_to_shared_strings", zipped(parts))
+
+# Two entries whose names are the same part once "\" is read as "/", as some Windows tools write
+# them: holding different values, neither may win.
+parts = minimal(sheet('<row r="1"><c r="A1"><v>1000</v></c></row>'))
+parts["xl\\worksheets\\sheet1.xml"] = sheet('<row r="1"><c r="A1"><v>9000</v></c></row>')
+save("backslash_names_colliding", zipped(parts))
