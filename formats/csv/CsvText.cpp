@@ -14,10 +14,6 @@ using workbook::isValidUtf8;
 
 namespace {
 
-// How much of a file the encoding and content checks look at: a file that starts as text is
-// text, and huge files cost no extra pass.
-constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
-
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned bytes there keep the
 // control characters of the same number, as browsers decode them.
 char32_t windows1252(unsigned char c) {
@@ -63,7 +59,7 @@ void appendUtf16(std::string_view bytes, ByteOrder order, std::string& out) {
 // UTF-16 without a mark shows itself in Latin text: one byte of each pair is NUL, always the same
 // one, and the other never is.
 bool looksLikeUtf16(std::string_view bytes, ByteOrder order) {
-    const std::size_t pairs = std::min(bytes.size(), kSampleBytes) / 2;
+    const std::size_t pairs = std::min(bytes.size(), kTextSampleBytes) / 2;
     if (pairs == 0)
         return false;
     const std::size_t zeroAt = order == ByteOrder::LittleEndian ? 1 : 0;
@@ -137,7 +133,7 @@ bool isBinaryContent(std::string_view bytes, std::string_view text) {
     // Counted in bytes of the UTF-8 text: a control character is one byte there, a C1 control
     // (only an unassigned Windows-1252 byte gives one) is two.
     std::size_t controls = 0;
-    const std::string_view sample = text.substr(0, kSampleBytes);
+    const std::string_view sample = text.substr(0, kTextSampleBytes);
     for (std::size_t i = 0; i < sample.size(); ++i) {
         const auto c = static_cast<unsigned char>(sample[i]);
         if (c == '\0')

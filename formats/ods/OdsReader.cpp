@@ -237,6 +237,11 @@ std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& fil
         file.filename().string(), [&] { return openPackage(ZipPackage::openFile(file, kLimits)); });
 }
 
+std::unique_ptr<workbook::WorkbookFile> openOds(ZipPackage package) {
+    const std::string name = package.displayName();
+    return workbook::readWithinMemory(name, [&] { return openPackage(std::move(package)); });
+}
+
 Workbook readOds(const std::filesystem::path& file) {
     return openOds(file)->readFirstSheet();
 }

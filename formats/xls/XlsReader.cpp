@@ -66,15 +66,27 @@ Workbook readXls(const std::filesystem::path& file) {
     return openXls(file)->readFirstSheet();
 }
 
-Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
+std::unique_ptr<workbook::WorkbookFile> openXls(int fd, const std::string& displayName) {
+    return workbook::readWithinMemory(displayName, [&] {
+        const GsfPtr<GsfInput> input = formats::package::openDescriptorInput(fd, displayName);
+        return readFromInput(input.get(), displayName);
+    });
+}
+
+std::unique_ptr<workbook::WorkbookFile> openXlsBytes(std::string_view bytes,
+                                                     const std::string& displayName) {
     formats::package::initGsf();
     return workbook::readWithinMemory(displayName, [&] {
         GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
                                                     static_cast<gsf_off_t>(bytes.size()), FALSE));
         if (!input)
             throw WorkbookError("Die Datei \"" + displayName + "\" ist leer.");
-        return readFromInput(input.get(), displayName)->readFirstSheet();
+        return readFromInput(input.get(), displayName);
     });
+}
+
+Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
+    return openXlsBytes(bytes, displayName)->readFirstSheet();
 }
 
 } // namespace pairsheet::formats::xls
