@@ -39,8 +39,9 @@ std::string_view modeName(MatchMode mode);
 // Reads the arguments after the program's name: the options (each anywhere, "--mode", "--layout",
 // "--sheet1" and "--sheet2" with their value as the next argument or after "="; "--" ends the
 // options) and four or five operands. Throws UsageError for an unknown option, a missing or
-// unknown mode or layout, a missing sheet, a wrong number of operands, or --layout sheets without
-// a result or with a result format of one sheet (.csv).
+// unknown mode or layout, a missing sheet, a wrong number of operands, both tables read from
+// standard input ("-"), or --layout sheets without a result or with a result format of one sheet
+// (.csv).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 } // namespace pairsheet

@@ -5,6 +5,7 @@
 #include "cli/PhaseProgress.h"
 #include "cli/ResultSheets.h"
 #include "cli/RunReport.h"
+#include "cli/TableInput.h"
 #include "exchange/LoadTable.h"
 #include "exchange/SaveSheets.h"
 #include "exchange/SaveWorkbook.h"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "jeder Datenzeile von TABELLE2 gepaart, deren Zelle in SPALTE2 die Zelle in SPALTE1 enthält.\n"
     "Die Spalten werden ab 1 gezählt. Ausgegeben werden die drei Anzahlen; mit ERGEBNIS wird\n"
     "das Ergebnis als Arbeitsmappe gespeichert (Format nach der Endung: .xls, .xlsx, .ods, .csv).\n"
+    "Eine der beiden Tabellen darf \"-\" sein: sie wird dann von der Standardeingabe gelesen\n"
+    "(das Format wird wie bei Dateien am Inhalt erkannt).\n"
     "Ohne Optionen wird Byte für Byte verglichen, mit Groß- und Kleinschreibung.\n"
     "Die Optionen bestimmen nur, welche Zeilen sich paaren; das Ergebnis enthält die Texte\n"
     "unverändert.\n"
@@ -114,7 +117,9 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
     using namespace pairsheet;
     const std::vector<std::string>& args = line.operands;
     automation::AutomationRuntime runtime;
-    registerSpreadsheetServer(programDirectory(argv0));
+    const std::string file1 = tableFileName(args[0]);
+    const std::string file2 = tableFileName(args[2]);
+    registerSpreadsheetServer(programDirectory(argv0), handedTableInputs({file1, file2}));
     // Ctrl+C or a closed terminal in the middle of a save leaves no unfinished file behind.
     automation::endServersOnTerminationSignals();
 
@@ -126,11 +131,11 @@ int run(const pairsheet::CommandLine& line, const char* argv0) {
     TableGrid table2;
     {
         PhaseProgress progress(stderr, "Tabelle 1 wird geladen");
-        table1 = loadTable(args[0], line.sheet1, loadOptions);
+        table1 = loadTable(file1, line.sheet1, loadOptions);
     }
     {
         PhaseProgress progress(stderr, "Tabelle 2 wird geladen");
-        table2 = loadTable(args[2], line.sheet2, loadOptions);
+        table2 = loadTable(file2, line.sheet2, loadOptions);
     }
 
     std::vector<std::string> headers1;
