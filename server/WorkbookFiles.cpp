@@ -3,17 +3,14 @@
 #include "automation/CallProgress.h"
 #include "automation/Cancellation.h"
 #include "automation/RemoteServer.h"
-#include "formats/csv/CsvReader.h"
 #include "formats/csv/CsvWriter.h"
-#include "formats/ods/OdsReader.h"
 #include "formats/ods/OdsWriter.h"
 #include "formats/package/ZipPackage.h"
-#include "formats/xls/XlsReader.h"
 #include "formats/xls/XlsWriter.h"
-#include "formats/xlsx/XlsxReader.h"
 #include "formats/xlsx/XlsxWriter.h"
 #include "server/AtomicFileReplacement.h"
 #include "server/DispatchSupport.h"
+#include "server/InputFormatReaders.h"
 #include "workbook/ReadProgress.h"
 #include "workbook/SaveFormat.h"
 #include "workbook/SystemErrorReason.h"
@@ -25,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -35,8 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class FileKind { Xls, Xlsx, Ods, Csv };
-
 [[noreturn]] void failSave(const std::string& fileName, const std::string& reason) {
     throwRefusal("Die Datei \"" + fileName + "\" konnte nicht gespeichert werden: " + reason);
 }
@@ -45,23 +41,23 @@ enum class FileKind { Xls, Xlsx, Ods, Csv };
     failSave(fileName, workbook::systemErrorReason(error, workbook::FileAccess::Write));
 }
 
-FileKind sniff(const std::string& fileName) {
+workbook::InputFormat sniff(const std::string& fileName) {
+    const std::string displayName = fs::path(fileName).filename().string();
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         throwRefusal(workbook::readFailure(fileName, errno).what());
-    char head[8] = {};
-    in.read(head, sizeof head);
-    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
-    if (bytes == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return FileKind::Xls;
-    if (bytes.substr(0, 4) != std::string_view("PK\x03\x04", 4))
-        return FileKind::Csv;
-    auto package = formats::package::ZipPackage::openFile(fileName);
-    if (formats::xlsx::isXlsxPackage(package))
-        return FileKind::Xlsx;
-    if (formats::ods::isOdsPackage(package))
-        return FileKind::Ods;
-    throwRefusal(formats::csv::notATable(fs::path(fileName).filename().string()).what());
+    std::string head(kContentHeadBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::optional<formats::package::ZipPackage> package;
+    return detectInputFormat(
+        head,
+        [&]() -> formats::package::ZipPackage& {
+            if (!package)
+                package = formats::package::ZipPackage::openFile(fileName);
+            return *package;
+        },
+        displayName);
 }
 
 // Replaces every occurrence of the temporary file's name in a writer's message by the name the
@@ -214,17 +210,7 @@ std::unique_ptr<workbook::WorkbookFile> openWorkbookFile(const std::string& file
     if (status.type() == fs::file_type::directory)
         throwRefusal("\"" + fileName + "\" ist ein Ordner und keine Arbeitsmappe");
     return readingAsRefusal(fileName, [&]() -> std::unique_ptr<workbook::WorkbookFile> {
-        switch (sniff(fileName)) {
-        case FileKind::Xls:
-            return formats::xls::openXls(fileName);
-        case FileKind::Csv:
-            return formats::csv::openCsv(fileName);
-        case FileKind::Xlsx:
-            return formats::xlsx::openXlsx(fileName);
-        case FileKind::Ods:
-            break;
-        }
-        return formats::ods::openOds(fileName);
+        return openAsFormat(sniff(fileName), fileName);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "formats/csv/CsvReader.h"
 
 #include "formats/csv/CsvText.h"
+#include "formats/package/MarkupHead.h"
 #include "workbook/MessageText.h"
 #include "workbook/ReadProgress.h"
 #include "workbook/SystemErrorReason.h"
@@ -327,6 +328,10 @@ std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& fil
 
 Workbook readCsvBytes(std::string_view bytes, const std::string& displayName) {
     return parse(bytes, displayName, nullptr);
+}
+
+bool readsAsCsv(std::string_view head) {
+    return !formats::package::markupRoot(head);
 }
 
 } // namespace pairsheet::formats::csv

@@ -33,6 +33,11 @@ std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& fil
 // (Excel, OpenDocument oder CSV)."
 workbook::WorkbookError notATable(const std::string& displayName);
 
+// Whether a file that no structured format claims is read as CSV, by its first bytes: anything but
+// markup (XML or HTML), which is never a table of separated values, is; text or not is decided by
+// the reader.
+bool readsAsCsv(std::string_view head);
+
 // The same for a file already in memory; displayName names it in error messages and its stem names
 // the sheet.
 workbook::Workbook readCsvBytes(std::string_view bytes, const std::string& displayName);
