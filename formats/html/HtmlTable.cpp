@@ -160,9 +160,7 @@ public:
             const std::uint64_t rowspan = span(cell, "rowspan", kMaxRowspan);
             const std::uint64_t last = column + colspan - 1;
             if (last > workbook::kMaxColumns)
-                throw WorkbookError("Die Datei \"" + fileName_ +
-                                    "\" enthält eine Tabelle mit mehr als 16.384 Spalten; ein "
-                                    "Tabellenblatt fasst höchstens 16.384 Spalten.");
+                throw WorkbookError(workbook::beyondColumnsMessage(fileName_, sheet_.name));
             if (coveredThrough_.size() <= last)
                 coveredThrough_.resize(last + 1, 0);
             for (std::uint64_t c = column; c <= last; ++c)
@@ -178,10 +176,8 @@ private:
         CellText text;
         collectText(cell, text);
         if (text.tooLong() || workbook::utf16Length(text.text()) > workbook::kMaxCellTextLength)
-            throw WorkbookError("Die Datei \"" + fileName_ + "\" enthält in Zelle " +
-                                workbook::cellName(row, column) +
-                                " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst "
-                                "höchstens 32.767 Zeichen.");
+            throw WorkbookError(workbook::textTooLongMessage(
+                fileName_, "in Zelle " + workbook::cellName(row, column)));
         if (!text.text().empty())
             sheet_.setText(row, column, text.text());
     }

@@ -4,7 +4,6 @@
 #include "formats/ods/OdsContentHandler.h"
 #include "formats/package/MarkupHead.h"
 #include "formats/package/SingleFileXml.h"
-#include "workbook/ReadWithinMemory.h"
 
 #include <vector>
 
@@ -66,11 +65,7 @@ bool isFlatOds(std::string_view head) {
 }
 
 std::unique_ptr<workbook::WorkbookFile> openFlatOds(const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
-    return workbook::readWithinMemory(name, [&] {
-        return formats::package::openXmlWorkbook(formats::package::readFileBytes(file), name,
-                                                 parse);
-    });
+    return formats::package::openXmlWorkbookFile(file, parse);
 }
 
 workbook::Workbook readFlatOds(const std::filesystem::path& file) {
@@ -78,10 +73,7 @@ workbook::Workbook readFlatOds(const std::filesystem::path& file) {
 }
 
 workbook::Workbook readFlatOdsBytes(std::string_view bytes, const std::string& displayName) {
-    return workbook::readWithinMemory(displayName, [&] {
-        return formats::package::openXmlWorkbook(std::string(bytes), displayName, parse)
-            ->readFirstSheet();
-    });
+    return formats::package::readXmlWorkbookBytes(bytes, displayName, parse);
 }
 
 } // namespace pairsheet::formats::ods

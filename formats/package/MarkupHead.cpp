@@ -77,9 +77,10 @@ std::optional<MarkupRoot> markupRoot(std::string_view head) {
             break;
         if (rest.size() > 9 && equalNoCase(rest.substr(0, 9), "<!doctype"))
             htmlDoctype = equalNoCase(rest.substr(9, 5), " html");
+        // Markup whose prologue outlasts the head is still markup, of no format the head shows.
         const std::size_t close = rest.find(end, 2);
         if (close == std::string_view::npos)
-            return std::nullopt;
+            return MarkupRoot{{}, {}, htmlDoctype};
         at += close + end.size();
     }
     const std::string_view rest = text.substr(at);

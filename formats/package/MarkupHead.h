@@ -18,8 +18,9 @@ struct MarkupRoot {
 
 // The root element of the markup that head starts with, after a byte-order mark, white space, an
 // XML declaration, processing instructions, comments and a DOCTYPE; nothing when head does not
-// start as markup. UTF-16 text (by its byte-order mark, or a first "<" next to a NUL byte) is
-// read as well, as far as the names are ASCII.
+// start as markup; a root with an empty name when the prologue does not end within head. UTF-16
+// text (by its byte-order mark, or a first "<" next to a NUL byte) is read as well, as far as the
+// names are ASCII.
 std::optional<MarkupRoot> markupRoot(std::string_view head);
 
 } // namespace pairsheet::formats::package

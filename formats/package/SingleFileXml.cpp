@@ -2,6 +2,7 @@
 
 #include "workbook/MessageText.h"
 #include "workbook/ReadProgress.h"
+#include "workbook/ReadWithinMemory.h"
 #include "workbook/SystemErrorReason.h"
 #include "workbook/WorkbookError.h"
 
@@ -80,6 +81,21 @@ void parseXmlFile(std::string_view document, XmlStreamHandler& handler,
         workbook::reportBytesRead(std::min(at + kPieceBytes, document.size()), document.size());
     }
     parser.finish();
+}
+
+std::unique_ptr<workbook::WorkbookFile> openXmlWorkbookFile(const std::filesystem::path& file,
+                                                            XmlPassReader read) {
+    const std::string name = file.filename().string();
+    return workbook::readWithinMemory(
+        name, [&] { return openXmlWorkbook(readFileBytes(file), name, std::move(read)); });
+}
+
+workbook::Workbook readXmlWorkbookBytes(std::string_view document, const std::string& displayName,
+                                        XmlPassReader read) {
+    return workbook::readWithinMemory(displayName, [&] {
+        return openXmlWorkbook(std::string(document), displayName, std::move(read))
+            ->readFirstSheet();
+    });
 }
 
 } // namespace pairsheet::formats::package

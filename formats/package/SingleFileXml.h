@@ -38,4 +38,14 @@ using XmlPassReader = std::function<XmlPass(std::string_view document, const std
 std::unique_ptr<workbook::WorkbookFile>
 openXmlWorkbook(std::string document, const std::string& fileName, XmlPassReader read);
 
+// The same for the file, read whole (readFileBytes) and named by its file name; a file that does
+// not fit into memory is refused with the message every reader gives.
+std::unique_ptr<workbook::WorkbookFile> openXmlWorkbookFile(const std::filesystem::path& file,
+                                                            XmlPassReader read);
+
+// The workbook of a document already in memory, its first worksheet with cells; displayName
+// names it in messages.
+workbook::Workbook readXmlWorkbookBytes(std::string_view document, const std::string& displayName,
+                                        XmlPassReader read);
+
 } // namespace pairsheet::formats::package

@@ -271,9 +271,7 @@ CellValue Xml2003Handler::cellValue() const {
     if (data_.empty() && !textTooLong_)
         return {};
     if (textTooLong_ || workbook::utf16Length(data_) > workbook::kMaxCellTextLength)
-        throw WorkbookError(
-            "Die Datei \"" + fileName_ + "\" enthält " + place() +
-            " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen.");
+        throw WorkbookError(workbook::textTooLongMessage(fileName_, place()));
     return CellValue::makeText(data_);
 }
 
@@ -281,15 +279,9 @@ void Xml2003Handler::endCell() {
     const std::uint64_t lastRow = row_ + mergeDown_;
     const std::uint64_t lastColumn = column_ + mergeAcross_;
     if (lastColumn > workbook::kMaxColumns)
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" +
-                            sheets_.back().name +
-                            "\" Werte jenseits von 16.384 Spalten; ein Tabellenblatt fasst "
-                            "höchstens 16.384 Spalten.");
+        throw WorkbookError(workbook::beyondColumnsMessage(fileName_, sheets_.back().name));
     if (lastRow > workbook::kMaxRows)
-        throw WorkbookError("Die Datei \"" + fileName_ + "\" hat im Tabellenblatt \"" +
-                            sheets_.back().name +
-                            "\" Werte jenseits von 1.048.576 Zeilen; ein Tabellenblatt fasst "
-                            "höchstens 1.048.576 Zeilen.");
+        throw WorkbookError(workbook::beyondRowsMessage(fileName_, sheets_.back().name));
     const CellValue value = cellValue();
     workbook::Sheet& sheet = sheets_.back();
     if (value.kind != workbook::CellKind::Empty)

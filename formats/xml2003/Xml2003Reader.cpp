@@ -3,7 +3,6 @@
 #include "formats/package/MarkupHead.h"
 #include "formats/package/SingleFileXml.h"
 #include "formats/xml2003/Xml2003Handler.h"
-#include "workbook/ReadWithinMemory.h"
 #include "workbook/WorkbookError.h"
 
 #include <vector>
@@ -35,11 +34,7 @@ bool isXml2003(std::string_view head) {
 }
 
 std::unique_ptr<workbook::WorkbookFile> openXml2003(const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
-    return workbook::readWithinMemory(name, [&] {
-        return formats::package::openXmlWorkbook(formats::package::readFileBytes(file), name,
-                                                 parse);
-    });
+    return formats::package::openXmlWorkbookFile(file, parse);
 }
 
 workbook::Workbook readXml2003(const std::filesystem::path& file) {
@@ -47,10 +42,7 @@ workbook::Workbook readXml2003(const std::filesystem::path& file) {
 }
 
 workbook::Workbook readXml2003Bytes(std::string_view bytes, const std::string& displayName) {
-    return workbook::readWithinMemory(displayName, [&] {
-        return formats::package::openXmlWorkbook(std::string(bytes), displayName, parse)
-            ->readFirstSheet();
-    });
+    return formats::package::readXmlWorkbookBytes(bytes, displayName, parse);
 }
 
 } // namespace pairsheet::formats::xml2003
