@@ -7,6 +7,7 @@ German user sees them. Each folder under fail/ gets a file that is refused and e
 the message of the load (without the period, which the error box adds).
 Run: /usr/bin/python3 make.py"""
 import os
+import sys
 
 from odf.number import BooleanStyle
 from odf.opendocument import OpenDocumentSpreadsheet, OpenDocumentText
@@ -15,6 +16,8 @@ from odf.table import CoveredTableCell, Table, TableCell, TableRow
 from odf.text import LineBreak, P
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+from golden_cases import write_case  # noqa: E402
 
 
 def text_cell(*content, **attrs):
@@ -121,15 +124,6 @@ FAIL = {
     ),
     "empty-fods": ("input.fods", b"", 'Die Datei "input.fods" ist leer'),
 }
-
-
-def write_case(folder, file_name, data, text_name, text):
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, file_name), "wb") as f:
-        f.write(data)
-    with open(os.path.join(folder, text_name), "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-
 
 for name, (file_name, doc, expected) in CASES.items():
     write_case(os.path.join(HERE, name), file_name, doc.xml(), "expected.txt", expected)

@@ -8,8 +8,11 @@ under fail/ gets a file that is refused and expected-error.txt, the message of t
 the period, which the error box adds).
 Run: /usr/bin/python3 make.py"""
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+from golden_cases import write_case  # noqa: E402
 
 BANK_EXPORT = """<html>
 <head>
@@ -111,15 +114,6 @@ FAIL = {
     "empty-html": ("input.html", b"", 'Die Datei "input.html" ist leer'),
     "empty-htm": ("input.htm", b"", 'Die Datei "input.htm" ist leer'),
 }
-
-
-def write_case(folder, file_name, data, text_name, text):
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, file_name), "wb") as f:
-        f.write(data)
-    with open(os.path.join(folder, text_name), "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-
 
 for name, (file_name, data, expected) in CASES.items():
     write_case(os.path.join(HERE, name), file_name, data, "expected.txt", expected)

@@ -9,8 +9,11 @@ a truth value as Wahr or Falsch. Each folder under fail/ gets a file that is ref
 expected-error.txt, the message of the load (without the period, which the error box adds).
 Run: /usr/bin/python3 make.py"""
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+from golden_cases import write_case  # noqa: E402
 
 HEAD = """<?xml version="1.0" encoding="UTF-8"?>
 <?mso-application progid="Excel.Sheet"?>
@@ -161,15 +164,6 @@ FAIL = {
     ),
     "empty-xml": ("input.xml", b"", 'Die Datei "input.xml" ist leer'),
 }
-
-
-def write_case(folder, file_name, data, text_name, text):
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, file_name), "wb") as f:
-        f.write(data)
-    with open(os.path.join(folder, text_name), "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-
 
 for name, (file_name, text, expected) in CASES.items():
     write_case(os.path.join(HERE, name), file_name, text.encode("utf-8"), "expected.txt", expected)
