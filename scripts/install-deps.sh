@@ -4,7 +4,7 @@
 set -eu
 
 build_packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
-libgsf-1-dev libzip-dev libxlsxwriter-dev libexpat1-dev libutf8proc-dev
+libgsf-1-dev libzip-dev libxlsxwriter-dev libexpat1-dev libutf8proc-dev libxml2-dev
 fonts-liberation2"
 # Independent readers that the tests use to check saved workbooks. clang-format checks the layout.
 test_packages="libgtest-dev python3 python3-xlrd python3-openpyxl python3-odf

@@ -170,4 +170,11 @@ std::string InputFile::readToEnd(const std::function<void(std::string_view)>& on
     });
 }
 
+std::string InputFile::readWhole() {
+    // The first bytes of a regular file were read in place; the rest follows them.
+    if (!stream_ && ::lseek(fd_, static_cast<off_t>(head_.size()), SEEK_SET) < 0)
+        throw workbook::readFailure(displayName_, errno);
+    return readToEnd([](std::string_view) {});
+}
+
 } // namespace pairsheet::server

@@ -46,6 +46,10 @@ public:
     // asks to give up.
     std::string readToEnd(const std::function<void(std::string_view)>& onPiece);
 
+    // The whole content of the input, stream or regular file, the first bytes included. Throws as
+    // readToEnd.
+    std::string readWhole();
+
 private:
     // Reads what the stream has next into buffer, waiting for it; false at the stream's end.
     bool readPiece(std::string& buffer, std::size_t most);

@@ -3,18 +3,15 @@
 #include "automation/CallProgress.h"
 #include "automation/Cancellation.h"
 #include "automation/RemoteServer.h"
-#include "formats/csv/CsvReader.h"
 #include "formats/csv/CsvWriter.h"
-#include "formats/ods/OdsReader.h"
 #include "formats/ods/OdsWriter.h"
 #include "formats/package/ZipPackage.h"
-#include "formats/xls/XlsReader.h"
 #include "formats/xls/XlsWriter.h"
-#include "formats/xlsx/XlsxReader.h"
 #include "formats/xlsx/XlsxWriter.h"
 #include "server/AtomicFileReplacement.h"
 #include "server/DispatchSupport.h"
 #include "server/InputFile.h"
+#include "server/InputFormatReaders.h"
 #include "workbook/ReadProgress.h"
 #include "workbook/SaveFormat.h"
 #include "workbook/SystemErrorReason.h"
@@ -38,8 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class FileKind { Xls, Xlsx, Ods, Csv };
-
 [[noreturn]] void failSave(const std::string& fileName, const std::string& reason) {
     throwRefusal("Die Datei \"" + fileName + "\" konnte nicht gespeichert werden: " + reason);
 }
@@ -47,47 +42,6 @@ enum class FileKind { Xls, Xlsx, Ods, Csv };
 [[noreturn]] void failSave(const std::string& fileName, int error) {
     failSave(fileName, workbook::systemErrorReason(error, workbook::FileAccess::Write));
 }
-
-// The kind of workbook in a file, from its first bytes and, for a zip package, the package that
-// openPackage opens over the file, which the reader then reads on. A file of no kind is refused.
-struct Sniffed {
-    FileKind kind;
-    std::optional<formats::package::ZipPackage> package;
-};
-
-Sniffed sniff(std::string_view head, const std::string& displayName,
-              const std::function<formats::package::ZipPackage()>& openPackage) {
-    if (head.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
-        return {FileKind::Xls, std::nullopt};
-    if (head.starts_with(std::string_view("PK\x03\x04", 4))) {
-        auto package = openPackage();
-        if (formats::xlsx::isXlsxPackage(package))
-            return {FileKind::Xlsx, std::move(package)};
-        if (formats::ods::isOdsPackage(package))
-            return {FileKind::Ods, std::move(package)};
-    } else if (formats::csv::startsAsText(head)) {
-        return {FileKind::Csv, std::nullopt};
-    }
-    throw formats::csv::notATable(displayName);
-}
-
-// A stream of separated values tells how many lines it has brought so far; its end is unknown.
-class LineProgress {
-public:
-    explicit LineProgress(std::string_view head) : lines_(lineBreaks(head)) {}
-    void operator()(std::string_view piece) {
-        lines_ += lineBreaks(piece);
-        automation::reportProgress({static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                        lines_, std::numeric_limits<std::uint32_t>::max())),
-                                    0});
-    }
-
-private:
-    static std::uint64_t lineBreaks(std::string_view text) {
-        return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-    }
-    std::uint64_t lines_;
-};
 
 // Replaces every occurrence of the temporary file's name in a writer's message by the name the
 // caller chose: the user never sees the temporary file.
@@ -234,32 +188,9 @@ Writer writerFor(std::span<const workbook::SheetOutput> sheets, const std::strin
 std::unique_ptr<workbook::WorkbookFile> openWorkbookFile(const std::string& fileName) {
     return readingAsRefusal(fileName, [&]() -> std::unique_ptr<workbook::WorkbookFile> {
         InputFile input(fileName);
-        const std::string& name = input.displayName();
-        const auto noProgress = [](std::string_view) {};
-        Sniffed sniffed = sniff(input.head(), name, [&] {
-            return input.isStream()
-                       ? formats::package::ZipPackage::openOwnedBytes(input.readToEnd(noProgress),
-                                                                      name)
-                       : formats::package::ZipPackage::openDescriptor(input.descriptor(), name);
-        });
-        switch (sniffed.kind) {
-        case FileKind::Xls:
-            if (input.isStream())
-                return formats::xls::openXlsBytes(input.readToEnd(noProgress), name);
-            return formats::xls::openXls(input.descriptor(), name);
-        case FileKind::Csv:
-            if (input.isStream()) {
-                LineProgress progress(input.head());
-                return formats::csv::openCsvBytes(
-                    std::make_shared<const std::string>(input.readToEnd(progress)), name);
-            }
-            return formats::csv::openCsv(input.descriptor(), name);
-        case FileKind::Xlsx:
-            return formats::xlsx::openXlsx(std::move(*sniffed.package));
-        case FileKind::Ods:
-            break;
-        }
-        return formats::ods::openOds(std::move(*sniffed.package));
+        std::optional<formats::package::ZipPackage> package;
+        const workbook::InputFormat format = detectInputFormat(input, package);
+        return openAsFormat(format, input, std::move(package));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "formats/csv/CsvReader.h"
 
 #include "formats/csv/CsvText.h"
+#include "formats/package/MarkupHead.h"
 #include "workbook/MessageText.h"
 #include "workbook/ReadProgress.h"
 #include "workbook/SystemErrorReason.h"
@@ -393,6 +394,10 @@ std::unique_ptr<workbook::WorkbookFile> openCsvBytes(std::shared_ptr<const std::
 
 Workbook readCsvBytes(std::string_view bytes, const std::string& displayName) {
     return parse(bytes, displayName, nullptr, kWholeProgress);
+}
+
+bool readsAsCsv(std::string_view head) {
+    return !formats::package::markupRoot(head) && startsAsText(head);
 }
 
 } // namespace pairsheet::formats::csv

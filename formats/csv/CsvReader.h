@@ -54,6 +54,10 @@ workbook::WorkbookError notATable(const std::string& displayName);
 // verändert; bitte erneut laden."
 workbook::WorkbookError changedWhileRead(const std::string& displayName);
 
+// Whether a file that no structured format claims is read as CSV, by its first bytes: text
+// (startsAsText) that is not markup (XML or HTML), which is never a table of separated values.
+bool readsAsCsv(std::string_view head);
+
 // The same for a file already in memory; displayName names it in error messages and its stem names
 // the sheet.
 workbook::Workbook readCsvBytes(std::string_view bytes, const std::string& displayName);

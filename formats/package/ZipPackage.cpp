@@ -346,4 +346,8 @@ std::uint64_t ZipPackage::bytesInflated() const {
     return impl_->inflated;
 }
 
+bool looksLikeZip(std::string_view head) {
+    return head.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+}
+
 } // namespace pairsheet::formats::package

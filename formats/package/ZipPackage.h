@@ -72,4 +72,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Whether a file's first bytes are those of a zip archive (a local file header).
+bool looksLikeZip(std::string_view head);
+
 } // namespace pairsheet::formats::package

@@ -89,4 +89,8 @@ Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
     return openXlsBytes(bytes, displayName)->readFirstSheet();
 }
 
+bool looksLikeXls(std::string_view head) {
+    return head.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
 } // namespace pairsheet::formats::xls

@@ -38,4 +38,8 @@ std::unique_ptr<workbook::WorkbookFile> openXlsBytes(std::string_view bytes,
 // The same for a file already in memory; displayName names it in error messages.
 workbook::Workbook readXlsBytes(std::string_view bytes, const std::string& displayName);
 
+// Whether a file's first bytes are those of an OLE2 container, the file an Excel 97-2003 workbook
+// is stored in.
+bool looksLikeXls(std::string_view head);
+
 } // namespace pairsheet::formats::xls
