@@ -2,6 +2,7 @@
 
 #include "app/SystemColors.h"
 #include "messages/UserMessages.h"
+#include "workbook/InputFormat.h"
 #include "workbook/SaveFormat.h"
 
 #include <QApplication>
@@ -25,12 +26,14 @@ namespace pairsheet {
 
 namespace {
 
-// The open dialog lists every table the program reads at first, then each format on its own.
-const QString kOpenFilters = QStringLiteral("Alle Tabellen (*.xls *.xlsx *.xlsm *.ods *.csv);;"
-                                            "Exceltabellen (*.xls);;"
-                                            "Excel-Arbeitsmappen (*.xlsx *.xlsm);;"
-                                            "OpenDocument-Tabellen (*.ods);;"
-                                            "CSV-Dateien (*.csv)");
+// The open dialog lists every table the program reads at first, then each format on its own, in
+// the order of the program's table of input formats.
+QString openFilters() {
+    QStringList filters{QString::fromStdString(workbook::allTablesFilter())};
+    for (const workbook::InputFormatInfo& info : workbook::inputFormats())
+        filters << QString::fromStdString(workbook::dialogFilter(info));
+    return filters.join(QLatin1String(";;"));
+}
 
 // The formats a result is saved in, one extension each.
 const QStringList kSaveFilters = {
@@ -109,9 +112,10 @@ QtUserInterface::QtUserInterface() {
 }
 
 std::optional<std::string> QtUserInterface::openFileName() {
-    QString allTables = kOpenFilters.section(QLatin1String(";;"), 0, 0);
+    const QString filters = openFilters();
+    QString allTables = filters.section(QLatin1String(";;"), 0, 0);
     const QString fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                          lastOpenName_, kOpenFilters, &allTables);
+                                                          lastOpenName_, filters, &allTables);
     return chosen(fileName, lastOpenName_);
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -346,16 +347,20 @@ void ServerConnection::signal(int number) {
 // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
 struct ChildSetup {
     std::string executable;
-    const char* argv[3];
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
     int devNull;
     int requestRead;
     int replyWrite;
     int statusWrite;
+    std::vector<int> handed;
+    // Room for the handed descriptors' places while they are moved, filled in the child.
+    std::vector<int> handedMoved;
     ProcessLimits limits;
     pid_t parent;
 };
 
-[[noreturn]] void runChild(const ChildSetup& s) {
+[[noreturn]] void runChild(ChildSetup& s) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -365,21 +370,41 @@ struct ChildSetup {
     if (::getppid() != s.parent)
         ::_exit(127);
 
-    // Move every descriptor out of the way before placing the pipes on 3 and 4.
-    const int status = ::fcntl(s.statusWrite, F_DUPFD_CLOEXEC, 10);
-    const int request = ::fcntl(s.requestRead, F_DUPFD, 10);
-    const int reply = ::fcntl(s.replyWrite, F_DUPFD, 10);
+    // Every descriptor is first moved above all the places it could take, so that placing one
+    // cannot overwrite another still to be placed (with 0 to 2 closed in the program, /dev/null
+    // and the pipes themselves sit on them).
+    const int above = kFirstHandedInputFd + static_cast<int>(s.handed.size());
     int error = 0;
-    if (status < 0 || request < 0 || reply < 0 || ::dup2(request, kServerRequestFd) < 0 ||
-        ::dup2(reply, kServerReplyFd) < 0)
-        error = errno;
-    ::close(request);
-    ::close(reply);
-    // Quieting stdin and stdout is a courtesy; the server works without it.
-    ::dup2(s.devNull, 0);
-    ::dup2(2, 1);
+    const auto moved = [&](int fd) {
+        const int to = ::fcntl(fd, F_DUPFD_CLOEXEC, above);
+        if (to < 0 && error == 0)
+            error = errno;
+        return to;
+    };
+    const int status = moved(s.statusWrite);
+    const int devNull = moved(s.devNull);
+    const int request = moved(s.requestRead);
+    const int reply = moved(s.replyWrite);
+    for (std::size_t i = 0; i < s.handed.size(); ++i)
+        s.handedMoved[i] = moved(s.handed[i]);
+    const auto place = [&](int from, int to) {
+        if (error == 0 && ::dup2(from, to) < 0)
+            error = errno;
+    };
+    // Standard error stays the program's, unless it is closed there or not meant to be passed on
+    // (close-on-exec), as every descriptor made for this server is.
+    const int stderrFlags = ::fcntl(2, F_GETFD);
+    if (stderrFlags < 0 || (stderrFlags & FD_CLOEXEC) != 0)
+        place(devNull, 2);
+    // Stray output of the server goes where its errors go, and it reads nothing from stdin.
+    place(2, 1);
+    place(devNull, 0);
+    place(request, kServerRequestFd);
+    place(reply, kServerReplyFd);
+    for (std::size_t i = 0; i < s.handed.size(); ++i)
+        place(s.handedMoved[i], kFirstHandedInputFd + static_cast<int>(i));
     // Descriptors the program opened without O_CLOEXEC must not reach the server.
-    ::syscall(SYS_close_range, kServerReplyFd + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::syscall(SYS_close_range, above, ~0U, CLOSE_RANGE_CLOEXEC);
 
     auto limit = [&](int resource, rlim_t soft, rlim_t hard) {
         const rlimit value{soft, hard};
@@ -394,7 +419,7 @@ struct ChildSetup {
     limit(RLIMIT_CORE, 0, 0);
 
     if (error == 0) {
-        ::execv(s.executable.c_str(), const_cast<char* const*>(s.argv));
+        ::execv(s.executable.c_str(), s.argv.data());
         error = errno;
     }
     [[maybe_unused]] ssize_t ignored = ::write(status, &error, sizeof error);
@@ -407,11 +432,12 @@ struct ChildSetup {
 }
 
 std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executable,
-                                            const ProcessLimits& limits) {
+                                            const ProcessLimits& limits,
+                                            const std::vector<HandedInput>& inputs) {
     int request[2] = {-1, -1};
     int reply[2] = {-1, -1};
     int status[2] = {-1, -1};
-    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     auto closeAll = [&] {
         for (int fd : {request[0], request[1], reply[0], reply[1], status[0], status[1], devNull})
             if (fd >= 0)
@@ -423,11 +449,25 @@ std::shared_ptr<DispatchObject> startServer(const std::filesystem::path& executa
         throwStartFailure(executable);
     }
 
-    ChildSetup setup{executable.string(), {},     devNull,   request[0], reply[1],
-                     status[1],           limits, ::getpid()};
-    setup.argv[0] = setup.executable.c_str();
-    setup.argv[1] = kServerArgument;
-    setup.argv[2] = nullptr;
+    ChildSetup setup{executable.string(),
+                     {executable.string(), kServerArgument},
+                     {},
+                     devNull,
+                     request[0],
+                     reply[1],
+                     status[1],
+                     {},
+                     {},
+                     limits,
+                     ::getpid()};
+    for (const HandedInput& input : inputs) {
+        setup.arguments.insert(setup.arguments.end(), {kHandedInputArgument, input.name});
+        setup.handed.push_back(input.fd);
+    }
+    setup.handedMoved.resize(setup.handed.size());
+    for (std::string& argument : setup.arguments)
+        setup.argv.push_back(argument.data());
+    setup.argv.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -477,10 +517,23 @@ void endServersOnTerminationSignals() {
     onTerminationSignals(endServersAndProgram);
 }
 
-ServerFactory processServerFactory(std::filesystem::path serverExecutable, ProcessLimits limits) {
-    return [executable = std::move(serverExecutable), limits] {
-        return startServer(executable, limits);
+ServerFactory processServerFactory(std::filesystem::path serverExecutable, ProcessLimits limits,
+                                   std::vector<HandedInput> inputs) {
+    return [executable = std::move(serverExecutable), limits, inputs = std::move(inputs)] {
+        return startServer(executable, limits, inputs);
     };
+}
+
+std::optional<std::vector<HandedInput>> handedInputsOf(int argc, const char* const* argv) {
+    if (argc < 2 || std::string_view(argv[1]) != kServerArgument || argc % 2 != 0)
+        return std::nullopt;
+    std::vector<HandedInput> inputs;
+    for (int i = 2; i < argc; i += 2) {
+        if (std::string_view(argv[i]) != kHandedInputArgument)
+            return std::nullopt;
+        inputs.push_back({argv[i + 1], kFirstHandedInputFd + static_cast<int>(inputs.size())});
+    }
+    return inputs;
 }
 
 } // namespace pairsheet::automation

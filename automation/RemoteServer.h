@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pairsheet::automation {
 
@@ -18,10 +21,26 @@ struct ProcessLimits {
 
 // The descriptors a server process reads its calls from and writes its answers to. The program
 // starts it as `serverExecutable --automation-server`, with stdin on /dev/null and stdout on
-// stderr, so stray output cannot disturb the calls.
+// stderr, so stray output cannot disturb the calls; no pipe lands on 0, 1 or 2, even when the
+// program runs with them closed (stderr is then /dev/null as well).
 inline constexpr int kServerRequestFd = 3;
 inline constexpr int kServerReplyFd = 4;
 inline constexpr const char* kServerArgument = "--automation-server";
+
+// An input the program holds open and hands to each server it starts, because the server could
+// not open it by its name: the program's standard input ("/dev/stdin"), or one of its descriptors
+// named as "/dev/fd/N". The n-th input (from 0) reaches the server on descriptor
+// kFirstHandedInputFd + n, announced after kServerArgument as kHandedInputArgument and the name.
+struct HandedInput {
+    std::string name;
+    int fd = -1;
+};
+inline constexpr int kFirstHandedInputFd = kServerReplyFd + 1;
+inline constexpr const char* kHandedInputArgument = "--input";
+
+// In a server's main(): the inputs the program handed over, from the arguments it started the
+// server with; nothing when they are not a server's arguments.
+std::optional<std::vector<HandedInput>> handedInputsOf(int argc, const char* const* argv);
 
 // A factory for registerServer whose objects live in a process of their own. Each call starts
 // serverExecutable under the limits and returns a proxy of its root object; every invoke on the
@@ -36,8 +55,9 @@ inline constexpr const char* kServerArgument = "--automation-server";
 //     (anything else). The caller never crashes or hangs.
 //   - When the last proxy goes, a server still running is killed and reaped.
 // Creating throws AutomationError(kServerExecFailure) when the executable cannot be started.
+// Each server receives inputs as HandedInput describes.
 ServerFactory processServerFactory(std::filesystem::path serverExecutable,
-                                   ProcessLimits limits = {});
+                                   ProcessLimits limits = {}, std::vector<HandedInput> inputs = {});
 
 // The signal by which the program asks a server to give up the call it is working on.
 inline constexpr int kStopCallSignal = SIGUSR1;

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/HelpText.h"
+#include "cli/TableInput.h"
 
 #include "workbook/SaveFormat.h"
 #include "workbook/WorkbookError.h"
@@ -141,6 +142,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (line.operands.size() < 4 || line.operands.size() > 5)
         throw UsageError(
             "Erwartet werden TABELLE1 SPALTE1 TABELLE2 SPALTE2 und wahlweise ERGEBNIS");
+    if (descriptorNamed(tableFileName(line.operands[0])) == 0 &&
+        descriptorNamed(tableFileName(line.operands[2])) == 0)
+        throw UsageError("Nur eine der beiden Tabellen kann \"-\" sein: die Standardeingabe lässt "
+                         "sich nur einmal lesen");
     if (line.layout == ResultLayout::Sheets)
         checkSheetsLayoutResult(line.operands);
     return line;

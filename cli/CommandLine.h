@@ -53,8 +53,8 @@ std::string_view modeName(MatchMode mode);
 // options) and four or five operands. "--help" or "-h" and "--version" ask for nothing else: the
 // first of them among the options decides the action. Throws UsageError for an unknown option
 // (naming the nearest known one), a missing or unknown mode or layout, a missing sheet, a wrong
-// number of operands, or --layout sheets without a result or with a result of one sheet (.csv,
-// or "-" for standard output).
+// number of operands, both tables read from standard input ("-"), or --layout sheets without a
+// result or with a result of one sheet (.csv, or "-" for standard output).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 } // namespace pairsheet

@@ -9,6 +9,7 @@
 #include "cli/ResultSheets.h"
 #include "cli/RunReport.h"
 #include "cli/StandardOutputResult.h"
+#include "cli/TableInput.h"
 #include "exchange/LoadTable.h"
 #include "exchange/SaveSheets.h"
 #include "exchange/SaveWorkbook.h"
@@ -81,7 +82,9 @@ int run(const pairsheet::CommandLine& line, const char* argv0, pairsheet::RunPha
     using namespace pairsheet;
     const std::vector<std::string>& args = line.operands;
     automation::AutomationRuntime runtime;
-    registerSpreadsheetServer(programDirectory(argv0));
+    const std::string file1 = tableFileName(args[0]);
+    const std::string file2 = tableFileName(args[2]);
+    registerSpreadsheetServer(programDirectory(argv0), handedTableInputs({file1, file2}));
     // Ctrl+C or a closed terminal in the middle of a save leaves no unfinished file behind.
     automation::endServersOnTerminationSignals();
 
@@ -97,11 +100,11 @@ int run(const pairsheet::CommandLine& line, const char* argv0, pairsheet::RunPha
     phase = RunPhase::Load;
     {
         PhaseProgress progress(stderr, "Tabelle 1 wird geladen");
-        table1 = loadTable(args[0], line.sheet1, loadOptions, nullptr, &details.sheetName1);
+        table1 = loadTable(file1, line.sheet1, loadOptions, nullptr, &details.sheetName1);
     }
     {
         PhaseProgress progress(stderr, "Tabelle 2 wird geladen");
-        table2 = loadTable(args[2], line.sheet2, loadOptions, nullptr, &details.sheetName2);
+        table2 = loadTable(file2, line.sheet2, loadOptions, nullptr, &details.sheetName2);
     }
 
     phase = RunPhase::Match;

@@ -5,6 +5,7 @@
 #include "workbook/MessageText.h"
 
 #include <new>
+#include <utility>
 
 namespace pairsheet {
 
@@ -97,9 +98,11 @@ std::string tableStatusText(const TableGrid& table) {
            std::to_string(table.columnCount()) + " Spalten";
 }
 
-void registerSpreadsheetServer(const std::filesystem::path& programDirectory) {
-    automation::registerServer("Excel.Application", automation::processServerFactory(
-                                                        programDirectory / "pairsheet-server"));
+void registerSpreadsheetServer(const std::filesystem::path& programDirectory,
+                               std::vector<automation::HandedInput> inputs) {
+    automation::registerServer(
+        "Excel.Application", automation::processServerFactory(programDirectory / "pairsheet-server",
+                                                              {}, std::move(inputs)));
 }
 
 } // namespace pairsheet

@@ -1,12 +1,14 @@
 // No name here is fixed by the program's design; every one is ours to change.
 #pragma once
 
+#include "automation/RemoteServer.h"
 #include "exchange/LoadSheet.h"
 #include "grid/TableGrid.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pairsheet {
 
@@ -37,7 +39,9 @@ std::string loadNoteText(const LoadNotes& notes);
 std::string tableStatusText(const TableGrid& table);
 
 // Registers the embedded spreadsheet server under "Excel.Application": every object created from
-// that ProgID starts a fresh "pairsheet-server" process from programDirectory.
-void registerSpreadsheetServer(const std::filesystem::path& programDirectory);
+// that ProgID starts a fresh "pairsheet-server" process from programDirectory, handed the inputs
+// it could not open by their names.
+void registerSpreadsheetServer(const std::filesystem::path& programDirectory,
+                               std::vector<automation::HandedInput> inputs = {});
 
 } // namespace pairsheet

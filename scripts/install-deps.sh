@@ -4,7 +4,7 @@
 set -eu
 
 build_packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
-libgsf-1-dev libzip-dev libxlsxwriter-dev libexpat1-dev libutf8proc-dev
+libgsf-1-dev libzip-dev libxlsxwriter-dev libexpat1-dev libutf8proc-dev libxml2-dev
 fonts-liberation2 scdoc"
 # Independent readers that the tests use to check saved workbooks. clang-format checks the layout.
 # The package test makes the .deb (dpkg-dev for its Depends) and checks its desktop entry, its

@@ -3,28 +3,28 @@
 #include "automation/CallProgress.h"
 #include "automation/Cancellation.h"
 #include "automation/RemoteServer.h"
-#include "formats/csv/CsvReader.h"
 #include "formats/csv/CsvWriter.h"
-#include "formats/ods/OdsReader.h"
 #include "formats/ods/OdsWriter.h"
 #include "formats/package/ZipPackage.h"
-#include "formats/xls/XlsReader.h"
 #include "formats/xls/XlsWriter.h"
-#include "formats/xlsx/XlsxReader.h"
 #include "formats/xlsx/XlsxWriter.h"
 #include "server/AtomicFileReplacement.h"
 #include "server/DispatchSupport.h"
+#include "server/InputFile.h"
+#include "server/InputFormatReaders.h"
 #include "workbook/ReadProgress.h"
 #include "workbook/SaveFormat.h"
 #include "workbook/SystemErrorReason.h"
 #include "workbook/WorkbookError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <limits>
 #include <new>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -35,33 +35,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class FileKind { Xls, Xlsx, Ods, Csv };
-
 [[noreturn]] void failSave(const std::string& fileName, const std::string& reason) {
     throwRefusal("Die Datei \"" + fileName + "\" konnte nicht gespeichert werden: " + reason);
 }
 
 [[noreturn]] void failSave(const std::string& fileName, int error) {
     failSave(fileName, workbook::systemErrorReason(error, workbook::FileAccess::Write));
-}
-
-FileKind sniff(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throwRefusal(workbook::readFailure(fileName, errno).what());
-    char head[8] = {};
-    in.read(head, sizeof head);
-    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
-    if (bytes == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        return FileKind::Xls;
-    if (bytes.substr(0, 4) != std::string_view("PK\x03\x04", 4))
-        return FileKind::Csv;
-    auto package = formats::package::ZipPackage::openFile(fileName);
-    if (formats::xlsx::isXlsxPackage(package))
-        return FileKind::Xlsx;
-    if (formats::ods::isOdsPackage(package))
-        return FileKind::Ods;
-    throwRefusal(formats::csv::notATable(fs::path(fileName).filename().string()).what());
 }
 
 // Replaces every occurrence of the temporary file's name in a writer's message by the name the
@@ -207,24 +186,11 @@ Writer writerFor(std::span<const workbook::SheetOutput> sheets, const std::strin
 } // namespace
 
 std::unique_ptr<workbook::WorkbookFile> openWorkbookFile(const std::string& fileName) {
-    std::error_code error;
-    const auto status = fs::status(fileName, error);
-    if (fileName.empty() || status.type() == fs::file_type::not_found)
-        throwRefusal("Die Datei \"" + fileName + "\" wurde nicht gefunden");
-    if (status.type() == fs::file_type::directory)
-        throwRefusal("\"" + fileName + "\" ist ein Ordner und keine Arbeitsmappe");
     return readingAsRefusal(fileName, [&]() -> std::unique_ptr<workbook::WorkbookFile> {
-        switch (sniff(fileName)) {
-        case FileKind::Xls:
-            return formats::xls::openXls(fileName);
-        case FileKind::Csv:
-            return formats::csv::openCsv(fileName);
-        case FileKind::Xlsx:
-            return formats::xlsx::openXlsx(fileName);
-        case FileKind::Ods:
-            break;
-        }
-        return formats::ods::openOds(fileName);
+        InputFile input(fileName);
+        std::optional<formats::package::ZipPackage> package;
+        const workbook::InputFormat format = detectInputFormat(input, package);
+        return openAsFormat(format, input, std::move(package));
     });
 }
 

@@ -13,15 +13,22 @@
 
 namespace pairsheet::server {
 
-// Opens a workbook, choosing the format by the file's content, never by its name: an OLE2
-// container is an Excel 97-2003 workbook, a zip package whose officeDocument relationship names
-// a part it holds an Excel workbook, a zip package whose mimetype (or, without one, manifest)
-// names an OpenDocument spreadsheet an .ods file; anything else is read as text with separated
-// values. What the whole workbook shares and the worksheets' names are read now, each worksheet's
-// cells by readWorksheet. The bytes read so far go out as the call's progress; once the program
-// asks to give the call up, the read stops with automation::OperationCancelled. Throws
-// AutomationError (kException) with the German description: 'Die Datei "x" wurde nicht gefunden',
-// or the reader's own message.
+// Opens a workbook, choosing the format by the file's content, never by its name, as
+// detectInputFormat does: an OLE2 container is an Excel 97-2003 workbook, a zip package whose
+// officeDocument relationship names a part it holds an Excel workbook, a zip package whose
+// mimetype (or, without one, manifest) names an OpenDocument spreadsheet an .ods file, markup
+// whose root is a flat OpenDocument spreadsheet, an XML spreadsheet 2003 or an HTML document that
+// format; other markup, empty files and what is no text are refused, and text is read as separated
+// values. The file is opened once (InputFile): the check reads its first bytes, the reader goes on
+// from the same opening, so a pipe, a device or a descriptor the program handed over is read once
+// and whole. A stream's first bytes decide before the rest is read, so an endless device that is
+// no table is refused at once. What the whole workbook shares and the worksheets' names are read
+// now, each worksheet's cells by readWorksheet. The bytes read so far go out as the call's
+// progress (a stream of separated values tells its lines, its end being unknown); once the
+// program asks to give the call up, the read or the wait for a stream's data stops with
+// automation::OperationCancelled. Throws AutomationError (kException) with the German
+// description: 'Die Datei "x" wurde nicht gefunden', 'Die Datei "x" ist leer.', or the reader's
+// own message.
 std::unique_ptr<workbook::WorkbookFile> openWorkbookFile(const std::string& fileName);
 
 // The cells of worksheet `index` (from 0) of a file openWorkbookFile opened as fileName, read with

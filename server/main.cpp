@@ -2,20 +2,23 @@
 // program that started it over the pipes the automation layer sets up.
 #include "automation/RemoteServer.h"
 #include "server/AtomicFileReplacement.h"
+#include "server/InputFile.h"
 #include "server/SpreadsheetApplication.h"
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
     namespace automation = pairsheet::automation;
-    if (argc != 2 || std::strcmp(argv[1], automation::kServerArgument) != 0) {
+    const auto inputs = automation::handedInputsOf(argc, argv);
+    if (!inputs) {
         std::fprintf(
             stderr,
             "pairsheet-server wird von Morvalent Pairsheet gestartet und nicht von Hand.\n");
         return 2;
     }
+    for (const automation::HandedInput& input : *inputs)
+        pairsheet::server::handOverInput(input.name, input.fd);
     // A file-size limit or a vanished program must turn into errors the calls report, not end
     // the process.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -26,6 +26,23 @@ std::string tooLargeForMemoryMessage(const std::string& fileName) {
     return "Die Datei \"" + fileName + "\" ist zu groß für den verfügbaren Arbeitsspeicher.";
 }
 
+std::string textTooLongMessage(const std::string& fileName, const std::string& place) {
+    return "Die Datei \"" + fileName + "\" enthält " + place +
+           " einen Text mit mehr als 32.767 Zeichen; eine Zelle fasst höchstens 32.767 Zeichen.";
+}
+
+std::string beyondRowsMessage(const std::string& fileName, const std::string& sheetName) {
+    return "Die Datei \"" + fileName + "\" hat im Tabellenblatt \"" + sheetName +
+           "\" Werte jenseits von 1.048.576 Zeilen; ein Tabellenblatt fasst höchstens 1.048.576 "
+           "Zeilen.";
+}
+
+std::string beyondColumnsMessage(const std::string& fileName, const std::string& sheetName) {
+    return "Die Datei \"" + fileName + "\" hat im Tabellenblatt \"" + sheetName +
+           "\" Werte jenseits von 16.384 Spalten; ein Tabellenblatt fasst höchstens 16.384 "
+           "Spalten.";
+}
+
 std::string outOfMemoryOnSaveMessage(const std::string& fileName) {
     return "Die Datei \"" + fileName +
            "\" kann nicht gespeichert werden: Der Arbeitsspeicher reicht nicht aus.";

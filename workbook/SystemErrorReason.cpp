@@ -20,6 +20,9 @@ std::string systemErrorReason(int error, FileAccess access) {
         return reading ? "Es ist ein Ordner." : "Unter diesem Namen gibt es bereits einen Ordner.";
     case ESPIPE:
         return "Sie ist keine gewöhnliche Datei.";
+    // What a socket or a device without its hardware gives when it is opened as a file.
+    case ENXIO:
+        return "Sie ist ein Socket oder ein Gerät, das nicht bereit ist, und keine Datei.";
     case ENAMETOOLONG:
         return "Der Dateiname ist zu lang.";
     case ELOOP:

@@ -1,5 +1,6 @@
 #include "workbook/Utf8.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -110,6 +111,20 @@ std::size_t utf16Length(std::string_view text) {
             units += byte >= 0xF0 ? 2 : 1;
     }
     return units;
+}
+
+char32_t windows1252(unsigned char c) {
+    static constexpr std::array<std::uint16_t, 32> kHigh = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : c;
+}
+
+void appendWindows1252AsUtf8(std::string_view bytes, std::string& out) {
+    out.reserve(out.size() + bytes.size() + bytes.size() / 8);
+    for (const char c : bytes)
+        appendUtf8(out, windows1252(static_cast<unsigned char>(c)));
 }
 
 } // namespace pairsheet::workbook

@@ -27,6 +27,14 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // single damaged character should not cost the user the whole table.
 void appendUtf16AsUtf8(std::u16string_view utf16, std::string& out);
 
+// The character a Windows-1252 byte stands for. It differs from Latin-1 only in 0x80..0x9F; the
+// five unassigned bytes there keep the control characters of the same number, as browsers decode
+// them.
+char32_t windows1252(unsigned char c);
+
+// Appends the UTF-8 form of a Windows-1252 text.
+void appendWindows1252AsUtf8(std::string_view bytes, std::string& out);
+
 // The length in UTF-16 code units of a valid UTF-8 text: one per character, two for characters
 // beyond the Basic Multilingual Plane. The formats' 32,767-character cell limit counts these.
 std::size_t utf16Length(std::string_view text);

@@ -1,20 +1,23 @@
 #include "formats/csv/CsvReader.h"
 
 #include "formats/csv/CsvText.h"
+#include "formats/package/MarkupHead.h"
 #include "workbook/MessageText.h"
 #include "workbook/ReadProgress.h"
 #include "workbook/SystemErrorReason.h"
 #include "workbook/Utf8.h"
 #include "workbook/WorkbookError.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,11 @@ constexpr int kSeparatorSampleLines = 20;
 // The progress is reported at a line end once this much more text has been read: often enough
 // for a stop to be heeded at once, seldom enough to cost nothing beside the parse.
 constexpr std::size_t kReportBytes = std::size_t{64} << 10;
+// A regular file is read in pieces of this size, each reported as progress.
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+
+// Receives how far the parse has come through the text.
+using ParseProgress = std::function<void(std::uint64_t consumed, std::uint64_t total)>;
 
 char detectSeparator(std::string_view text) {
     std::size_t semicolons = 0;
@@ -60,37 +68,12 @@ char detectSeparator(std::string_view text) {
     return commas >= tabs ? ',' : '\t';
 }
 
-// A regular file's bytes mapped into memory rather than read, for as long as the sheet read from
-// it lives: its cells are views into these bytes, so the text is neither copied nor held twice. A
-// file cut short by another program while it is open ends the server process (SIGBUS), which the
-// program reports as a crashed server naming the file.
-class MappedFile {
-public:
-    MappedFile(int fd, std::size_t size, const std::string& name) : size_(size) {
-        // Populated at once: every page is read by the checks, the parse and the block sent.
-        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (at == MAP_FAILED) {
-            if (errno == ENOMEM)
-                throw WorkbookError(workbook::tooLargeForMemoryMessage(name));
-            throw workbook::readFailure(name, errno);
-        }
-        data_ = static_cast<const char*>(at);
-    }
-    ~MappedFile() { ::munmap(const_cast<char*>(data_), size_); }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    std::string_view bytes() const { return {data_, size_}; }
-
-private:
-    const char* data_ = nullptr;
-    std::size_t size_;
-};
-
 class CsvParser {
 public:
-    CsvParser(std::string_view text, char separator, Sheet& sheet, const std::string& fileName)
-        : text_(text), separator_(separator), sheet_(sheet), fileName_(fileName) {
+    CsvParser(std::string_view text, char separator, Sheet& sheet, const std::string& fileName,
+              const ParseProgress& progress)
+        : text_(text), separator_(separator), sheet_(sheet), fileName_(fileName),
+          progress_(progress) {
         fieldEnds_[static_cast<unsigned char>(separator)] = true;
         fieldEnds_['\n'] = true;
         fieldEnds_['\r'] = true;
@@ -147,7 +130,7 @@ public:
             if (pos == size)
                 return; // the last line's break opens no further row
             if (pos >= nextReport) {
-                workbook::reportBytesRead(pos, size);
+                progress_(pos, size);
                 nextReport = pos + kReportBytes;
             }
             ++row;
@@ -206,13 +189,14 @@ private:
     char separator_;
     Sheet& sheet_;
     const std::string& fileName_;
+    const ParseProgress& progress_;
     std::array<bool, 256> fieldEnds_{};
 };
 
 // owner, when given, keeps bytes alive; the sheet then holds it and keeps its cells as views of
 // the text instead of copies.
 Workbook parse(std::string_view bytes, const std::string& displayName,
-               std::shared_ptr<const void> owner) {
+               std::shared_ptr<const void> owner, const ParseProgress& progress) {
     try {
         auto decoded = std::make_shared<std::string>();
         const std::string_view text = decodeCsvText(bytes, *decoded);
@@ -226,12 +210,22 @@ Workbook parse(std::string_view bytes, const std::string& displayName,
             sheet.holdText(std::move(decoded), text);
         else if (owner)
             sheet.holdText(std::move(owner), text);
-        CsvParser(text, detectSeparator(text), sheet, displayName).run();
+        CsvParser(text, detectSeparator(text), sheet, displayName, progress).run();
         return book;
     } catch (const std::bad_alloc&) {
         throw WorkbookError(workbook::tooLargeForMemoryMessage(displayName));
     }
 }
+
+const ParseProgress kWholeProgress = [](std::uint64_t consumed, std::uint64_t total) {
+    workbook::reportBytesRead(consumed, total);
+};
+
+// A file read from its disk reports its read as the first half of its progress, its parse as
+// the second.
+const ParseProgress kSecondHalfProgress = [](std::uint64_t consumed, std::uint64_t total) {
+    workbook::reportBytesRead(total / 2 + consumed / 2, total);
+};
 
 class FileDescriptor {
 public:
@@ -248,7 +242,56 @@ private:
     int fd_;
 };
 
-// Pipes and devices have no size to map: they are read to their end.
+bool sameVersion(const struct stat& before, const struct stat& after) {
+    return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
+
+// A file's bytes in memory and what keeps them there.
+struct HeldBytes {
+    std::shared_ptr<const void> owner;
+    std::string_view bytes;
+};
+
+// A regular file's bytes, read rather than mapped: another program may cut a file short while it
+// is read, and a mapping would then end the process at the first page past the new end. A change
+// of size or modification time while it is read makes the bytes a mix of two versions, which is
+// refused. The memory is taken uninitialised, so the read is the only pass over it.
+HeldBytes readRegularFile(int fd, const std::string& name) {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0)
+        throw workbook::readFailure(name, errno);
+    if (S_ISDIR(before.st_mode))
+        throw workbook::readFailure(name, EISDIR);
+    const auto size = static_cast<std::size_t>(before.st_size);
+    std::shared_ptr<char[]> bytes;
+    try {
+        bytes = std::make_shared_for_overwrite<char[]>(size);
+    } catch (const std::bad_alloc&) {
+        throw WorkbookError(workbook::tooLargeForMemoryMessage(name));
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.get() + done, std::min(kReadBytes, size - done),
+                                    static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw workbook::readFailure(name, errno);
+        if (got == 0)
+            throw changedWhileRead(name);
+        done += static_cast<std::size_t>(got);
+        workbook::reportBytesRead(done / 2, size);
+    }
+    struct stat after {};
+    if (::fstat(fd, &after) != 0)
+        throw workbook::readFailure(name, errno);
+    if (!sameVersion(before, after))
+        throw changedWhileRead(name);
+    return {bytes, std::string_view(bytes.get(), size)};
+}
+
+// Pipes and devices have no size: they are read to their end.
 std::string readAll(int fd, const std::string& name) {
     std::string bytes;
     try {
@@ -270,27 +313,30 @@ std::string readAll(int fd, const std::string& name) {
     return bytes;
 }
 
-// A CSV file is one sheet, named after the file and read whole on opening: its one sheet is always
-// the one asked for. Asked for again, it is read again.
+// A CSV file is one sheet, read whole on opening: its one sheet is always the one asked for. The
+// file's bytes stay, so that it can be asked for again.
 class CsvFile : public workbook::WorkbookFile {
 public:
-    explicit CsvFile(std::filesystem::path file)
-        : WorkbookFile(file.filename().string()), file_(std::move(file)),
-          sheet_(std::move(readCsv(file_).sheets.front())) {
+    CsvFile(HeldBytes held, const std::string& displayName, const ParseProgress& progress)
+        : WorkbookFile(displayName), held_(std::move(held)), displayName_(displayName),
+          sheet_(
+              std::move(parse(held_.bytes, displayName_, held_.owner, progress).sheets.front())) {
         setSheets({sheet_->name}, 0);
     }
 
 protected:
     Sheet parseSheet(std::size_t) override {
         if (!sheet_)
-            return std::move(readCsv(file_).sheets.front());
+            return std::move(
+                parse(held_.bytes, displayName_, held_.owner, kWholeProgress).sheets.front());
         Sheet sheet = std::move(*sheet_);
         sheet_.reset();
         return sheet;
     }
 
 private:
-    std::filesystem::path file_;
+    HeldBytes held_;
+    std::string displayName_;
     std::optional<Sheet> sheet_;
 };
 
@@ -301,7 +347,23 @@ WorkbookError notATable(const std::string& displayName) {
                          "\" ist keine Tabelle (Excel, OpenDocument oder CSV).");
 }
 
+WorkbookError changedWhileRead(const std::string& displayName) {
+    return WorkbookError("Die Datei \"" + displayName +
+                         "\" wurde während des Lesens verändert; bitte erneut laden.");
+}
+
+bool startsAsText(std::string_view firstBytes) {
+    std::string decoded;
+    return !isBinaryContent(firstBytes, decodeCsvText(firstBytes, decoded));
+}
+
 Workbook readCsv(const std::filesystem::path& file) {
+    Workbook book;
+    book.sheets.push_back(openCsv(file)->readSheet(0));
+    return book;
+}
+
+std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -311,22 +373,31 @@ Workbook readCsv(const std::filesystem::path& file) {
         throw workbook::readFailure(name, errno);
     if (S_ISDIR(info.st_mode))
         throw workbook::readFailure(name, EISDIR);
-    // A size of 0 may still come with content, as files under /proc do.
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
-        auto bytes = std::make_shared<const std::string>(readAll(fd.get(), name));
-        return parse(*bytes, name, bytes);
-    }
-    auto mapped =
-        std::make_shared<const MappedFile>(fd.get(), static_cast<std::size_t>(info.st_size), name);
-    return parse(mapped->bytes(), name, mapped);
+    // A size of 0 may still come with content, as files under /proc do; pipes and devices have
+    // no size at all. Both are read to their end.
+    if (!S_ISREG(info.st_mode) || info.st_size == 0)
+        return openCsvBytes(std::make_shared<const std::string>(readAll(fd.get(), name)), name);
+    return openCsv(fd.get(), name);
 }
 
-std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& file) {
-    return std::make_unique<CsvFile>(file);
+std::unique_ptr<workbook::WorkbookFile> openCsv(int fd, const std::string& displayName) {
+    return std::make_unique<CsvFile>(readRegularFile(fd, displayName), displayName,
+                                     kSecondHalfProgress);
+}
+
+std::unique_ptr<workbook::WorkbookFile> openCsvBytes(std::shared_ptr<const std::string> bytes,
+                                                     const std::string& displayName) {
+    const std::string_view view = *bytes;
+    return std::make_unique<CsvFile>(HeldBytes{std::move(bytes), view}, displayName,
+                                     kWholeProgress);
 }
 
 Workbook readCsvBytes(std::string_view bytes, const std::string& displayName) {
-    return parse(bytes, displayName, nullptr);
+    return parse(bytes, displayName, nullptr, kWholeProgress);
+}
+
+bool readsAsCsv(std::string_view head) {
+    return !formats::package::markupRoot(head) && startsAsText(head);
 }
 
 } // namespace pairsheet::formats::csv

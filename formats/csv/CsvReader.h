@@ -1,9 +1,11 @@
 #pragma once
 
+#include "formats/csv/CsvText.h"
 #include "workbook/Sheet.h"
 #include "workbook/WorkbookError.h"
 #include "workbook/WorkbookFile.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,9 +31,32 @@ workbook::Workbook readCsv(const std::filesystem::path& file);
 // The file as a workbook of its one sheet, read as readCsv reads it when its cells are asked for.
 std::unique_ptr<workbook::WorkbookFile> openCsv(const std::filesystem::path& file);
 
+// The same for a regular file the caller holds open as fd, read from its start; the file is read
+// whole on opening, its first half of progress the read, the second the parse. The file is read,
+// not mapped, so another program that cuts it short cannot end the process. Throws as readCsv,
+// and changedWhileRead when its size or modification time changes while it is read.
+std::unique_ptr<workbook::WorkbookFile> openCsv(int fd, const std::string& displayName);
+
+// The same for the whole content of an input already read, such as a pipe's; the sheet's texts
+// are views of bytes where they need no decoding.
+std::unique_ptr<workbook::WorkbookFile> openCsvBytes(std::shared_ptr<const std::string> bytes,
+                                                     const std::string& displayName);
+
+// Whether the first bytes of a file (up to kTextSampleBytes of them) read as text and so may be a
+// table of separated values; anything else is refused with notATable.
+bool startsAsText(std::string_view firstBytes);
+
 // The refusal of a file that is neither a workbook nor text: "Die Datei "x" ist keine Tabelle
 // (Excel, OpenDocument oder CSV)."
 workbook::WorkbookError notATable(const std::string& displayName);
+
+// The refusal of a file that changed while it was read: "Die Datei "x" wurde während des Lesens
+// verändert; bitte erneut laden."
+workbook::WorkbookError changedWhileRead(const std::string& displayName);
+
+// Whether a file that no structured format claims is read as CSV, by its first bytes: text
+// (startsAsText) that is not markup (XML or HTML), which is never a table of separated values.
+bool readsAsCsv(std::string_view head);
 
 // The same for a file already in memory; displayName names it in error messages and its stem names
 // the sheet.

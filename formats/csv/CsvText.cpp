@@ -18,23 +18,13 @@ namespace {
 // text, and huge files cost no extra pass.
 constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned bytes there keep the
-// control characters of the same number, as browsers decode them.
-char32_t windows1252(unsigned char c) {
-    static constexpr std::array<std::uint16_t, 32> kHigh = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : c;
-}
-
 void appendUtf8WithWindows1252Bytes(std::string_view bytes, std::string& out) {
     out.reserve(bytes.size() + bytes.size() / 8);
     std::size_t i = 0;
     while (i < bytes.size()) {
         const workbook::Utf8Char ch = decodeUtf8(bytes.substr(i));
         if (ch.length == 0) {
-            appendUtf8(out, windows1252(static_cast<unsigned char>(bytes[i])));
+            appendUtf8(out, workbook::windows1252(static_cast<unsigned char>(bytes[i])));
             ++i;
         } else {
             out.append(bytes, i, ch.length);
@@ -63,7 +53,7 @@ void appendUtf16(std::string_view bytes, ByteOrder order, std::string& out) {
 // UTF-16 without a mark shows itself in Latin text: one byte of each pair is NUL, always the same
 // one, and the other never is.
 bool looksLikeUtf16(std::string_view bytes, ByteOrder order) {
-    const std::size_t pairs = std::min(bytes.size(), kSampleBytes) / 2;
+    const std::size_t pairs = std::min(bytes.size(), kTextSampleBytes) / 2;
     if (pairs == 0)
         return false;
     const std::size_t zeroAt = order == ByteOrder::LittleEndian ? 1 : 0;
@@ -137,7 +127,7 @@ bool isBinaryContent(std::string_view bytes, std::string_view text) {
     // Counted in bytes of the UTF-8 text: a control character is one byte there, a C1 control
     // (only an unassigned Windows-1252 byte gives one) is two.
     std::size_t controls = 0;
-    const std::string_view sample = text.substr(0, kSampleBytes);
+    const std::string_view sample = text.substr(0, kTextSampleBytes);
     for (std::size_t i = 0; i < sample.size(); ++i) {
         const auto c = static_cast<unsigned char>(sample[i]);
         if (c == '\0')

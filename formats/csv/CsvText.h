@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pairsheet::formats::csv {
+
+// How much of a file the encoding and content checks look at: a file that starts as text is
+// text, and huge files cost no extra pass.
+inline constexpr std::size_t kTextSampleBytes = std::size_t{64} << 10;
 
 // The text of a CSV file as UTF-8, from its bytes:
 //   - a byte-order mark decides: UTF-8 (EF BB BF), UTF-16 little-endian (FF FE) or big-endian

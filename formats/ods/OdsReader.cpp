@@ -1,5 +1,6 @@
 #include "formats/ods/OdsReader.h"
 
+#include "formats/ods/OdsActiveTable.h"
 #include "formats/ods/OdsContentHandler.h"
 #include "formats/package/XmlStreamParser.h"
 #include "formats/package/ZipPackage.h"
@@ -23,7 +24,6 @@ using workbook::WorkbookError;
 
 namespace {
 
-constexpr XmlNamespace kConfig = XmlNamespace::OdfConfig;
 constexpr XmlNamespace kOffice = XmlNamespace::OdfOffice;
 constexpr XmlNamespace kManifest = XmlNamespace::OdfManifest;
 constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
@@ -31,32 +31,6 @@ constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocumen
 // content.xml is parsed as it inflates and never held whole, so its size costs time, not memory: a
 // full sheet of a million rows takes about 1 GiB of XML, and this leaves room for well-filled ones.
 constexpr formats::package::ZipLimits kLimits{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
-
-// Finds the first "ActiveTable" setting, the name of the table shown when the file was saved.
-class ActiveTableHandler : public formats::package::XmlStreamHandler {
-public:
-    void startElement(const XmlName& name, const XmlAttributes& attributes) override {
-        const std::string_view* item = attributes.find(kConfig, "name");
-        inActiveTable_ =
-            !found_ && name.is(kConfig, "config-item") && item && *item == "ActiveTable";
-    }
-    void endElement(const XmlName&) override {
-        if (inActiveTable_)
-            found_ = true;
-        inActiveTable_ = false;
-    }
-    void characters(std::string_view text) override {
-        if (inActiveTable_ && name_.size() < 1024)
-            name_.append(text);
-    }
-    bool found() const { return found_; }
-    const std::string& name() const { return name_; }
-
-private:
-    bool inActiveTable_ = false;
-    bool found_ = false;
-    std::string name_;
-};
 
 // What META-INF/manifest.xml says of the package: the media type of the document as a whole (the
 // entry for "/"), and whether any entry is encrypted.
@@ -168,13 +142,10 @@ std::vector<std::string> namesOf(const std::vector<workbook::Sheet>& sheets) {
 std::size_t activeTable(ZipPackage& package, const std::vector<std::string>& names) {
     if (!package.contains("settings.xml"))
         return 0;
-    ActiveTableHandler settings;
+    OdsActiveTable settings;
     XmlStreamParser::parse(package.read("settings.xml"), settings, package.displayName(),
                            "settings.xml");
-    for (std::size_t i = 0; settings.found() && i < names.size(); ++i)
-        if (names[i] == settings.name())
-            return i;
-    return 0;
+    return settings.indexIn(names);
 }
 
 // An .ods file held open. All tables share content.xml, which must be read through to learn their
@@ -235,6 +206,11 @@ bool isOdsPackage(ZipPackage& package) {
 std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& file) {
     return workbook::readWithinMemory(
         file.filename().string(), [&] { return openPackage(ZipPackage::openFile(file, kLimits)); });
+}
+
+std::unique_ptr<workbook::WorkbookFile> openOds(ZipPackage package) {
+    const std::string name = package.displayName();
+    return workbook::readWithinMemory(name, [&] { return openPackage(std::move(package)); });
 }
 
 Workbook readOds(const std::filesystem::path& file) {

@@ -29,6 +29,9 @@ workbook::Workbook readOds(const std::filesystem::path& file);
 // when its cells are asked for. Throws as readOds.
 std::unique_ptr<workbook::WorkbookFile> openOds(const std::filesystem::path& file);
 
+// The same for a package already open, such as the one the format check opened.
+std::unique_ptr<workbook::WorkbookFile> openOds(formats::package::ZipPackage package);
+
 // The same for a file already in memory; displayName names it in error messages.
 workbook::Workbook readOdsBytes(std::string_view bytes, const std::string& displayName);
 

@@ -44,6 +44,8 @@ constexpr KnownNamespace kKnownNamespaces[] = {
     {"urn:oasis:names:tc:opendocument:xmlns:config:1.0", XmlNamespace::OdfConfig},
     {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", XmlNamespace::OdfManifest},
     {"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0", XmlNamespace::CalcExt},
+    {"urn:schemas-microsoft-com:office:spreadsheet", XmlNamespace::Spreadsheet2003},
+    {"urn:schemas-microsoft-com:office:excel", XmlNamespace::OfficeExcel},
 };
 
 XmlNamespace namespaceOf(std::string_view uri) {

@@ -23,6 +23,8 @@ enum class XmlNamespace : std::uint8_t {
     OdfConfig,
     OdfManifest,
     CalcExt,
+    Spreadsheet2003, // the XML spreadsheets of Excel 2002 and 2003
+    OfficeExcel,     // the same files' workbook settings
 };
 
 // An element or attribute name by namespace: ns is the namespace its prefix stood for, local the

@@ -5,10 +5,14 @@
 #include "workbook/SystemErrorReason.h"
 #include "workbook/WorkbookError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <unordered_map>
@@ -265,15 +269,55 @@ ZipPackage ZipPackage::openWrittenFile(const std::filesystem::path& file, ZipLim
     return ZipPackage(std::move(impl));
 }
 
+ZipPackage ZipPackage::openDescriptor(int fd, const std::string& displayName, ZipLimits limits) {
+    auto impl = std::make_unique<Impl>();
+    impl->displayName = displayName;
+    impl->limits = limits;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw workbook::readFailure(displayName, errno);
+    if (S_ISDIR(info.st_mode))
+        throw workbook::readFailure(displayName, EISDIR);
+    if (S_ISREG(info.st_mode)) {
+        if (info.st_size == 0)
+            impl->fail("ist leer.");
+        impl->archiveBytes = static_cast<std::uint64_t>(info.st_size);
+    }
+    impl->openArchive(
+        [&](zip_error_t* error) -> zip_source_t* {
+            // libzip reads its own duplicate, which it closes with the archive.
+            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            FILE* stream = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+            if (stream == nullptr) {
+                zip_error_set(error, ZIP_ER_OPEN, errno);
+                if (own >= 0)
+                    ::close(own);
+                return nullptr;
+            }
+            // A length of -1 takes the file up to its end.
+            zip_source_t* source = zip_source_filep_create(stream, 0, -1, error);
+            if (!source)
+                std::fclose(stream);
+            return source;
+        },
+        ZIP_CHECKCONS);
+    return ZipPackage(std::move(impl));
+}
+
 ZipPackage ZipPackage::openBytes(std::string_view bytes, const std::string& displayName,
                                  ZipLimits limits) {
+    return openOwnedBytes(std::string(bytes), displayName, limits);
+}
+
+ZipPackage ZipPackage::openOwnedBytes(std::string bytes, const std::string& displayName,
+                                      ZipLimits limits) {
     auto impl = std::make_unique<Impl>();
     impl->displayName = displayName;
     impl->limits = limits;
     if (bytes.empty())
         impl->fail("ist leer.");
-    impl->ownedBytes.assign(bytes);
-    impl->archiveBytes = bytes.size();
+    impl->ownedBytes = std::move(bytes);
+    impl->archiveBytes = impl->ownedBytes.size();
     impl->openArchive(
         [&](zip_error_t* error) {
             return zip_source_buffer_create(impl->ownedBytes.data(), impl->ownedBytes.size(), 0,
@@ -308,6 +352,10 @@ void ZipPackage::readChunks(std::string_view name,
 
 std::uint64_t ZipPackage::bytesInflated() const {
     return impl_->inflated;
+}
+
+bool looksLikeZip(std::string_view head) {
+    return head.substr(0, 4) == std::string_view("PK\x03\x04", 4);
 }
 
 } // namespace pairsheet::formats::package

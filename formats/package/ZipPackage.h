@@ -37,9 +37,15 @@ public:
     // a newer version than its central entry says, which standard readers accept. Every member is
     // still read through the central directory and checked against its size and CRC-32.
     static ZipPackage openWrittenFile(const std::filesystem::path& file, ZipLimits limits = {});
+    // Opens a file the caller holds open as fd, read from its start through a duplicate that
+    // the package keeps; fd stays the caller's.
+    static ZipPackage openDescriptor(int fd, const std::string& displayName, ZipLimits limits = {});
     // Opens an archive held in memory (the bytes are copied).
     static ZipPackage openBytes(std::string_view bytes, const std::string& displayName,
                                 ZipLimits limits = {});
+    // The same, keeping the bytes instead of a copy.
+    static ZipPackage openOwnedBytes(std::string bytes, const std::string& displayName,
+                                     ZipLimits limits = {});
 
     ZipPackage(ZipPackage&&) noexcept;
     ZipPackage& operator=(ZipPackage&&) noexcept;
@@ -66,5 +72,8 @@ private:
     explicit ZipPackage(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// Whether a file's first bytes are those of a zip archive (a local file header).
+bool looksLikeZip(std::string_view head);
 
 } // namespace pairsheet::formats::package

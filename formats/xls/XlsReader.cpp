@@ -66,15 +66,31 @@ Workbook readXls(const std::filesystem::path& file) {
     return openXls(file)->readFirstSheet();
 }
 
-Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
+std::unique_ptr<workbook::WorkbookFile> openXls(int fd, const std::string& displayName) {
+    return workbook::readWithinMemory(displayName, [&] {
+        const GsfPtr<GsfInput> input = formats::package::openDescriptorInput(fd, displayName);
+        return readFromInput(input.get(), displayName);
+    });
+}
+
+std::unique_ptr<workbook::WorkbookFile> openXlsBytes(std::string_view bytes,
+                                                     const std::string& displayName) {
     formats::package::initGsf();
     return workbook::readWithinMemory(displayName, [&] {
         GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
                                                     static_cast<gsf_off_t>(bytes.size()), FALSE));
         if (!input)
             throw WorkbookError("Die Datei \"" + displayName + "\" ist leer.");
-        return readFromInput(input.get(), displayName)->readFirstSheet();
+        return readFromInput(input.get(), displayName);
     });
+}
+
+Workbook readXlsBytes(std::string_view bytes, const std::string& displayName) {
+    return openXlsBytes(bytes, displayName)->readFirstSheet();
+}
+
+bool looksLikeXls(std::string_view head) {
+    return head.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
 
 } // namespace pairsheet::formats::xls

@@ -27,7 +27,19 @@ workbook::Workbook readXls(const std::filesystem::path& file);
 // when its cells are asked for. Throws as readXls for everything that concerns the whole workbook.
 std::unique_ptr<workbook::WorkbookFile> openXls(const std::filesystem::path& file);
 
+// The same for a regular file the caller holds open as fd; displayName names it in error
+// messages. The workbook stream is read on opening; fd stays the caller's.
+std::unique_ptr<workbook::WorkbookFile> openXls(int fd, const std::string& displayName);
+
+// The same for a file already in memory, which is needed only while this runs.
+std::unique_ptr<workbook::WorkbookFile> openXlsBytes(std::string_view bytes,
+                                                     const std::string& displayName);
+
 // The same for a file already in memory; displayName names it in error messages.
 workbook::Workbook readXlsBytes(std::string_view bytes, const std::string& displayName);
+
+// Whether a file's first bytes are those of an OLE2 container, the file an Excel 97-2003 workbook
+// is stored in.
+bool looksLikeXls(std::string_view head);
 
 } // namespace pairsheet::formats::xls

@@ -138,6 +138,11 @@ std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& fi
         file.filename().string(), [&] { return openPackage(ZipPackage::openFile(file, limits)); });
 }
 
+std::unique_ptr<workbook::WorkbookFile> openXlsx(ZipPackage package) {
+    const std::string name = package.displayName();
+    return workbook::readWithinMemory(name, [&] { return openPackage(std::move(package)); });
+}
+
 Workbook readXlsx(const std::filesystem::path& file, ZipLimits limits) {
     return openXlsx(file, limits)->readFirstSheet();
 }

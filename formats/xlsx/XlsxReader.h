@@ -32,6 +32,9 @@ workbook::Workbook readXlsx(const std::filesystem::path& file,
 std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& file,
                                                  formats::package::ZipLimits limits = {});
 
+// The same for a package already open, such as the one the format check opened.
+std::unique_ptr<workbook::WorkbookFile> openXlsx(formats::package::ZipPackage package);
+
 // The same for a file held in memory; displayName names it in messages.
 workbook::Workbook readXlsxBytes(std::string_view bytes, const std::string& displayName,
                                  formats::package::ZipLimits limits = {});

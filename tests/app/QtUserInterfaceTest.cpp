@@ -193,10 +193,14 @@ private slots:
             dialog->reject();
         });
         QCOMPARE(ui.openFileName(), std::optional<std::string>());
-        QCOMPARE(filters,
-                 (QStringList{"Alle Tabellen (*.xls *.xlsx *.xlsm *.ods *.csv)",
-                              "Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx *.xlsm)",
-                              "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)"}));
+        QCOMPARE(
+            filters,
+            (QStringList{"Alle Tabellen (*.xls *.xlsx *.xlsm *.ods *.fods *.xml *.html *.htm "
+                         "*.csv)",
+                         "Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx *.xlsm)",
+                         "OpenDocument-Tabellen (*.ods)", "Flache OpenDocument-Tabellen (*.fods)",
+                         "XML-Kalkulationstabellen 2003 (*.xml)", "HTML-Tabellen (*.html *.htm)",
+                         "CSV-Dateien (*.csv)"}));
         QCOMPARE(selected, filters.front());
         QCOMPARE(QFontInfo(font).family(), QString("Liberation Sans"));
         QCOMPARE(font.pixelSize(), 11);

@@ -86,6 +86,8 @@ public:
             waitForStop(args[0].toStringValue());
         if (member == "TextBytes" && args.size() == 1)
             return textBytes(*args[0].toArray());
+        if (member == "Descriptors")
+            return descriptors();
         throw AutomationError(kUnknownName, "Unbekannter Name");
     }
 
@@ -135,6 +137,20 @@ private:
             std::raise(SIGSTOP);
     }
 
+    // What descriptors 0 to 6 lead to, one line each: the target /proc/self/fd shows, or "-" for
+    // a closed one.
+    static std::string descriptors() {
+        std::string lines;
+        for (int fd = 0; fd <= 6; ++fd) {
+            char target[256];
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+            lines += length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "-";
+            lines += '\n';
+        }
+        return lines;
+    }
+
     // The byte count of all texts in a block: a big block in, a small answer back.
     static double textBytes(const VariantArray& block) {
         double bytes = 0;
@@ -154,7 +170,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], kServerArgument) != 0)
+    if (!handedInputsOf(argc, argv))
         return 2;
     return serveOverPipes(std::make_shared<TestApplication>(), kServerRequestFd, kServerReplyFd);
 }

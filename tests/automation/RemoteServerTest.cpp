@@ -2,6 +2,7 @@
 #include "automation/CallProgress.h"
 #include "automation/Dispatch.h"
 
+#include "tests/support/ChildFaults.h"
 #include "tests/support/GeneratedTexts.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <sys/types.h>
 
@@ -202,6 +204,73 @@ TEST(RemoteServerTest, progressOfACallReachesTheWaitingThread) {
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front(), std::make_pair(0u, 50'000u));
     EXPECT_EQ(server.call("Echo", {"weiter"}), Variant("weiter"));
+}
+
+// What descriptors 0 to 6 of a test server lead to, one line each ("-" for a closed one). The
+// server is started by a child of this test, which first closes its own 0 to 2 when asked to.
+std::string serverDescriptors(bool closeStandardDescriptors, std::vector<HandedInput> inputs) {
+    const pairsheet::test::ChildOutput output = pairsheet::test::textFromChild([&] {
+        if (closeStandardDescriptors)
+            for (int fd = 0; fd <= 2; ++fd)
+                ::close(fd);
+        AutoObject server(processServerFactory(kServer, {}, inputs)());
+        return server.get("Descriptors").toStringValue();
+    });
+    EXPECT_TRUE(output.succeeded) << output.text;
+    return output.text;
+}
+
+std::string targetOf(int fd) {
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The server reads its calls from its own pipes only: standard input is /dev/null, its output
+// goes where the program's errors go, and the pipes sit on 3 and 4.
+TEST(RemoteServerDescriptors, standardInputIsNullAndOutputGoesToTheProgramsErrors) {
+    const auto server = linesOf(serverDescriptors(false, {}));
+    ASSERT_EQ(server.size(), 7u);
+    EXPECT_EQ(server[0], "/dev/null");
+    EXPECT_EQ(server[1], targetOf(2));
+    EXPECT_EQ(server[2], targetOf(2));
+    EXPECT_TRUE(server[3].starts_with("pipe:")) << server[3];
+    EXPECT_TRUE(server[4].starts_with("pipe:")) << server[4];
+    EXPECT_NE(server[3], server[4]);
+    EXPECT_EQ(server[5], "-");
+}
+
+// A program started with 0 to 2 closed makes its pipes there; none of them may become the
+// server's standard input or output.
+TEST(RemoteServerDescriptors, noPipeLandsOnTheStandardDescriptorsOfAProgramThatClosedThem) {
+    const auto server = linesOf(serverDescriptors(true, {}));
+    ASSERT_EQ(server.size(), 7u);
+    EXPECT_EQ(server[0], "/dev/null");
+    EXPECT_EQ(server[1], "/dev/null");
+    EXPECT_EQ(server[2], "/dev/null");
+    EXPECT_TRUE(server[3].starts_with("pipe:")) << server[3];
+    EXPECT_TRUE(server[4].starts_with("pipe:")) << server[4];
+}
+
+TEST(RemoteServerDescriptors, handedInputsFollowTheReplyPipeInTheirOrder) {
+    int first[2];
+    int second[2];
+    ASSERT_EQ(::pipe(first), 0);
+    ASSERT_EQ(::pipe(second), 0);
+    const auto server =
+        linesOf(serverDescriptors(true, {{"/dev/stdin", first[0]}, {"/dev/fd/9", second[0]}}));
+    ASSERT_EQ(server.size(), 7u);
+    EXPECT_EQ(server[0], "/dev/null");
+    EXPECT_EQ(server[kFirstHandedInputFd], targetOf(first[0]));
+    EXPECT_EQ(server[kFirstHandedInputFd + 1], targetOf(second[0]));
+    for (int fd : {first[0], first[1], second[0], second[1]})
+        ::close(fd);
 }
 
 TEST(RemoteServerTest, quitEndsTheProcessAndLaterCallsFail) {

@@ -318,8 +318,38 @@ TEST_P(EveryFormat, SavesTheResultGridAsTextInTheFormatOfItsExtension) {
     EXPECT_EQ(readBackWithPython(result), sheetName + "\n" + kResultDump);
 }
 
+// A table from a pipe or another descriptor of the tool, as a shell hands it over: "-" and
+// /dev/stdin read standard input, <(...) and N< name descriptors. The commands run under bash,
+// with the tool as $0, the first table as $1 and the second as $2.
+TEST_P(EveryFormat, ReadsATableFromStandardInputAndFromDescriptors) {
+    const std::string ext = GetParam();
+    for (const std::string command : {
+             R"(cat "$1" | "$0" - 1 "$2" 2)",
+             R"(cat "$2" | "$0" "$1" 1 /dev/stdin 2)",
+             R"("$0" - 1 "$2" 2 < "$1")",
+             R"("$0" <(cat "$1") 1 "$2" 2)",
+             R"("$0" /dev/fd/7 1 "$2" 2 7< "$1")",
+         }) {
+        const Outcome run =
+            runProgram("/bin/bash", {"-c", command, kTool.string(), fixture("table1" + ext),
+                                     fixture("table2" + ext)});
+        EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+        EXPECT_EQ(run.out, kStatus) << command;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, testing::Values(".xls", ".xlsx", ".ods", ".csv"),
                          [](const auto& info) { return info.param.substr(1); });
+
+// An endless input that is no table is refused by its first bytes instead of being read into
+// memory to the end.
+TEST(PairsheetMatchTest, AnEndlessInputThatIsNoTableIsRefusedAtOnce) {
+    const Outcome run = runProgram(
+        "/bin/sh", {"-c", R"("$0" - 1 "$1" 2 < /dev/zero)", kTool.string(), fixture("table2.csv")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Die Datei \"stdin\" ist keine Tabelle (Excel, OpenDocument oder CSV)\n");
+}
 
 // A message as a JSON string holds it, for messages without control characters.
 std::string jsonEscaped(const std::string& text) {
@@ -1105,6 +1135,9 @@ TEST(PairsheetMatchTest, WrongOptionsNameTheProblemAndTheNearestOptionInOneLine)
         {{t1, "1", t2, "2", "--layout"}, "--layout ohne Aufteilung (single, sheets)\n"},
         {{t1, "1", t2, "2", "--sheet1"}, "--sheet1 ohne Tabellenblatt (Name oder Nummer)\n"},
         {{t1, "1", t2, "2", "--sheet2"}, "--sheet2 ohne Tabellenblatt (Name oder Nummer)\n"},
+        {{"-", "1", "-", "2"},
+         "Nur eine der beiden Tabellen kann \"-\" sein: die Standardeingabe lässt sich nur "
+         "einmal lesen\n"},
     };
     for (const auto& [args, problem] : cases) {
         const Outcome run = runTool(args);
@@ -1119,6 +1152,9 @@ TEST(PairsheetMatchTest, HelpDescribesEveryOptionWithAnExampleAndEveryFailureCod
     const Outcome run = runTool({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("  --sheet1 BLATT   lädt aus TABELLE1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"-\" sein: sie wird dann von der Standardeingabe gelesen"),
+              std::string::npos)
+        << run.out;
     for (const std::string option :
          {"--ignore-case", "--ignore-space", "--umlauts", "--whole-words", "--mode", "--json",
           "--header", "--header1", "--header2", "--layout", "--sheet1", "--sheet2",

@@ -7,32 +7,18 @@
 #include "server/AtomicFileReplacement.h"
 #include "server/FileSystemCalls.h"
 #include "server/SpreadsheetApplication.h"
+#include "tests/support/FifoGate.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <string>
+
 #include <unistd.h>
 
 namespace {
 
 using pairsheet::server::FileSystemCalls;
-
-int openRetrying(const std::string& path, int flags) {
-    int fd;
-    while ((fd = ::open(path.c_str(), flags)) < 0 && errno == EINTR) {
-    }
-    return fd;
-}
-
-void passByte(int fd, bool write) {
-    char byte = 1;
-    while ((write ? ::write(fd, &byte, 1) : ::read(fd, &byte, 1)) < 0 && errno == EINTR) {
-    }
-    ::close(fd);
-}
 
 class GatedCalls : public FileSystemCalls {
 public:
@@ -54,11 +40,7 @@ private:
             return;
         passed_ = true;
         std::ofstream(folder_ + "/server-pid") << ::getpid() << '\n';
-        // Opened for writing too, so that the test's opening for writing finds a reader and
-        // never waits, and the read below waits for the byte.
-        const int release = openRetrying(folder_ + "/release", O_RDWR);
-        passByte(openRetrying(folder_ + "/arrived", O_WRONLY), true);
-        passByte(release, false);
+        pairsheet::test::standAtGate(folder_);
     }
 
     std::string call_;

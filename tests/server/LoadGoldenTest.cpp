@@ -1,7 +1,8 @@
 // Golden cases of a whole load through the pairsheet-server process: every folder under
 // tests/data/load holds the same sheet in several formats and the table each must load as (and,
-// where it leaves cells out, the note it gives); every
-// folder under tests/data/load/fail holds a file that is no table and the message its load gives.
+// where it leaves cells out, the note it gives), and the folders under tests/data/html, xml2003
+// and fods hold files of those formats and the tables they load as; every folder under their
+// fail/ holds a file that is refused and the message its load gives.
 // Every folder under tests/data/sheets names a worksheet of the workbooks there and the table it
 // loads as (or, under fail/, the message of a sheet the workbooks do not have).
 #include "automation/Dispatch.h"
@@ -22,17 +23,24 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pairsheet;
 
-const fs::path kDataDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "load";
+const fs::path kDataDir = PAIRSHEET_TEST_DATA_DIR;
 
-// "case/input.ext" for every input file of every case folder below root.
-std::vector<std::string> inputFiles(const fs::path& root) {
+// The folders of load cases below the test data, each with its fail/ folder.
+const char* const kLoadRoots[] = {"load", "html", "xml2003", "fods"};
+
+// "root/case/input.ext" (or "root/fail/case/input.ext" for the fail cases) for every input file
+// of every case folder below each root.
+std::vector<std::string> inputFiles(bool failCases) {
     std::vector<std::string> files;
-    for (const auto& folder : fs::directory_iterator(root))
-        if (folder.is_directory())
-            for (const auto& file : fs::directory_iterator(folder.path()))
-                if (file.path().stem() == "input")
-                    files.push_back(folder.path().filename().string() + "/" +
-                                    file.path().filename().string());
+    for (const std::string root : kLoadRoots) {
+        const std::string below = failCases ? root + "/fail" : root;
+        for (const auto& folder : fs::directory_iterator(kDataDir / below))
+            if (folder.is_directory() && folder.path().filename() != "fail")
+                for (const auto& file : fs::directory_iterator(folder.path()))
+                    if (file.path().stem() == "input")
+                        files.push_back(below + "/" + folder.path().filename().string() + "/" +
+                                        file.path().filename().string());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -65,12 +73,12 @@ TEST_P(LoadedTable, matchesStatusRowsAndNote) {
                         : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadedTable, testing::ValuesIn(inputFiles(kDataDir)), inputName);
+INSTANTIATE_TEST_SUITE_P(Cases, LoadedTable, testing::ValuesIn(inputFiles(false)), inputName);
 
 class RefusedLoad : public GoldenLoad {};
 
 TEST_P(RefusedLoad, failsWithTheMessage) {
-    const fs::path input = kDataDir / "fail" / GetParam();
+    const fs::path input = kDataDir / GetParam();
     try {
         loadTable(input.string());
         ADD_FAILURE() << "no error";
@@ -79,8 +87,7 @@ TEST_P(RefusedLoad, failsWithTheMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedLoad, testing::ValuesIn(inputFiles(kDataDir / "fail")),
-                         inputName);
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedLoad, testing::ValuesIn(inputFiles(true)), inputName);
 
 const fs::path kSheetsDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "sheets";
 

@@ -165,8 +165,13 @@ TEST_F(ServerProcess, oneCellSheetLoadsAsOneRowAndOneColumn) {
 // The reader's own words reach the user when the server's memory runs out while it reads.
 TEST_F(ServerProcess, fileTooLargeForTheServersMemorySaysSo) {
     const fs::path huge = folder / "riesig.csv";
-    // A sparse file: a gigabyte that takes no room on the disk.
-    std::ofstream(huge.string()).close();
+    // A sparse file: a gigabyte that takes no room on the disk. It starts as text, so that its
+    // first bytes do not refuse it as no table before its size matters.
+    {
+        std::ofstream text(huge.string());
+        for (int row = 0; row < 10'000; ++row)
+            text << "Zeile " << row << ";Text\n";
+    }
     fs::resize_file(huge, std::uintmax_t{1} << 30);
     automation::registerServer(
         "Excel.Application",

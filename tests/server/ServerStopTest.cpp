@@ -10,6 +10,7 @@
 #include "formats/xlsx/XlsxWriter.h"
 #include "tests/support/CellSources.h"
 #include "tests/support/SavedWorkbook.h"
+#include "tests/support/StopAtFirstProgress.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -99,37 +100,18 @@ protected:
 // OperationCancelled), and it still serves Quit: it stopped reading, it was not ended.
 TEST_P(StopDuringRead, theReadIsGivenUpWhenAsked) {
     const fs::path file = tableOfManyRows(folder.path(), GetParam());
-    const auto cancellation = std::make_shared<automation::Cancellation>();
-    std::string failure = "(das Lesen kam zurück)";
-    bool cancelledByTheProgram = false;
-    bool quit = false;
-    std::vector<CallProgress> reports;
-    std::thread worker([&] {
-        const automation::CancellationScope scope(cancellation);
-        const automation::ProgressScope stopAtFirst([&](const CallProgress& progress) {
-            reports.push_back(progress);
-            cancellation->cancel();
-        });
-        const AutoObject app(automation::createObject("Excel.Application"));
-        try {
-            app.getObject("Workbooks").call("Open", {file.string()});
-            constexpr std::int32_t kLastCell = 11;
-            AutoObject(app.getObject("ActiveSheet")
-                           .getObject("Cells")
-                           .call("SpecialCells", {kLastCell, automation::Variant::missing()}));
-        } catch (const automation::OperationCancelled&) {
-            cancelledByTheProgram = true;
-        } catch (const automation::AutomationError& error) {
-            failure = error.what();
-        }
-        app.call("Quit");
-        quit = true;
+    const test::StoppedWork stopped = test::stopAtFirstProgress([&](const AutoObject& app) {
+        app.getObject("Workbooks").call("Open", {file.string()});
+        constexpr std::int32_t kLastCell = 11;
+        AutoObject(app.getObject("ActiveSheet")
+                       .getObject("Cells")
+                       .call("SpecialCells", {kLastCell, automation::Variant::missing()}));
     });
-    worker.join();
 
-    EXPECT_EQ(failure, "Abgebrochen");
-    EXPECT_FALSE(cancelledByTheProgram);
-    EXPECT_TRUE(quit);
+    EXPECT_EQ(stopped.failure, "Abgebrochen");
+    EXPECT_FALSE(stopped.cancelledByTheProgram);
+    EXPECT_TRUE(stopped.quit);
+    const std::vector<CallProgress>& reports = stopped.reports;
     ASSERT_EQ(reports.size(), 1u) << "the read stops at the report after the one it stood at";
     EXPECT_LT(reports.front().done, reports.front().total) << "the stop came in the middle";
 }

@@ -30,3 +30,13 @@ def write_or_check(root, input_name, expected_files, by_hand, args):
     for name in differing:
         print("differs from the independent reader:", name)
     return 1 if differing else 0
+
+
+def write_case(folder, file_name, data, text_name, text):
+    """Writes one hand-made case: the input file's bytes, and beside it the expected text
+    (expected.txt, or expected-error.txt for a fail case) with "\\n" line ends."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, file_name), "wb") as f:
+        f.write(data)
+    with open(os.path.join(folder, text_name), "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)

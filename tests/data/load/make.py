@@ -76,7 +76,8 @@ for name, (rows, expected) in CASES.items():
     write_xlsx(os.path.join(folder, "input.xlsx"), rows)
     write_ods(os.path.join(folder, "input.ods"), rows)
     # A CSV file holds texts only: "1,5" alone would be read as two fields split at the comma.
-    if all(isinstance(v, str) for row in rows for v in row):
+    # An empty sheet has no CSV file: a file without bytes is refused as empty (fail/empty-csv).
+    if rows and all(isinstance(v, str) for row in rows for v in row):
         write_csv(os.path.join(folder, "input.csv"), rows)
     with open(os.path.join(folder, "expected.txt"), "w", encoding="utf-8", newline="\n") as f:
         f.write(expected)
@@ -149,3 +150,12 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as out:
         out.writestr(info, data)
 with open(os.path.join(folder, "expected-error.txt"), "w", encoding="utf-8") as f:
     f.write('Die Datei "input.ods" ist keine Tabelle (Excel, OpenDocument oder CSV)\n')
+
+# An empty file is refused whatever its name says: a broken export must not load as an empty
+# table.
+for ext in ("xls", "xlsx", "xlsm", "ods", "csv"):
+    folder = os.path.join(HERE, "fail", f"empty-{ext}")
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, f"input.{ext}"), "wb").close()
+    with open(os.path.join(folder, "expected-error.txt"), "w", encoding="utf-8") as f:
+        f.write(f'Die Datei "input.{ext}" ist leer\n')
