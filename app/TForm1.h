@@ -90,6 +90,7 @@ private:
     void beginBackground(QLabel* status, const char* phase);
     void endBackground();
     void showPhase();
+    QString progressText(std::uint32_t done, std::uint32_t total);
 
     UserInterface& ui_;
     // The control whose enter handler ran last without its exit handler since.
@@ -101,6 +102,11 @@ private:
     QString statusBeforeRun_;
     QString busyPhase_;
     QString busyProgress_; // "42 %" or "1200 Zeilen"; empty before the first report
+    // The step of the running work, from 1, and its latest report.
+    int busyStep_ = 1;
+    std::uint64_t busyPercent_ = 0;
+    std::uint32_t busyDone_ = 0;
+    std::uint32_t busyTotal_ = 0;
     bool phaseShown_ = false;
     bool closeAfterRun_ = false;
 
