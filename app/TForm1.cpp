@@ -14,6 +14,7 @@
 #include "gridmodel/TableGridModel.h"
 #include "match/ColumnNumber.h"
 #include "match/MatchRun.h"
+#include "match/ResultGrid.h"
 #include "messages/UserMessages.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ const char* const kLoadingPhase = "Lade ...";
 const char* const kMatchingPhase = "Vergleiche ...";
 const char* const kSavingPhase = "Speichere ...";
 const char* const kDropRefused = "Bitte genau eine Tabellendatei ablegen.";
+const char* const kCloseUnsaved = "Das Ergebnis ist noch nicht gespeichert. Trotzdem beenden?";
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -270,13 +272,21 @@ void TForm1::runHandler(const std::function<void()>& handler) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!task_->isRunning()) {
-        QWidget::closeEvent(event);
+    if (task_->isRunning()) {
+        closeAfterRun_ = true;
+        task_->cancel();
+        event->ignore();
         return;
     }
-    closeAfterRun_ = true;
-    task_->cancel();
-    event->ignore();
+    if (resultUnsaved_ && !ui_.askYesNo(kCloseUnsaved)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TForm1::resultHoldsRows() const {
+    return static_cast<std::uint64_t>(model3_->grid().rowCount()) > ResultGrid::rowCountFor(0, 0);
 }
 
 void TForm1::beginBackground(QLabel* status, const char* phase) {
@@ -481,6 +491,9 @@ void TForm1::BitBtn3Click() {
     model3_->replace(std::move(work.result));
     model4_->replace(std::move(work.marks1));
     model5_->replace(std::move(work.marks2));
+    // A refused run leaves the title rows only: nothing is left to lose.
+    if (!resultHoldsRows())
+        resultUnsaved_ = false;
     if (work.failure)
         std::rethrow_exception(work.failure);
     const std::optional<MatchRunResult>& run = work.run;
@@ -499,6 +512,7 @@ void TForm1::BitBtn3Click() {
     }
     BitBtn3->setEnabled(true);
     BitBtn4->setEnabled(true);
+    resultUnsaved_ = resultHoldsRows();
     setStatusText(Label9, resultStatusText(run->counts));
     BitBtn4->setFocus();
 }
@@ -515,8 +529,10 @@ void TForm1::BitBtn4Click() {
             return SaveGridToWorkbook(model3_->grid(), std::string(kApplicationTitle), *fileName);
         });
     }
-    if (saved)
-        ui_.showMessage(std::string(kSaveSucceeded));
+    if (!saved)
+        return;
+    resultUnsaved_ = false;
+    ui_.showMessage(std::string(kSaveSucceeded));
 }
 
 void TForm1::AllExit() {

@@ -41,7 +41,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // While work runs, closing asks it to stop and closes the window once it has.
+    // While work runs, closing asks it to stop and closes the window once it has. A result with
+    // rows that has not been saved since its run closes only after the user said "Ja".
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -53,6 +54,8 @@ private:
 
     // The error boundary of every handler.
     void runHandler(const std::function<void()>& handler);
+    // Whether the result grid holds a pair or a rest row.
+    bool resultHoldsRows() const;
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -109,6 +112,8 @@ private:
     std::uint32_t busyTotal_ = 0;
     bool phaseShown_ = false;
     bool closeAfterRun_ = false;
+    // The result holds rows that have not been saved since its run.
+    bool resultUnsaved_ = false;
 
     TableGridModel* model1_;
     TableGridModel* model2_;

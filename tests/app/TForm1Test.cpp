@@ -1365,6 +1365,57 @@ private slots:
                  accepted ? QString("2 Zeilen, 1 Spalten") : QString("0 Zeilen, 0 Spalten"));
         QVERIFY(QFile::exists(fileName));
     }
+
+    // Closing asks while the result holds rows not saved since its run; "Nein" keeps the window.
+    void closingAsksOnlyForAnUnsavedResult_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("no result") << "nothing" << false << false << true;
+        QTest::newRow("unsaved, Nein") << "run" << false << true << false;
+        QTest::newRow("unsaved, Ja") << "run" << true << true << true;
+        QTest::newRow("saved") << "run and save" << false << false << true;
+        QTest::newRow("run after the save") << "run, save, run" << false << true << false;
+        QTest::newRow("failed save") << "run and failed save" << false << true << false;
+        QTest::newRow("empty result") << "empty run" << false << false << true;
+        QTest::newRow("refused run") << "run, refused run" << false << false << true;
+    }
+    void closingAsksOnlyForAnUnsavedResult() {
+        QFETCH(QString, before);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        if (before == "empty run") {
+            edit("Edit1")->setText("1");
+            edit("Edit2")->setText("1");
+            button("BitBtn3")->click();
+        } else if (before != "nothing") {
+            runStarten();
+        }
+        if (before.contains("save")) {
+            ui.saveAnswers = {"/tmp/ergebnis/Abgleich.xls"};
+            if (before.contains("failed"))
+                server->script().failOn = "call Workbook.SaveAs";
+            button("BitBtn4")->click();
+        }
+        if (before == "run, save, run")
+            button("BitBtn3")->click();
+        if (before == "run, refused run") {
+            edit("Edit2")->setText("9");
+            button("BitBtn3")->click();
+        }
+        QVERIFY(button("BitBtn3")->isEnabled());
+        ui.yesNoAnswers = {answer};
+
+        QCOMPARE(form->close(), closes);
+
+        QCOMPARE(form->isVisible(), !closes);
+        QCOMPARE(ui.questions,
+                 asked ? std::vector<std::string>{"Das Ergebnis ist noch nicht gespeichert. "
+                                                  "Trotzdem beenden?"}
+                       : std::vector<std::string>{});
+    }
 };
 
 QTEST_MAIN(TForm1Test)
