@@ -77,13 +77,14 @@ void dressLikeTheWindow(QDialog& box) {
         box.layout()->addItem(keepsWidth);
 }
 
-// Asks before a save replaces fileName; "Nein" is the default and the answer to Esc.
-bool replaceConfirmed(const QString& fileName, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title,
-                    QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie sie "
-                                   "ersetzen?")
-                        .arg(QDir::toNativeSeparators(fileName)),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+QString applicationTitle() {
+    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+}
+
+// "Ja" or "Nein"; "Nein" is the default and the answer to Esc.
+bool saidYes(const QString& question) {
+    QMessageBox box(QMessageBox::Question, applicationTitle(), question, QMessageBox::NoButton,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
@@ -94,8 +95,11 @@ bool replaceConfirmed(const QString& fileName, const QString& title) {
     return box.clickedButton() == yes;
 }
 
-QString applicationTitle() {
-    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+// Asks before a save replaces fileName.
+bool replaceConfirmed(const QString& fileName) {
+    return saidYes(QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Möchten Sie sie "
+                                  "ersetzen?")
+                       .arg(QDir::toNativeSeparators(fileName)));
 }
 
 std::optional<std::string> chosen(const QString& fileName, QString& last) {
@@ -129,7 +133,7 @@ std::optional<std::string> QtUserInterface::saveFileName() {
         if (typed.isEmpty())
             return std::nullopt;
         const QString fileName = withSaveExtension(typed, filter);
-        if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName, applicationTitle()))
+        if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName))
             return chosen(fileName, lastSaveName_);
         // "Nein" goes back to the dialog with the name, so the user can pick another one.
         proposal = fileName;
@@ -178,6 +182,10 @@ void QtUserInterface::showError(const std::string& text) {
     box.setTextFormat(Qt::PlainText);
     dressLikeTheWindow(box);
     box.exec();
+}
+
+bool QtUserInterface::askYesNo(const std::string& question) {
+    return saidYes(QString::fromStdString(question));
 }
 
 } // namespace pairsheet

@@ -17,6 +17,7 @@ public:
     std::optional<std::string> saveFileName() override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
+    bool askYesNo(const std::string& question) override;
 
 private:
     QString lastOpenName_;

@@ -1,6 +1,7 @@
 #include "app/StatusLabel.h"
 
-#include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -12,6 +13,17 @@ namespace {
 const char* const kTooltipShowsCutText = "tooltipShowsCutText";
 
 } // namespace
+
+QString StatusLabel::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void StatusLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shownText(), foregroundRole());
+}
 
 void fitStatusLabel(QLabel* status) {
     const int roomToEdge = status->parentWidget()->width() - status->x();

@@ -14,12 +14,12 @@
 #include "gridmodel/TableGridModel.h"
 #include "match/ColumnNumber.h"
 #include "match/MatchRun.h"
+#include "match/ResultGrid.h"
 #include "messages/UserMessages.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +42,7 @@ const char* const kLoadingPhase = "Lade ...";
 const char* const kMatchingPhase = "Vergleiche ...";
 const char* const kSavingPhase = "Speichere ...";
 const char* const kDropRefused = "Bitte genau eine Tabellendatei ablegen.";
+const char* const kCloseUnsaved = "Das Ergebnis ist noch nicht gespeichert. Trotzdem beenden?";
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -133,7 +134,7 @@ void TForm1::createControls() {
         return label;
     };
     const auto status = [&](const char* name, const char* text, int x, int y, int w, int h) {
-        auto* label = place(new QLabel(QString::fromUtf8(text), this), name, x, y, w, h);
+        auto* label = place(new StatusLabel(QString::fromUtf8(text), this), name, x, y, w, h);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColor(label, inactiveCaptionColor());
         fitStatusLabel(label);
@@ -231,9 +232,7 @@ void TForm1::connectHandlers() {
                 // A progress that arrives after its run has ended is dropped.
                 if (!busyStatus_)
                     return;
-                busyProgress_ = total > 0
-                                    ? QStringLiteral("%1 %").arg(std::uint64_t{done} * 100 / total)
-                                    : QStringLiteral("%1 Zeilen").arg(done);
+                busyProgress_ = progressText(done, total);
                 if (phaseShown_)
                     showPhase();
             });
@@ -243,12 +242,11 @@ void TForm1::connectHandlers() {
 
 void TForm1::connectTableHandlers(TableGridView* grid, TableGridModel* table, QLabel* status,
                                   QLineEdit* columnField) {
-    grid->horizontalHeader()->setSectionsClickable(true);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [columnField](int column) {
-                columnField->setText(QString::number(column + 1));
-                columnField->setFocus();
-            });
+    grid->pickColumnsByHeaderClick();
+    connect(grid, &TableGridView::columnPicked, this, [columnField](int column) {
+        columnField->setText(QString::number(column + 1));
+        columnField->setFocus();
+    });
     grid->acceptFileDrops();
     // The load starts once the drop has ended, so the drag source is not kept waiting.
     connect(
@@ -274,13 +272,21 @@ void TForm1::runHandler(const std::function<void()>& handler) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!task_->isRunning()) {
-        QWidget::closeEvent(event);
+    if (task_->isRunning()) {
+        closeAfterRun_ = true;
+        task_->cancel();
+        event->ignore();
         return;
     }
-    closeAfterRun_ = true;
-    task_->cancel();
-    event->ignore();
+    if (resultUnsaved_ && !ui_.askYesNo(kCloseUnsaved)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TForm1::resultHoldsRows() const {
+    return static_cast<std::uint64_t>(model3_->grid().rowCount()) > ResultGrid::rowCountFor(0, 0);
 }
 
 void TForm1::beginBackground(QLabel* status, const char* phase) {
@@ -288,9 +294,30 @@ void TForm1::beginBackground(QLabel* status, const char* phase) {
     statusBeforeRun_ = status->text();
     busyPhase_ = QString::fromUtf8(phase);
     busyProgress_.clear();
+    busyStep_ = 1;
+    busyPercent_ = 0;
+    busyDone_ = 0;
+    busyTotal_ = 0;
     phaseShown_ = false;
     cancelButton_->move(cancelButton_->x(), status->y() - 3);
     cancelButton_->show();
+}
+
+// A work may run through several steps, each counting from its start again (a load reads the
+// file, then fills the table). A count that goes back, or counts otherwise, starts the next
+// step, named in the text, so the shown progress only moves forward.
+QString TForm1::progressText(std::uint32_t done, std::uint32_t total) {
+    const std::uint64_t percent = total > 0 ? std::uint64_t{done} * 100 / total : 0;
+    const bool sameKind = (total > 0) == (busyTotal_ > 0);
+    const bool wentBack = total > 0 ? percent < busyPercent_ : done < busyDone_;
+    if (!busyProgress_.isEmpty() && (!sameKind || wentBack))
+        ++busyStep_;
+    busyPercent_ = percent;
+    busyDone_ = done;
+    busyTotal_ = total;
+    const QString count =
+        total > 0 ? QStringLiteral("%1 %").arg(percent) : QStringLiteral("%1 Zeilen").arg(done);
+    return busyStep_ > 1 ? QStringLiteral("Schritt %1: %2").arg(busyStep_).arg(count) : count;
 }
 
 void TForm1::showPhase() {
@@ -464,6 +491,9 @@ void TForm1::BitBtn3Click() {
     model3_->replace(std::move(work.result));
     model4_->replace(std::move(work.marks1));
     model5_->replace(std::move(work.marks2));
+    // A refused run leaves the title rows only: nothing is left to lose.
+    if (!resultHoldsRows())
+        resultUnsaved_ = false;
     if (work.failure)
         std::rethrow_exception(work.failure);
     const std::optional<MatchRunResult>& run = work.run;
@@ -482,6 +512,7 @@ void TForm1::BitBtn3Click() {
     }
     BitBtn3->setEnabled(true);
     BitBtn4->setEnabled(true);
+    resultUnsaved_ = resultHoldsRows();
     setStatusText(Label9, resultStatusText(run->counts));
     BitBtn4->setFocus();
 }
@@ -498,8 +529,10 @@ void TForm1::BitBtn4Click() {
             return SaveGridToWorkbook(model3_->grid(), std::string(kApplicationTitle), *fileName);
         });
     }
-    if (saved)
-        ui_.showMessage(std::string(kSaveSucceeded));
+    if (!saved)
+        return;
+    resultUnsaved_ = false;
+    ui_.showMessage(std::string(kSaveSucceeded));
 }
 
 void TForm1::AllExit() {

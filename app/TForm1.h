@@ -41,7 +41,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // While work runs, closing asks it to stop and closes the window once it has.
+    // While work runs, closing asks it to stop and closes the window once it has. A result with
+    // rows that has not been saved since its run closes only after the user said "Ja".
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -53,6 +54,8 @@ private:
 
     // The error boundary of every handler.
     void runHandler(const std::function<void()>& handler);
+    // Whether the result grid holds a pair or a rest row.
+    bool resultHoldsRows() const;
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -90,6 +93,7 @@ private:
     void beginBackground(QLabel* status, const char* phase);
     void endBackground();
     void showPhase();
+    QString progressText(std::uint32_t done, std::uint32_t total);
 
     UserInterface& ui_;
     // The control whose enter handler ran last without its exit handler since.
@@ -101,8 +105,15 @@ private:
     QString statusBeforeRun_;
     QString busyPhase_;
     QString busyProgress_; // "42 %" or "1200 Zeilen"; empty before the first report
+    // The step of the running work, from 1, and its latest report.
+    int busyStep_ = 1;
+    std::uint64_t busyPercent_ = 0;
+    std::uint32_t busyDone_ = 0;
+    std::uint32_t busyTotal_ = 0;
     bool phaseShown_ = false;
     bool closeAfterRun_ = false;
+    // The result holds rows that have not been saved since its run.
+    bool resultUnsaved_ = false;
 
     TableGridModel* model1_;
     TableGridModel* model2_;

@@ -6,8 +6,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -24,6 +26,23 @@ QString pastableCell(QString text) {
         return text;
     text.replace(QLatin1String("\""), QLatin1String("\"\""));
     return '"' + text + '"';
+}
+
+// Takes a drop as a copy, or as a link where the source offers no copy; false, with the drop
+// refused, when the source offers only to move. A source told that its file was moved may
+// delete it.
+bool takeWithoutMoving(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    if (offered & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+    } else if (offered & Qt::LinkAction) {
+        event->setDropAction(Qt::LinkAction);
+    } else {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return true;
 }
 
 } // namespace
@@ -82,6 +101,38 @@ void TableGridView::acceptFileDrops() {
     setDropIndicatorShown(false);
 }
 
+void TableGridView::pickColumnsByHeaderClick() {
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this, &TableGridView::columnPicked);
+}
+
+QString TableGridView::pickColumnToolTip(int column) const {
+    const GridCells& grid = model_->grid();
+    const QString header = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const std::string_view cell = grid.cell(column, grid.fixedRows());
+    const QString firstData = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    if (firstData.isEmpty())
+        return QStringLiteral("Klicken wählt %1").arg(header);
+    return QStringLiteral("Klicken wählt %1 (%2)").arg(header, firstData);
+}
+
+// The header's own tooltip names the column only; a header that picks says what a click does.
+bool TableGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int column = horizontalHeader()->logicalIndexAt(help->pos());
+        if (column < 0 || column >= model_->columnCount())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), pickColumnToolTip(column),
+                               horizontalHeader()->viewport());
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void TableGridView::copySelection() {
     const QItemSelection selection = selectionModel()->selection();
     if (selection.isEmpty())
@@ -120,18 +171,19 @@ void TableGridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
-// Every drop is taken, so the window can say why one it cannot load is refused.
+// Every drop the source lets us take without moving is taken, so the window can say why one it
+// cannot load is refused.
 void TableGridView::dragEnterEvent(QDragEnterEvent* event) {
-    event->acceptProposedAction();
+    takeWithoutMoving(event);
 }
 
 void TableGridView::dragMoveEvent(QDragMoveEvent* event) {
-    event->acceptProposedAction();
+    takeWithoutMoving(event);
 }
 
 void TableGridView::dropEvent(QDropEvent* event) {
-    event->acceptProposedAction();
-    emit filesDropped(event->mimeData()->urls());
+    if (takeWithoutMoving(event))
+        emit filesDropped(event->mimeData()->urls());
 }
 
 } // namespace pairsheet

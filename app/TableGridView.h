@@ -22,8 +22,15 @@ public:
 
     GridCellsModel* gridModel() const { return model_; }
 
-    // From now on the grid takes every drop and hands it on as filesDropped.
+    // From now on the grid takes every drop as a copy (as a link where the source offers no copy)
+    // and hands it on as filesDropped; a source that offers only to move is refused.
     void acceptFileDrops();
+
+    // From now on a click on a column's header emits columnPicked, and the header's tooltip says
+    // so.
+    void pickColumnsByHeaderClick();
+    // "Klicken wählt Spalte 3 (Ort)": the column's header and its first data cell, if any.
+    QString pickColumnToolTip(int column) const;
 
     // Puts the selected cells on the clipboard as spreadsheet programs paste them: a line per
     // row, a tab between cells, and a cell with a tab, line break or quote inside double quotes.
@@ -33,8 +40,11 @@ public:
 signals:
     // The urls of a drop on the grid, as dropped: none, several, folders or remote ones included.
     void filesDropped(const QList<QUrl>& urls);
+    // The header of column (from 0) was clicked.
+    void columnPicked(int column);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

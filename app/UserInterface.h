@@ -23,6 +23,9 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // The standard error box: application title, stop icon, OK button.
     virtual void showError(const std::string& text) = 0;
+    // A question box: application title, "Ja" and "Nein", "Nein" the default and the answer to
+    // Esc. True when the user said "Ja".
+    virtual bool askYesNo(const std::string& question) = 0;
 };
 
 } // namespace pairsheet

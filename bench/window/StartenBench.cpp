@@ -49,6 +49,10 @@ public:
         std::fprintf(stderr, "Fehler: %s\n", text.c_str());
         failed = true;
     }
+    bool askYesNo(const std::string& question) override {
+        std::fprintf(stderr, "Frage: %s\n", question.c_str());
+        return true;
+    }
 
     bool failed = false;
 

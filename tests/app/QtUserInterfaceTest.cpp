@@ -358,6 +358,45 @@ private slots:
             QCOMPARE(form.findChild<QLabel*>(name)->palette().color(QPalette::WindowText),
                      buttonFaceColor());
     }
+    // The question box: "Nein" is the default, so Enter and Esc both say "Nein"; only "Ja" says
+    // yes.
+    void questionSaysYesOnlyForJa_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Enter") << "Enter" << false;
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("Ja") << "Ja" << true;
+    }
+    void questionSaysYesOnlyForJa() {
+        QFETCH(QString, press);
+        QFETCH(bool, yes);
+        QtUserInterface ui;
+        QString title;
+        QString text;
+        QString defaultButton;
+        whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            defaultButton = box->defaultButton()->text();
+            if (press == "Ja") {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == "Ja")
+                        button->click();
+                return;
+            }
+            QTest::keyClick(box, press == "Esc" ? Qt::Key_Escape : Qt::Key_Return);
+        });
+
+        const bool answer =
+            ui.askYesNo("Das Ergebnis ist noch nicht gespeichert. Trotzdem beenden?");
+
+        QCOMPARE(answer, yes);
+        QCOMPARE(title, QString("Morvalent Pairsheet"));
+        QCOMPARE(text, QString("Das Ergebnis ist noch nicht gespeichert. Trotzdem beenden?"));
+        QCOMPARE(defaultButton, QString("Nein"));
+    }
 };
 
 QTEST_MAIN(QtUserInterfaceTest)

@@ -21,6 +21,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -30,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -1226,6 +1228,193 @@ private slots:
         QVERIFY(ui.errors.empty());
         QCOMPARE(form->isVisible(), !close);
         QCOMPARE(server->script().log.back(), std::string("call Application.Quit()"));
+    }
+    // A status text too wide for the window is drawn with "…" where it is cut, and shown whole
+    // in its tooltip; one that fits is drawn whole.
+    void statusTextTooWideIsDrawnWithAnEllipsis() {
+        auto* status = qobject_cast<StatusLabel*>(label("Label9"));
+        QVERIFY(status);
+        const QString longText =
+            QString::fromUtf8("9999999 Übereinstimmungen, 9999999 Zeilen Rest "
+                              "in Tabelle 1, 9999999 Zeilen Rest in Tabelle 2");
+        status->setText(longText);
+        fitStatusLabel(status);
+        const QString shown = status->shownText();
+        QVERIFY2(shown.endsWith(QString::fromUtf8("…")), qPrintable(shown));
+        QVERIFY(longText.startsWith(shown.chopped(1)));
+        QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->width());
+        QCOMPARE(status->toolTip(), longText);
+        QCOMPARE(status->grab().size(), status->size());
+
+        const QString shortText = QString::fromUtf8(
+            "1 Übereinstimmungen, 0 Zeilen Rest in Tabelle 1, 0 Zeilen Rest in Tabelle 2");
+        status->setText(shortText);
+        fitStatusLabel(status);
+        QCOMPARE(status->shownText(), shortText);
+    }
+
+    // Hovering a header of a table says that a click picks that column.
+    void columnHeaderToolTipSaysAClickPicks_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("table 1, first column")
+            << "StringGrid1" << 0 << QString::fromUtf8("Klicken wählt Spalte 1 (12)");
+        QTest::newRow("table 1, second column")
+            << "StringGrid1" << 1 << QString::fromUtf8("Klicken wählt Spalte 2 (Apfel)");
+        QTest::newRow("table 2") << "StringGrid2" << 1
+                                 << QString::fromUtf8("Klicken wählt Spalte 2 (x)");
+    }
+    void columnHeaderToolTipSaysAClickPicks() {
+        QFETCH(QString, grid);
+        QFETCH(int, column);
+        QFETCH(QString, tip);
+        fillTables();
+        auto* view = control<TableGridView>(grid.toLatin1().constData());
+        QHeaderView* header = view->horizontalHeader();
+        const QPoint point(header->sectionViewportPosition(column) + 5, header->height() / 2);
+        QHelpEvent hover(QEvent::ToolTip, point, header->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(header->viewport(), &hover);
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+    }
+    void columnHeaderToolTipWithoutAFirstCellNamesTheColumn() {
+        tableModel("StringGrid2")->replace(loadedTable({{"", "b"}}));
+        QCOMPARE(control<TableGridView>("StringGrid2")->pickColumnToolTip(0),
+                 QString::fromUtf8("Klicken wählt Spalte 1"));
+    }
+
+    // Each step of a run counts from its own start: a count that goes back names the next step,
+    // so the shown progress never falls.
+    void progressOnlyMovesForward() {
+        server->setSheet({{"neu"}});
+        ui.openAnswers = {"/daten/neu.xls"};
+        HeldCall held(server->script(), "call Workbooks.Open");
+        QSignalSpy slow(task(), &BackgroundTask::slow);
+        QStringList shown;
+        connect(task(), &BackgroundTask::started, form.get(), [&] {
+            held.waitUntilReached();
+            const auto goOn = qScopeGuard([&] { held.release(); });
+            QVERIFY(slow.count() > 0 || slow.wait());
+            const std::pair<quint32, quint32> reports[] = {
+                {40, 100}, {99, 100}, {34, 100}, {80, 100}, {500, 0}, {900, 0}, {10, 100}};
+            for (const auto& [done, total] : reports) {
+                emit task()->progressed(done, total);
+                shown << label("Label1")->text();
+            }
+        });
+
+        button("BitBtn1")->click();
+
+        QCOMPARE(shown,
+                 (QStringList{"Lade ... 40 %", "Lade ... 99 %", "Lade ... Schritt 2: 34 %",
+                              "Lade ... Schritt 2: 80 %", "Lade ... Schritt 3: 500 Zeilen",
+                              "Lade ... Schritt 3: 900 Zeilen", "Lade ... Schritt 4: 10 %"}));
+        QCOMPARE(label("Label1")->text(), QString("1 Zeilen, 1 Spalten"));
+    }
+
+    // A file manager that proposes to move the file is told it was copied (or linked), never
+    // moved, so it keeps the file; one that offers nothing but a move is refused.
+    void droppedFileIsNeverTakenAsAMove_data() {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("move or copy")
+            << int(Qt::MoveAction | Qt::CopyAction) << int(Qt::CopyAction);
+        QTest::newRow("move, copy or link")
+            << int(Qt::MoveAction | Qt::CopyAction | Qt::LinkAction) << int(Qt::CopyAction);
+        QTest::newRow("move or link")
+            << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::LinkAction);
+        QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::IgnoreAction);
+    }
+    void droppedFileIsNeverTakenAsAMove() {
+        QFETCH(int, offered);
+        QFETCH(int, taken);
+        const Qt::DropActions actions(offered);
+        const bool accepted = taken != Qt::IgnoreAction;
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("kunden.xls");
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        server->setSheet({{"Nr"}, {"1"}});
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(fileName)});
+        QWidget* target = control<TableGridView>("StringGrid1")->viewport();
+        const QPoint point = target->rect().center();
+        // Shift asks for a move, as in a file manager.
+
+        QDragEnterEvent enter(point, actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(enter.proposedAction(), Qt::MoveAction);
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QDragMoveEvent move(point, actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &move);
+        QCOMPARE(move.isAccepted(), accepted);
+        QDropEvent dropped(QPointF(point), actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &dropped);
+        QCOMPARE(dropped.isAccepted(), accepted);
+        if (accepted) {
+            QCOMPARE(int(enter.dropAction()), taken);
+            QCOMPARE(int(move.dropAction()), taken);
+            QCOMPARE(int(dropped.dropAction()), taken);
+        }
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(label("Label1")->text(),
+                 accepted ? QString("2 Zeilen, 1 Spalten") : QString("0 Zeilen, 0 Spalten"));
+        QVERIFY(QFile::exists(fileName));
+    }
+
+    // Closing asks while the result holds rows not saved since its run; "Nein" keeps the window.
+    void closingAsksOnlyForAnUnsavedResult_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("no result") << "nothing" << false << false << true;
+        QTest::newRow("unsaved, Nein") << "run" << false << true << false;
+        QTest::newRow("unsaved, Ja") << "run" << true << true << true;
+        QTest::newRow("saved") << "run and save" << false << false << true;
+        QTest::newRow("run after the save") << "run, save, run" << false << true << false;
+        QTest::newRow("failed save") << "run and failed save" << false << true << false;
+        QTest::newRow("empty result") << "empty run" << false << false << true;
+        QTest::newRow("refused run") << "run, refused run" << false << false << true;
+    }
+    void closingAsksOnlyForAnUnsavedResult() {
+        QFETCH(QString, before);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        if (before == "empty run") {
+            edit("Edit1")->setText("1");
+            edit("Edit2")->setText("1");
+            button("BitBtn3")->click();
+        } else if (before != "nothing") {
+            runStarten();
+        }
+        if (before.contains("save")) {
+            ui.saveAnswers = {"/tmp/ergebnis/Abgleich.xls"};
+            if (before.contains("failed"))
+                server->script().failOn = "call Workbook.SaveAs";
+            button("BitBtn4")->click();
+        }
+        if (before == "run, save, run")
+            button("BitBtn3")->click();
+        if (before == "run, refused run") {
+            edit("Edit2")->setText("9");
+            button("BitBtn3")->click();
+        }
+        QVERIFY(button("BitBtn3")->isEnabled());
+        ui.yesNoAnswers = {answer};
+
+        QCOMPARE(form->close(), closes);
+
+        QCOMPARE(form->isVisible(), !closes);
+        QCOMPARE(ui.questions,
+                 asked ? std::vector<std::string>{"Das Ergebnis ist noch nicht gespeichert. "
+                                                  "Trotzdem beenden?"}
+                       : std::vector<std::string>{});
     }
 };
 

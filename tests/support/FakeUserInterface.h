@@ -10,7 +10,8 @@
 namespace pairsheet::test {
 
 // Answers the window's dialogs from queues and records every box it was asked to show.
-// A dialog with no queued answer is cancelled.
+// A dialog with no queued answer is cancelled; a question with none is answered "Ja", so a test
+// that does not care about a question runs on as if none had been asked.
 class FakeUserInterface : public UserInterface {
 public:
     std::deque<std::optional<std::string>> openAnswers;
@@ -19,6 +20,8 @@ public:
     int saveDialogs = 0;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    std::deque<bool> yesNoAnswers;
+    std::vector<std::string> questions;
 
     std::optional<std::string> openFileName() override {
         ++openDialogs;
@@ -30,6 +33,14 @@ public:
     }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const std::string& text) override { errors.push_back(text); }
+    bool askYesNo(const std::string& question) override {
+        questions.push_back(question);
+        if (yesNoAnswers.empty())
+            return true;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
+    }
 
 private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
