@@ -111,6 +111,7 @@ OdsContentHandler::OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::
 OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& name) const {
     switch (parent) {
     case Node::Skip:
+    case Node::Column:
         return Node::Skip;
     case Node::Cell:
         return name.is(kText, "p") || name.is(kText, "h") ? Node::Paragraph : Node::Skip;
