@@ -411,7 +411,7 @@ struct ChildSetup {
         if (error == 0 && ::setrlimit(resource, &value) != 0)
             error = errno;
     };
-    if (s.limits.memoryBytes > 0)
+    if (kAddressSpaceLimitApplies && s.limits.memoryBytes > 0)
         limit(RLIMIT_AS, s.limits.memoryBytes, s.limits.memoryBytes);
     // SIGXCPU at the soft limit tells the program what happened; the hard limit backs it up.
     if (s.limits.cpuSeconds > 0)

@@ -12,6 +12,15 @@
 
 namespace pairsheet::automation {
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory at start, so under
+// it an address-space limit would stop every server before its first call; such a build runs the
+// server without that limit, and the tests of the limit skip themselves.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceLimitApplies = false;
+#else
+inline constexpr bool kAddressSpaceLimitApplies = true;
+#endif
+
 // What a server process may use. Zero means no limit.
 struct ProcessLimits {
     std::uint64_t memoryBytes = std::uint64_t{4} << 30; // address space (RLIMIT_AS)

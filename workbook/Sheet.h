@@ -19,6 +19,9 @@ inline constexpr std::uint32_t kMaxRows = 1048576;
 inline constexpr std::uint32_t kMaxColumns = 16384;
 // The longest text a cell can hold, in characters (UTF-16 code units, as the formats count).
 inline constexpr std::size_t kMaxCellTextLength = 32767;
+// A reader that collects a cell's text in UTF-8 may stop at this many bytes: more is certainly
+// beyond the character limit (four bytes at most per character, and a few to spare).
+inline constexpr std::size_t kMaxCollectedTextBytes = 4 * kMaxCellTextLength + 4;
 
 // One worksheet: a sparse set of cells addressed by (row, column) from 1. The used range runs
 // from A1 to (lastRow, lastColumn): the largest row and column of any cell present, counting

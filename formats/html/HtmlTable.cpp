@@ -24,8 +24,6 @@ namespace {
 // The spans browsers accept; larger values are read as these.
 constexpr std::uint64_t kMaxColspan = 1000;
 constexpr std::uint64_t kMaxRowspan = 65534;
-// A cell's text is collected up to this many bytes; more is certainly beyond the character limit.
-constexpr std::size_t kMaxCollectedBytes = 4 * workbook::kMaxCellTextLength + 4;
 
 struct DocumentFree {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
@@ -109,7 +107,7 @@ public:
 
 private:
     void put(char c) {
-        if (text_.size() >= kMaxCollectedBytes)
+        if (text_.size() >= workbook::kMaxCollectedTextBytes)
             tooLong_ = true;
         else
             text_ += c;

@@ -36,8 +36,6 @@ constexpr std::uint64_t kLargestStyledRun = 100;
 // Repeated values are expanded into real cells; beyond this many a file is refused instead of
 // taking all memory.
 constexpr std::uint64_t kMaxStoredCells = 30'000'000;
-// A cell's text is collected up to this many bytes; more is certainly beyond the character limit.
-constexpr std::size_t kMaxCollectedBytes = 4 * workbook::kMaxCellTextLength + 4;
 
 std::string attribute(const XmlAttributes& attributes, XmlNamespace ns, std::string_view local) {
     const std::string_view* value = attributes.find(ns, local);
@@ -113,6 +111,7 @@ OdsContentHandler::OdsContentHandler(std::vector<workbook::Sheet>& sheets, std::
 OdsContentHandler::Node OdsContentHandler::childOf(Node parent, const XmlName& name) const {
     switch (parent) {
     case Node::Skip:
+    case Node::Column:
         return Node::Skip;
     case Node::Cell:
         return name.is(kText, "p") || name.is(kText, "h") ? Node::Paragraph : Node::Skip;
@@ -157,7 +156,7 @@ void OdsContentHandler::startElement(const XmlName& name, const XmlAttributes& a
             std::uint64_t count = 1;
             if (const std::string_view* c = attributes.find(kText, "c")) {
                 std::from_chars(c->data(), c->data() + c->size(), count);
-                count = std::clamp<std::uint64_t>(count, 1, kMaxCollectedBytes);
+                count = std::clamp<std::uint64_t>(count, 1, workbook::kMaxCollectedTextBytes);
             }
             appendMarkupText(std::string(count, ' '));
             node = Node::Skip;
@@ -245,7 +244,7 @@ void OdsContentHandler::appendMarkupText(std::string_view text) {
 void OdsContentHandler::appendText(std::string_view text) {
     if (textTooLong_)
         return;
-    if (text_.size() + text.size() > kMaxCollectedBytes) {
+    if (text_.size() + text.size() > workbook::kMaxCollectedTextBytes) {
         textTooLong_ = true;
         return;
     }

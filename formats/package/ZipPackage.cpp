@@ -81,28 +81,21 @@ struct ZipPackage::Impl {
              "\" kommt mehrfach vor, es ist nicht eindeutig, welcher gilt.");
     }
 
-    // Opens with libzip's consistency checks, where asked: every local header must agree with the
-    // central directory, and no two entries may share a name. A name that occurs twice is looked
-    // up again without the checks, only to name it in the message.
-    template <typename MakeSource> void openArchive(MakeSource makeSource, int checks) {
+    // Opens without libzip's comparison of every local header with the central directory
+    // (ZIP_CHECKCONS): readers that users rely on do not make it, and libxlsxwriter's zip64 mode
+    // writes local headers that need a newer version than their central entries say. Every member
+    // is still read through the central directory and checked against its size and CRC-32, and
+    // names that occur twice are refused when the members are listed.
+    template <typename MakeSource> void openArchive(MakeSource makeSource) {
         zip_error_t error;
         zip_error_init(&error);
-        archive.reset(openSource(makeSource, ZIP_RDONLY | checks, &error));
+        archive.reset(openSource(makeSource, ZIP_RDONLY, &error));
         const int code = zip_error_code_zip(&error);
         const int systemCode = zip_error_code_system(&error);
         zip_error_fini(&error);
         if (archive) {
             listMembers();
             return;
-        }
-        if (code == ZIP_ER_EXISTS) {
-            zip_error_init(&error);
-            archive.reset(openSource(makeSource, ZIP_RDONLY, &error));
-            zip_error_fini(&error);
-            if (archive)
-                listMembers();
-            fail("ist beschädigt: zwei Teile tragen denselben Namen, es ist nicht eindeutig, "
-                 "welcher gilt.");
         }
         if (code == ZIP_ER_NOENT)
             throw workbook::readFailure(displayName, ENOENT);
@@ -124,7 +117,7 @@ struct ZipPackage::Impl {
         return opened;
     }
 
-    void openFile(const std::filesystem::path& file, ZipLimits fileLimits, int checks) {
+    void openFile(const std::filesystem::path& file, ZipLimits fileLimits) {
         displayName = file.filename().string();
         limits = fileLimits;
         std::error_code ignored; // a file that cannot be inspected fails to open below
@@ -137,12 +130,10 @@ struct ZipPackage::Impl {
             if (!ignored)
                 archiveBytes = size;
         }
-        openArchive(
-            [&](zip_error_t* error) {
-                // A length of -1 takes the file up to its end.
-                return zip_source_file_create(file.c_str(), 0, -1, error);
-            },
-            checks);
+        openArchive([&](zip_error_t* error) {
+            // A length of -1 takes the file up to its end.
+            return zip_source_file_create(file.c_str(), 0, -1, error);
+        });
     }
 
     // Indexes the entries that hold data (folder entries end in "/"). Part names are
@@ -259,13 +250,7 @@ ZipPackage::~ZipPackage() = default;
 
 ZipPackage ZipPackage::openFile(const std::filesystem::path& file, ZipLimits limits) {
     auto impl = std::make_unique<Impl>();
-    impl->openFile(file, limits, ZIP_CHECKCONS);
-    return ZipPackage(std::move(impl));
-}
-
-ZipPackage ZipPackage::openWrittenFile(const std::filesystem::path& file, ZipLimits limits) {
-    auto impl = std::make_unique<Impl>();
-    impl->openFile(file, limits, 0);
+    impl->openFile(file, limits);
     return ZipPackage(std::move(impl));
 }
 
@@ -283,24 +268,22 @@ ZipPackage ZipPackage::openDescriptor(int fd, const std::string& displayName, Zi
             impl->fail("ist leer.");
         impl->archiveBytes = static_cast<std::uint64_t>(info.st_size);
     }
-    impl->openArchive(
-        [&](zip_error_t* error) -> zip_source_t* {
-            // libzip reads its own duplicate, which it closes with the archive.
-            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-            FILE* stream = own >= 0 ? ::fdopen(own, "rb") : nullptr;
-            if (stream == nullptr) {
-                zip_error_set(error, ZIP_ER_OPEN, errno);
-                if (own >= 0)
-                    ::close(own);
-                return nullptr;
-            }
-            // A length of -1 takes the file up to its end.
-            zip_source_t* source = zip_source_filep_create(stream, 0, -1, error);
-            if (!source)
-                std::fclose(stream);
-            return source;
-        },
-        ZIP_CHECKCONS);
+    impl->openArchive([&](zip_error_t* error) -> zip_source_t* {
+        // libzip reads its own duplicate, which it closes with the archive.
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        FILE* stream = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+        if (stream == nullptr) {
+            zip_error_set(error, ZIP_ER_OPEN, errno);
+            if (own >= 0)
+                ::close(own);
+            return nullptr;
+        }
+        // A length of -1 takes the file up to its end.
+        zip_source_t* source = zip_source_filep_create(stream, 0, -1, error);
+        if (!source)
+            std::fclose(stream);
+        return source;
+    });
     return ZipPackage(std::move(impl));
 }
 
@@ -318,12 +301,9 @@ ZipPackage ZipPackage::openOwnedBytes(std::string bytes, const std::string& disp
         impl->fail("ist leer.");
     impl->ownedBytes = std::move(bytes);
     impl->archiveBytes = impl->ownedBytes.size();
-    impl->openArchive(
-        [&](zip_error_t* error) {
-            return zip_source_buffer_create(impl->ownedBytes.data(), impl->ownedBytes.size(), 0,
-                                            error);
-        },
-        ZIP_CHECKCONS);
+    impl->openArchive([&](zip_error_t* error) {
+        return zip_source_buffer_create(impl->ownedBytes.data(), impl->ownedBytes.size(), 0, error);
+    });
     return ZipPackage(std::move(impl));
 }
 

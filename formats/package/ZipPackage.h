@@ -20,8 +20,8 @@ struct ZipLimits {
 };
 
 // A zip archive holding the parts of a workbook (.xlsx, .ods), read through libzip. A damaged
-// archive is never read as different values: every local header must agree with the central
-// directory, every member must inflate to the size and CRC-32 the directory gives, and two members
+// archive is never read as different values: every member is read through the central directory
+// and must inflate to the size and CRC-32 the directory gives, and two members
 // whose names differ at most in case make the archive ambiguous; all of these are refused.
 // Member names are the archive's paths with "/" between folders ("xl/workbook.xml"), also where
 // the archive wrote "\" instead. Lookups ignore a leading "/" (relationship targets are often
@@ -32,11 +32,6 @@ class ZipPackage {
 public:
     // Opens a file; the display name in messages is its file name.
     static ZipPackage openFile(const std::filesystem::path& file, ZipLimits limits = {});
-    // Opens a file this program has just written, to check it. The local headers are not compared
-    // with the central directory: libxlsxwriter's zip64 mode marks every local header as needing
-    // a newer version than its central entry says, which standard readers accept. Every member is
-    // still read through the central directory and checked against its size and CRC-32.
-    static ZipPackage openWrittenFile(const std::filesystem::path& file, ZipLimits limits = {});
     // Opens a file the caller holds open as fd, read from its start through a duplicate that
     // the package keeps; fd stays the caller's.
     static ZipPackage openDescriptor(int fd, const std::string& displayName, ZipLimits limits = {});

@@ -126,8 +126,7 @@ std::optional<std::string> missingCells(const std::filesystem::path& file, const
     constexpr std::uint64_t kUnlimited = std::uint64_t{1} << 50;
     std::uint64_t found = 0;
     try {
-        auto package =
-            formats::package::ZipPackage::openWrittenFile(file, {kUnlimited, kUnlimited});
+        auto package = formats::package::ZipPackage::openFile(file, {kUnlimited, kUnlimited});
         std::string window;
         package.readChunks(part, [&](std::string_view chunk) {
             // Texts hold "<" only as "&lt;", so every match starts a cell. The window keeps a

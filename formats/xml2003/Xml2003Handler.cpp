@@ -24,8 +24,6 @@ namespace {
 constexpr XmlNamespace kSs = XmlNamespace::Spreadsheet2003;
 constexpr XmlNamespace kExcel = XmlNamespace::OfficeExcel;
 
-// A cell's text is collected up to this many bytes; more is certainly beyond the character limit.
-constexpr std::size_t kMaxCollectedBytes = 4 * workbook::kMaxCellTextLength + 4;
 // Inheritance deeper than this is a loop in a damaged file.
 constexpr int kMaxParents = 32;
 
@@ -187,7 +185,7 @@ void Xml2003Handler::characters(std::string_view text) {
     if (stack_.back() == Node::ActiveSheet && activeSheetText_.size() < 32) {
         activeSheetText_.append(text);
     } else if (stack_.back() == Node::Data && !textTooLong_) {
-        if (data_.size() + text.size() > kMaxCollectedBytes)
+        if (data_.size() + text.size() > workbook::kMaxCollectedTextBytes)
             textTooLong_ = true;
         else
             data_.append(text);

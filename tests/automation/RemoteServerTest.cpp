@@ -314,6 +314,8 @@ class RemoteServerDeathTest : public testing::TestWithParam<DeathCase> {};
 
 TEST_P(RemoteServerDeathTest, pendingCallFailsWithTheCause) {
     const DeathCase& c = GetParam();
+    if (c.code == kServerOutOfMemory && !kAddressSpaceLimitApplies)
+        GTEST_SKIP() << "this build runs the server without an address-space limit";
     AutoObject server = startServer(c.limits);
     const pid_t pid = server.get("ProcessId").toInt32();
     const auto started = std::chrono::steady_clock::now();
@@ -460,6 +462,8 @@ TEST(RemoteServerTest, serverThatStopsReadingMidRequestTimesOut) {
 }
 
 TEST(RemoteServerTest, serverThatDiesMidRequestNamesTheCause) {
+    if (!kAddressSpaceLimitApplies)
+        GTEST_SKIP() << "this build runs the server without an address-space limit";
     const auto block = textBlock(50'000, 10, 200);
     AutoObject server = startServer({std::uint64_t{64} << 20, 120, 300});
     const pid_t pid = server.get("ProcessId").toInt32();

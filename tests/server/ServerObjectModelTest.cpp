@@ -1,5 +1,6 @@
 // The server's object model, called in-process on workbooks made by other programs.
 #include "automation/Dispatch.h"
+#include "automation/RemoteServer.h"
 #include "automation/SparseBlock.h"
 #include "formats/csv/CsvReader.h"
 #include "formats/ods/OdsReader.h"
@@ -518,6 +519,8 @@ TEST_F(ServerObjectModel, sheetsReachPastXfd1048576AndEachFormatKeepsItsOwnLimit
 }
 
 TEST_F(ServerObjectModel, aCellBeyondWhatMemoryHoldsIsRefusedInGerman) {
+    if (!pairsheet::automation::kAddressSpaceLimitApplies)
+        GTEST_SKIP() << "an address-space limit cannot hold in this build";
     // In a child under an address-space limit: the sheet's rows up to the cell do not fit.
     const pairsheet::test::ChildOutput output = pairsheet::test::textFromChild([&] {
         const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};

@@ -164,6 +164,8 @@ TEST_F(ServerProcess, oneCellSheetLoadsAsOneRowAndOneColumn) {
 
 // The reader's own words reach the user when the server's memory runs out while it reads.
 TEST_F(ServerProcess, fileTooLargeForTheServersMemorySaysSo) {
+    if (!automation::kAddressSpaceLimitApplies)
+        GTEST_SKIP() << "this build runs the server without an address-space limit";
     const fs::path huge = folder / "riesig.csv";
     // A sparse file: a gigabyte that takes no room on the disk. It starts as text, so that its
     // first bytes do not refuse it as no table before its size matters.

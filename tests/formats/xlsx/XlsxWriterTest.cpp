@@ -1,9 +1,11 @@
 #include "formats/xlsx/XlsxWriter.h"
+#include "formats/xlsx/XlsxReader.h"
 #include "tests/support/CellSources.h"
 #include "tests/support/RepeatedText.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ThrownMessage.h"
+#include "workbook/SheetDump.h"
 #include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
@@ -207,12 +209,9 @@ TEST(XlsxWriter, fullDiskLeavesNoPartialFile) {
 
 // A sheet estimated past the ZIP64 threshold is written with ZIP64 fields in its local headers
 // (libxlsxwriter leaves them out of the central directory). The writer's own check of the
-// finished file accepts it, and so do independent readers: every cell is there.
+// finished file accepts it, and so do independent readers: every cell is there. Loading it again
+// gives the same sheet as the same rows saved without ZIP64.
 TEST(XlsxWriter, aSheetPastTheZip64ThresholdSavesAndReadsBackWhole) {
-    struct LowThreshold {
-        std::uint64_t previous = pairsheet::formats::xlsx::setZip64Threshold(0);
-        ~LowThreshold() { pairsheet::formats::xlsx::setZip64Threshold(previous); }
-    } const crossed;
     Rows rows;
     for (int r = 0; r < 300; ++r) {
         rows.emplace_back();
@@ -220,8 +219,22 @@ TEST(XlsxWriter, aSheetPastTheZip64ThresholdSavesAndReadsBackWhole) {
             rows.back().push_back("Z" + std::to_string(r) + "S" + std::to_string(c));
     }
     TempFolder folder("xlsx-writer");
+    const fs::path plain = folder.path() / "Klein.xlsx";
+    writeXlsx(RowsSource(rows), "Morvalent Pairsheet", plain);
     const fs::path file = folder.path() / "Gross.xlsx";
-    writeXlsx(RowsSource(rows), "Morvalent Pairsheet", file);
+    {
+        const std::uint64_t previous = pairsheet::formats::xlsx::setZip64Threshold(0);
+        struct RestoreThreshold {
+            std::uint64_t value;
+            ~RestoreThreshold() { pairsheet::formats::xlsx::setZip64Threshold(value); }
+        } const restore{previous};
+        writeXlsx(RowsSource(rows), "Morvalent Pairsheet", file);
+    }
+    const std::string loaded =
+        pairsheet::workbook::dumpSheet(pairsheet::formats::xlsx::readXlsx(file).sheets.at(0));
+    EXPECT_NE(loaded.find("Z299S32"), std::string::npos);
+    EXPECT_EQ(loaded, pairsheet::workbook::dumpSheet(
+                          pairsheet::formats::xlsx::readXlsx(plain).sheets.at(0)));
 
     char header[6] = {};
     std::ifstream(file, std::ios::binary).read(header, sizeof header);
