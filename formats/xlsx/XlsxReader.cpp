@@ -7,6 +7,7 @@
 #include "workbook/WorkbookError.h"
 #include "workbook/WorkbookFile.h"
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -17,8 +18,6 @@ using formats::package::ZipPackage;
 using workbook::Sheet;
 using workbook::Workbook;
 using workbook::WorkbookError;
-
-namespace {
 
 std::string findWorkbookPart(ZipPackage& package) {
     const XlsxRelationships root = XlsxRelationships::read(package, "");
@@ -32,6 +31,20 @@ std::string findWorkbookPart(ZipPackage& package) {
     }
     return "xl/workbook.xml";
 }
+
+bool isBinaryWorkbookPart(std::string_view part) {
+    const std::string_view extension = ".bin";
+    if (part.size() < extension.size())
+        return false;
+    const std::string_view end = part.substr(part.size() - extension.size());
+    // Part names are case-insensitive.
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(end[i])) != extension[i])
+            return false;
+    return true;
+}
+
+namespace {
 
 // The part a workbook relationship of the given type points to, or the part of the usual name
 // beside the workbook when a writer left the relationship out.
@@ -75,13 +88,9 @@ std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
     XlsxBook book;
     book.fileName = package.displayName();
     const std::string workbookPart = findWorkbookPart(package);
-    if (!package.contains(workbookPart))
+    // A binary workbook has its own reader.
+    if (!package.contains(workbookPart) || isBinaryWorkbookPart(workbookPart))
         throw WorkbookError("Die Datei \"" + book.fileName + "\" ist keine Excel-Arbeitsmappe.");
-    if (workbookPart.ends_with(".bin"))
-        throw WorkbookError(
-            "Die Datei \"" + book.fileName +
-            "\" ist eine binäre Excel-Arbeitsmappe (.xlsb), die nicht gelesen werden "
-            "kann. Speichern Sie sie als .xlsx.");
 
     WorkbookHandler workbookHandler;
     parsePart(package, workbookPart, workbookHandler);
@@ -129,7 +138,8 @@ std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
 } // namespace
 
 bool isXlsxPackage(ZipPackage& package) {
-    return package.contains(findWorkbookPart(package));
+    const std::string part = findWorkbookPart(package);
+    return !isBinaryWorkbookPart(part) && package.contains(part);
 }
 
 std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& file,
