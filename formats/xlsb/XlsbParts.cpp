@@ -39,7 +39,7 @@ public:
             break;
         case kBundleSheet: {
             data.skip(8); // visibility and tab id: hidden sheets are sheets all the same
-            XlsbWorkbookPart::Entry entry;
+            xlsx::WorkbookSheetEntry entry;
             entry.relationshipId = data.nullableWideString().value_or(std::string());
             entry.name = data.wideString();
             result.sheets.push_back(std::move(entry));

@@ -15,13 +15,9 @@ namespace pairsheet::formats::xlsb {
 // The workbook part: its sheets in tab order with their relationship ids, its date system and the
 // tab that was active when it was saved. A part that does not begin as a workbook is no workbook.
 struct XlsbWorkbookPart {
-    struct Entry {
-        std::string name;
-        std::string relationshipId;
-    };
     bool date1904 = false;
     std::size_t activeTab = 0;
-    std::vector<Entry> sheets;
+    std::vector<xlsx::WorkbookSheetEntry> sheets;
 };
 XlsbWorkbookPart readWorkbookPart(formats::package::ZipPackage& package, const std::string& part,
                                   const xlsx::XlsxBook& book);

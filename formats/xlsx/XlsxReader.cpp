@@ -1,5 +1,6 @@
 #include "formats/xlsx/XlsxReader.h"
 
+#include "formats/xlsx/PackageWorkbookFile.h"
 #include "formats/xlsx/XlsxPartHandlers.h"
 #include "formats/xlsx/XlsxRelationships.h"
 #include "formats/xlsx/XlsxWorksheetHandler.h"
@@ -57,32 +58,15 @@ std::string relatedPart(const ZipPackage& package, const XlsxRelationships& rela
     return package.contains(guess) ? guess : std::string();
 }
 
-// An .xlsx file held open: the workbook part, styles and shared strings are read on opening, each
-// worksheet's part when its cells are asked for.
-class XlsxFile : public workbook::WorkbookFile {
-public:
-    XlsxFile(ZipPackage package, XlsxBook book, std::vector<std::string> names,
-             std::vector<std::string> parts, std::size_t activeSheet)
-        : WorkbookFile(book.fileName), package_(std::move(package)), book_(std::move(book)),
-          parts_(std::move(parts)) {
-        setSheets(std::move(names), activeSheet);
-    }
-
-protected:
-    Sheet parseSheet(std::size_t index) override {
-        Sheet sheet;
-        sheet.name = sheetNames()[index];
-        WorksheetHandler sheetHandler(book_, sheet, parts_[index]);
-        parsePart(package_, parts_[index], sheetHandler);
-        sheetHandler.finish();
-        return sheet;
-    }
-
-private:
-    ZipPackage package_;
-    XlsxBook book_;
-    std::vector<std::string> parts_; // the part of each worksheet, in tab order
-};
+Sheet readWorksheet(ZipPackage& package, const std::string& part, const XlsxBook& book,
+                    const std::string& name) {
+    Sheet sheet;
+    sheet.name = name;
+    WorksheetHandler sheetHandler(book, sheet, part);
+    parsePart(package, part, sheetHandler);
+    sheetHandler.finish();
+    return sheet;
+}
 
 std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
     XlsxBook book;
@@ -114,25 +98,9 @@ std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
         parsePart(package, strings, stringsHandler);
     }
 
-    // Only worksheets are tabs of the table: chart sheets, dialog sheets and macro sheets are left
-    // out. Their parts are never parsed.
-    std::vector<std::string> names;
-    std::vector<std::string> parts;
-    std::size_t activeSheet = 0;
-    for (std::size_t tab = 0; tab < workbookHandler.sheets.size(); ++tab) {
-        const WorkbookHandler::Entry& entry = workbookHandler.sheets[tab];
-        const auto* relationship = relationships.byId(entry.relationshipId);
-        if (!relationship)
-            book.damaged("das Tabellenblatt \"" + entry.name + "\" fehlt");
-        if (relationship->type != "worksheet")
-            continue;
-        if (tab == workbookHandler.activeTab)
-            activeSheet = names.size();
-        names.push_back(entry.name);
-        parts.push_back(relationship->target);
-    }
-    return std::make_unique<XlsxFile>(std::move(package), std::move(book), std::move(names),
-                                      std::move(parts), activeSheet);
+    return std::make_unique<PackageWorkbookFile>(std::move(package), std::move(book),
+                                                 workbookHandler.sheets, workbookHandler.activeTab,
+                                                 relationships, readWorksheet);
 }
 
 } // namespace
