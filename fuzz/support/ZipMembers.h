@@ -56,18 +56,30 @@ zipMembers(const std::vector<std::pair<std::string_view, std::string_view>>& mem
     return bytes;
 }
 
-// The members named in order from pieces of parts separated by separator; missing pieces are
-// empty members.
-inline std::string zipParts(std::string_view parts, std::string_view separator,
-                            const std::vector<std::string_view>& names,
-                            std::vector<std::pair<std::string_view, std::string_view>> fixed) {
+// A fuzzer's input as a package: an input whose first byte is odd holds the parts named in names,
+// separated by separator (a missing one is empty), and becomes a package whose root relationship
+// names the first part as the office document, kept in storage; any other input is a whole file.
+inline std::string_view packageInput(std::string_view input, std::string_view separator,
+                                     const std::vector<std::string_view>& names,
+                                     std::string& storage) {
+    if (input.empty() || !(static_cast<unsigned char>(input[0]) & 1))
+        return input;
+    const std::string rootRelationships =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"" +
+        std::string(names.front()) + "\"/></Relationships>";
+    std::vector<std::pair<std::string_view, std::string_view>> members = {
+        {"_rels/.rels", rootRelationships}};
+    std::string_view parts = input.substr(1);
     for (const std::string_view name : names) {
         const std::size_t end = parts.find(separator);
-        fixed.emplace_back(name, parts.substr(0, end));
+        members.emplace_back(name, parts.substr(0, end));
         parts = end == std::string_view::npos ? std::string_view()
                                               : parts.substr(end + separator.size());
     }
-    return zipMembers(fixed);
+    storage = zipMembers(members);
+    return storage;
 }
 
 } // namespace pairsheet::fuzz

@@ -26,11 +26,6 @@ const std::vector<std::string_view> kPartNames = {"xl/workbook.bin", "xl/_rels/w
                                                   "xl/worksheets/sheet1.bin",
                                                   "xl/sharedStrings.bin", "xl/styles.bin"};
 
-constexpr const char* kRootRelationships =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>";
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -39,13 +34,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
     std::string zipped;
-    if (!input.empty() && (data[0] & 1)) {
-        zipped = pairsheet::fuzz::zipParts(input.substr(1), kSeparator, kPartNames,
-                                           {{"_rels/.rels", kRootRelationships}});
-        input = zipped;
-    }
+    const std::string_view input =
+        pairsheet::fuzz::packageInput(std::string_view(reinterpret_cast<const char*>(data), size),
+                                      kSeparator, kPartNames, zipped);
     try {
         const auto file =
             pairsheet::formats::xlsb::openXlsb(pairsheet::formats::package::ZipPackage::openBytes(

@@ -21,11 +21,6 @@ const std::vector<std::string_view> kPartNames = {"xl/workbook.xml", "xl/_rels/w
                                                   "xl/worksheets/sheet1.xml",
                                                   "xl/sharedStrings.xml", "xl/styles.xml"};
 
-constexpr const char* kRootRelationships =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -34,13 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
     std::string zipped;
-    if (!input.empty() && (data[0] & 1)) {
-        zipped = pairsheet::fuzz::zipParts(input.substr(1), std::string_view("\0", 1), kPartNames,
-                                           {{"_rels/.rels", kRootRelationships}});
-        input = zipped;
-    }
+    const std::string_view input =
+        pairsheet::fuzz::packageInput(std::string_view(reinterpret_cast<const char*>(data), size),
+                                      std::string_view("\0", 1), kPartNames, zipped);
     try {
         pairsheet::formats::xlsx::readXlsxBytes(input, "fuzz.xlsx", {16 << 20, 32 << 20});
     } catch (const pairsheet::workbook::WorkbookError&) {
