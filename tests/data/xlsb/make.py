@@ -4,7 +4,8 @@ expected.txt, the dump of the sheet the reader must deliver (format in workbook/
 written from the values the case writes. A case with sheet.txt names the sheet to read (else the
 first), and expected-sheets.txt lists the worksheets in tab order, the active one marked
 " (aktiv)". Each folder under fail/ gets a damaged input.xlsb and expected-error.txt, a part of
-the message the reader must give. Run: /usr/bin/python3 make.py"""
+the message the reader must give. README.md records how the inputs compare with LibreOffice's
+reading of them. Run: /usr/bin/python3 make.py"""
 import datetime
 import os
 import shutil
