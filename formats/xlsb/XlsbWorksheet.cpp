@@ -30,8 +30,7 @@ public:
     void record(std::uint16_t type, XlsbFields data) override {
         if (!begun_) {
             if (type != kBeginSheet)
-                book_.damaged("das Tabellenblatt \"" + sheet_.name + "\" verweist auf den Teil \"" +
-                              part_ + "\", der kein Tabellenblatt ist");
+                notAWorksheet();
             begun_ = true;
         }
         switch (type) {
@@ -89,11 +88,17 @@ public:
 
     void finish() const {
         if (!begun_)
-            book_.damaged("das Tabellenblatt \"" + sheet_.name + "\" verweist auf den Teil \"" +
-                          part_ + "\", der kein Tabellenblatt ist");
+            notAWorksheet();
     }
 
 private:
+    // A relationship that points at the workbook's own records or its shared strings would give
+    // an empty or wrong sheet.
+    [[noreturn]] void notAWorksheet() const {
+        book_.damaged("das Tabellenblatt \"" + sheet_.name + "\" verweist auf den Teil \"" + part_ +
+                      "\", der kein Tabellenblatt ist");
+    }
+
     // A cell record's place and style: the column is stored, or for the short form the one after
     // the row's previous cell. A short cell that opens its row has no column to follow; it is
     // refused rather than guessed into one.
