@@ -6,6 +6,7 @@
 #include "formats/ods/FlatOdsReader.h"
 #include "formats/ods/OdsReader.h"
 #include "formats/xls/XlsReader.h"
+#include "formats/xlsb/XlsbReader.h"
 #include "formats/xlsx/XlsxReader.h"
 #include "formats/xml2003/Xml2003Reader.h"
 #include "server/InputFile.h"
@@ -78,14 +79,11 @@ std::unique_ptr<workbook::WorkbookFile> openCsv(InputFile& input, std::optional<
     return formats::csv::openCsv(input.descriptor(), input.displayName());
 }
 
-std::unique_ptr<workbook::WorkbookFile> openXlsx(InputFile& input,
-                                                 std::optional<ZipPackage>& package) {
-    return formats::xlsx::openXlsx(package ? std::move(*package) : packageOver(input));
-}
-
-std::unique_ptr<workbook::WorkbookFile> openOds(InputFile& input,
-                                                std::optional<ZipPackage>& package) {
-    return formats::ods::openOds(package ? std::move(*package) : packageOver(input));
+// The package formats read from the package the format check opened, or from one opened now.
+template <std::unique_ptr<workbook::WorkbookFile> (*openPackage)(ZipPackage)>
+std::unique_ptr<workbook::WorkbookFile> openPackaged(InputFile& input,
+                                                     std::optional<ZipPackage>& package) {
+    return openPackage(package ? std::move(*package) : packageOver(input));
 }
 
 // The formats that are one markup document are parsed from the whole of it.
@@ -96,8 +94,12 @@ std::unique_ptr<workbook::WorkbookFile> openWhole(InputFile& input, std::optiona
 
 const InputReader kReaders[] = {
     {InputFormat::Xls, formats::xls::looksLikeXls, nullptr, openXls},
-    {InputFormat::Xlsx, formats::package::looksLikeZip, formats::xlsx::isXlsxPackage, openXlsx},
-    {InputFormat::Ods, formats::package::looksLikeZip, formats::ods::isOdsPackage, openOds},
+    {InputFormat::Xlsx, formats::package::looksLikeZip, formats::xlsx::isXlsxPackage,
+     openPackaged<formats::xlsx::openXlsx>},
+    {InputFormat::Xlsb, formats::package::looksLikeZip, formats::xlsb::isXlsbPackage,
+     openPackaged<formats::xlsb::openXlsb>},
+    {InputFormat::Ods, formats::package::looksLikeZip, formats::ods::isOdsPackage,
+     openPackaged<formats::ods::openOds>},
     {InputFormat::FlatOds, formats::ods::isFlatOds, nullptr,
      openWhole<formats::ods::openFlatOdsDocument>},
     {InputFormat::Xml2003, formats::xml2003::isXml2003, nullptr,

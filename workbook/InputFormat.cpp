@@ -7,6 +7,7 @@ namespace {
 const std::vector<InputFormatInfo> kInputFormats = {
     {InputFormat::Xls, "Exceltabellen", {".xls"}},
     {InputFormat::Xlsx, "Excel-Arbeitsmappen", {".xlsx", ".xlsm"}},
+    {InputFormat::Xlsb, "Binäre Excel-Arbeitsmappen", {".xlsb"}},
     {InputFormat::Ods, "OpenDocument-Tabellen", {".ods"}},
     {InputFormat::FlatOds, "Flache OpenDocument-Tabellen", {".fods"}},
     {InputFormat::Xml2003, "XML-Kalkulationstabellen 2003", {".xml"}},

@@ -8,7 +8,7 @@
 namespace pairsheet::workbook {
 
 // The file formats a table is read from.
-enum class InputFormat { Xls, Xlsx, Ods, FlatOds, Xml2003, Html, Csv };
+enum class InputFormat { Xls, Xlsx, Xlsb, Ods, FlatOds, Xml2003, Html, Csv };
 
 // What the program says of an input format: its extensions (lower case, with the dot) and the
 // text the open dialog describes it with. The readers and their content tests live with each

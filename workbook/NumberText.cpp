@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace pairsheet::workbook {
@@ -47,6 +48,17 @@ std::optional<double> parseStoredNumber(std::string_view text, NonFinite nonFini
     if (std::fabs(wide) <= kLargestRoundedUp)
         return std::copysign(std::numeric_limits<double>::max(), static_cast<double>(wide));
     return std::nullopt;
+}
+
+double rkNumber(std::uint32_t rk) {
+    double value;
+    if (rk & 0x02) {
+        value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100.0 : value;
 }
 
 } // namespace pairsheet::workbook

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,5 +16,10 @@ namespace pairsheet::workbook {
 enum class NonFinite : bool { Refuse, Keep };
 std::optional<double> parseStoredNumber(std::string_view text,
                                         NonFinite nonFinite = NonFinite::Refuse);
+
+// A number in the 32-bit RK form of the binary workbooks (.xls, .xlsb): bit 1 set means the upper
+// 30 bits are a signed integer, else they are the upper 30 bits of a double; bit 0 set means the
+// value was stored multiplied by 100.
+double rkNumber(std::uint32_t rk);
 
 } // namespace pairsheet::workbook

@@ -3,10 +3,10 @@
 #include "formats/xls/BiffRecords.h"
 #include "workbook/CellError.h"
 #include "workbook/MessageText.h"
+#include "workbook/NumberText.h"
 #include "workbook/Utf8.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -22,17 +22,6 @@ namespace {
 // The grid of the format itself.
 constexpr std::uint32_t kBiffRows = 65536;
 constexpr std::uint32_t kBiffColumns = 256;
-
-double rkValue(std::uint32_t rk) {
-    double value;
-    if (rk & 0x02) {
-        value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-    } else {
-        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&value, &bits, sizeof value);
-    }
-    return (rk & 0x01) ? value / 100.0 : value;
-}
 
 // Turns the cell records of one worksheet into cells.
 struct SheetBuilder {
@@ -52,7 +41,7 @@ struct SheetBuilder {
             break;
         case kRk:
             stream.need(record, 10);
-            setNumber(record.data, rkValue(u32At(record.data, 6)));
+            setNumber(record.data, workbook::rkNumber(u32At(record.data, 6)));
             break;
         case kMulRk:
             takeMulRk(record);
@@ -144,7 +133,8 @@ struct SheetBuilder {
             if (column > 0xFFFF)
                 break;
             set(row, static_cast<std::uint16_t>(column),
-                numberValue(u16At(record.data, at), rkValue(u32At(record.data, at + 2))));
+                numberValue(u16At(record.data, at),
+                            workbook::rkNumber(u32At(record.data, at + 2))));
         }
     }
 

@@ -50,7 +50,7 @@ void WorkbookHandler::startElement(const XmlName& name, const XmlAttributes& att
         if (const std::string_view* value = attributes.find("activeTab"))
             activeTab = parseCount(*value).value_or(0);
     } else if (name.local == "sheet") {
-        Entry entry;
+        WorkbookSheetEntry entry;
         if (const std::string_view* value = attributes.find("name"))
             entry.name = decodeEscapes(*value);
         // r:id, whatever prefix and relationships namespace (transitional or strict).

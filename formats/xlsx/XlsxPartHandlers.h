@@ -45,18 +45,20 @@ public:
     void characters(std::string_view) override {}
 };
 
+// One sheet as the workbook part lists it: its name and the id of the relationship to its part.
+struct WorkbookSheetEntry {
+    std::string name;
+    std::string relationshipId;
+};
+
 // The workbook part: whether it is one, its date system, the active tab and the sheets in tab
 // order with their relationship ids.
 class WorkbookHandler : public formats::package::XmlStreamHandler {
 public:
-    struct Entry {
-        std::string name;
-        std::string relationshipId;
-    };
     bool isWorkbook = false;
     bool date1904 = false;
     std::size_t activeTab = 0;
-    std::vector<Entry> sheets;
+    std::vector<WorkbookSheetEntry> sheets;
 
     void startElement(const formats::package::XmlName& name,
                       const formats::package::XmlAttributes& attributes) override;

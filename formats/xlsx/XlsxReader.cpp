@@ -1,5 +1,6 @@
 #include "formats/xlsx/XlsxReader.h"
 
+#include "formats/xlsx/PackageWorkbookFile.h"
 #include "formats/xlsx/XlsxPartHandlers.h"
 #include "formats/xlsx/XlsxRelationships.h"
 #include "formats/xlsx/XlsxWorksheetHandler.h"
@@ -7,6 +8,7 @@
 #include "workbook/WorkbookError.h"
 #include "workbook/WorkbookFile.h"
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -17,8 +19,6 @@ using formats::package::ZipPackage;
 using workbook::Sheet;
 using workbook::Workbook;
 using workbook::WorkbookError;
-
-namespace {
 
 std::string findWorkbookPart(ZipPackage& package) {
     const XlsxRelationships root = XlsxRelationships::read(package, "");
@@ -33,6 +33,20 @@ std::string findWorkbookPart(ZipPackage& package) {
     return "xl/workbook.xml";
 }
 
+bool isBinaryWorkbookPart(std::string_view part) {
+    const std::string_view extension = ".bin";
+    if (part.size() < extension.size())
+        return false;
+    const std::string_view end = part.substr(part.size() - extension.size());
+    // Part names are case-insensitive.
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(end[i])) != extension[i])
+            return false;
+    return true;
+}
+
+namespace {
+
 // The part a workbook relationship of the given type points to, or the part of the usual name
 // beside the workbook when a writer left the relationship out.
 std::string relatedPart(const ZipPackage& package, const XlsxRelationships& relationships,
@@ -44,44 +58,23 @@ std::string relatedPart(const ZipPackage& package, const XlsxRelationships& rela
     return package.contains(guess) ? guess : std::string();
 }
 
-// An .xlsx file held open: the workbook part, styles and shared strings are read on opening, each
-// worksheet's part when its cells are asked for.
-class XlsxFile : public workbook::WorkbookFile {
-public:
-    XlsxFile(ZipPackage package, XlsxBook book, std::vector<std::string> names,
-             std::vector<std::string> parts, std::size_t activeSheet)
-        : WorkbookFile(book.fileName), package_(std::move(package)), book_(std::move(book)),
-          parts_(std::move(parts)) {
-        setSheets(std::move(names), activeSheet);
-    }
-
-protected:
-    Sheet parseSheet(std::size_t index) override {
-        Sheet sheet;
-        sheet.name = sheetNames()[index];
-        WorksheetHandler sheetHandler(book_, sheet, parts_[index]);
-        parsePart(package_, parts_[index], sheetHandler);
-        sheetHandler.finish();
-        return sheet;
-    }
-
-private:
-    ZipPackage package_;
-    XlsxBook book_;
-    std::vector<std::string> parts_; // the part of each worksheet, in tab order
-};
+Sheet readWorksheet(ZipPackage& package, const std::string& part, const XlsxBook& book,
+                    const std::string& name) {
+    Sheet sheet;
+    sheet.name = name;
+    WorksheetHandler sheetHandler(book, sheet, part);
+    parsePart(package, part, sheetHandler);
+    sheetHandler.finish();
+    return sheet;
+}
 
 std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
     XlsxBook book;
     book.fileName = package.displayName();
     const std::string workbookPart = findWorkbookPart(package);
-    if (!package.contains(workbookPart))
+    // A binary workbook has its own reader.
+    if (!package.contains(workbookPart) || isBinaryWorkbookPart(workbookPart))
         throw WorkbookError("Die Datei \"" + book.fileName + "\" ist keine Excel-Arbeitsmappe.");
-    if (workbookPart.ends_with(".bin"))
-        throw WorkbookError(
-            "Die Datei \"" + book.fileName +
-            "\" ist eine binäre Excel-Arbeitsmappe (.xlsb), die nicht gelesen werden "
-            "kann. Speichern Sie sie als .xlsx.");
 
     WorkbookHandler workbookHandler;
     parsePart(package, workbookPart, workbookHandler);
@@ -105,31 +98,16 @@ std::unique_ptr<workbook::WorkbookFile> openPackage(ZipPackage package) {
         parsePart(package, strings, stringsHandler);
     }
 
-    // Only worksheets are tabs of the table: chart sheets, dialog sheets and macro sheets are left
-    // out. Their parts are never parsed.
-    std::vector<std::string> names;
-    std::vector<std::string> parts;
-    std::size_t activeSheet = 0;
-    for (std::size_t tab = 0; tab < workbookHandler.sheets.size(); ++tab) {
-        const WorkbookHandler::Entry& entry = workbookHandler.sheets[tab];
-        const auto* relationship = relationships.byId(entry.relationshipId);
-        if (!relationship)
-            book.damaged("das Tabellenblatt \"" + entry.name + "\" fehlt");
-        if (relationship->type != "worksheet")
-            continue;
-        if (tab == workbookHandler.activeTab)
-            activeSheet = names.size();
-        names.push_back(entry.name);
-        parts.push_back(relationship->target);
-    }
-    return std::make_unique<XlsxFile>(std::move(package), std::move(book), std::move(names),
-                                      std::move(parts), activeSheet);
+    return std::make_unique<PackageWorkbookFile>(std::move(package), std::move(book),
+                                                 workbookHandler.sheets, workbookHandler.activeTab,
+                                                 relationships, readWorksheet);
 }
 
 } // namespace
 
 bool isXlsxPackage(ZipPackage& package) {
-    return package.contains(findWorkbookPart(package));
+    const std::string part = findWorkbookPart(package);
+    return !isBinaryWorkbookPart(part) && package.contains(part);
 }
 
 std::unique_ptr<workbook::WorkbookFile> openXlsx(const std::filesystem::path& file,

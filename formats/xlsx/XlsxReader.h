@@ -40,8 +40,16 @@ workbook::Workbook readXlsxBytes(std::string_view bytes, const std::string& disp
                                  formats::package::ZipLimits limits = {});
 
 // Whether a zip package is an Office Open XML document: the part its officeDocument relationship
-// names (or, without one, the part its content types or the usual name point to) is there.
-// Throws WorkbookError for malformed relationships or content types.
+// names (or, without one, the part its content types or the usual name point to) is there, and is
+// no binary workbook part. Throws WorkbookError for malformed relationships or content types.
 bool isXlsxPackage(formats::package::ZipPackage& package);
+
+// The workbook part of a package: the part its officeDocument relationship names, or, without
+// one, the part its content types or the usual name point to (which need not be there). Throws
+// WorkbookError for malformed relationships or content types.
+std::string findWorkbookPart(formats::package::ZipPackage& package);
+
+// Whether a workbook part holds binary records (.xlsb: "xl/workbook.bin") instead of XML.
+bool isBinaryWorkbookPart(std::string_view part);
 
 } // namespace pairsheet::formats::xlsx

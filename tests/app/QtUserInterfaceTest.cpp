@@ -195,10 +195,11 @@ private slots:
         QCOMPARE(ui.openFileName(), std::optional<std::string>());
         QCOMPARE(
             filters,
-            (QStringList{"Alle Tabellen (*.xls *.xlsx *.xlsm *.ods *.fods *.xml *.html *.htm "
-                         "*.csv)",
+            (QStringList{"Alle Tabellen (*.xls *.xlsx *.xlsm *.xlsb *.ods *.fods *.xml *.html "
+                         "*.htm *.csv)",
                          "Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx *.xlsm)",
-                         "OpenDocument-Tabellen (*.ods)", "Flache OpenDocument-Tabellen (*.fods)",
+                         "Binäre Excel-Arbeitsmappen (*.xlsb)", "OpenDocument-Tabellen (*.ods)",
+                         "Flache OpenDocument-Tabellen (*.fods)",
                          "XML-Kalkulationstabellen 2003 (*.xml)", "HTML-Tabellen (*.html *.htm)",
                          "CSV-Dateien (*.csv)"}));
         QCOMPARE(selected, filters.front());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -71,6 +72,33 @@ INSTANTIATE_TEST_SUITE_P(
         Claim{"csv", "Name;Wert\r\nAnna;1\r\n", InputFormat::Csv},
         Claim{"csv_with_less_than", "<5;kleiner als fünf\n", InputFormat::Csv}),
     [](const testing::TestParamInfo<Claim>& info) { return std::string(info.param.name); });
+
+// Zip packages go to the package format whose content test claims the opened package.
+struct PackageClaim {
+    const char* name;
+    const char* file; // below the test data
+    InputFormat format;
+};
+
+class ClaimedPackage : public testing::TestWithParam<PackageClaim> {};
+
+TEST_P(ClaimedPackage, goesToTheFormatWhoseTestClaimsIt) {
+    const std::string file = std::string(PAIRSHEET_TEST_DATA_DIR) + "/" + GetParam().file;
+    std::optional<ZipPackage> package;
+    const auto open = [&]() -> ZipPackage& {
+        if (!package)
+            package = ZipPackage::openFile(file);
+        return *package;
+    };
+    EXPECT_EQ(detectInputFormat("PK\x03\x04", open, "x"), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, ClaimedPackage,
+    testing::Values(PackageClaim{"xlsx", "xlsx/unicode_texts/input.xlsx", InputFormat::Xlsx},
+                    PackageClaim{"xlsb", "xlsb/value_kinds/input.xlsb", InputFormat::Xlsb},
+                    PackageClaim{"ods", "load/one-text-cell/input.ods", InputFormat::Ods}),
+    [](const testing::TestParamInfo<PackageClaim>& info) { return std::string(info.param.name); });
 
 struct Refusal {
     const char* name;

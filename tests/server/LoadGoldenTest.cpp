@@ -89,6 +89,15 @@ TEST_P(RefusedLoad, failsWithTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedLoad, testing::ValuesIn(inputFiles(true)), inputName);
 
+// An error value refused by default loads as its German name with error values as text, in the
+// binary workbook as in every other format.
+TEST_F(GoldenLoad, xlsbErrorValuesLoadAsTheirNames) {
+    const fs::path folder = kDataDir / "load" / "fail" / "error-cell-xlsb";
+    const TableGrid table =
+        loadTable((folder / "input.xlsb").string(), std::nullopt, LoadOptions{true});
+    EXPECT_EQ(test::dumpGrid(table), test::readFile(folder / "expected-with-error-values.txt"));
+}
+
 const fs::path kSheetsDir = fs::path(PAIRSHEET_TEST_DATA_DIR) / "sheets";
 
 // "case/input.ext" for every case folder below root and every workbook of the chosen-sheet cases.
