@@ -30,14 +30,10 @@ constexpr std::int32_t kByRows = 1;
 constexpr std::int32_t kByColumns = 2;
 constexpr std::int32_t kPrevious = 2;
 
-// Element [row, column] of the value block. A one-cell range delivers its single value rather
-// than an array, as spreadsheet automation servers do; it stands for a block of one element, and
-// reading outside it is an invalid argument. A block of texts lends its texts, so each goes into
-// the grid without another copy; a sparse block lends its elements without a variant per empty
-// cell.
+// An element of the value block as the grid takes it: its text, and the value it stands for
+// when it was no text.
 struct Element {
     std::string_view text;
-    // What the value was, when it was none of text.
     std::optional<GridCells::LoadedValue> loaded;
 };
 
@@ -63,6 +59,11 @@ std::optional<GridCells::LoadedValue> loadedValueOf(const Variant& value) {
     return std::nullopt;
 }
 
+// Element [row, column] of the value block. A one-cell range delivers its single value rather
+// than an array, as spreadsheet automation servers do; it stands for a block of one element, and
+// reading outside it is an invalid argument. A block of texts lends its texts, so each goes into
+// the grid without another copy; a sparse block lends its elements without a variant per empty
+// cell.
 Element elementAt(const Variant& values, std::uint32_t row, std::uint32_t column,
                   const automation::LocaleSettings& locale, const LoadOptions& options,
                   std::string& converted) {

@@ -1027,6 +1027,32 @@ TEST_P(SheetsLayout, SavesASheetPerSectionAndASummaryEachWithFrozenHeaderAndFilt
 INSTANTIATE_TEST_SUITE_P(Formats, SheetsLayout, testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto& info) { return info.param.substr(1); });
 
+// The sheet "Übereinstimmungen" of a saved workbook as LibreOffice shows its cells under German
+// settings (its CSV export of the cells as shown), or nothing when LibreOffice is not installed.
+std::optional<std::string> matchesShownByLibreOffice(const fs::path& file, const fs::path& folder) {
+    const fs::path office = "/usr/bin/soffice";
+    if (!fs::exists(office))
+        return std::nullopt;
+    const fs::path profile = folder / "profile";
+    fs::create_directories(profile / "user");
+    std::ofstream(profile / "user" / "registrymodifications.xcu")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\">"
+           "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+           "oor:op=\"fuse\"><value>de-DE</value></prop></item></oor:items>\n";
+    RunSetup setup;
+    setup.environment = {{"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + folder.string()}};
+    const Outcome converted =
+        runWith(office,
+                {"-env:UserInstallation=file://" + profile.string(), "--headless", "--convert-to",
+                 "csv:Text - txt - csv (StarCalc):59,34,76,1,,1031,false,false,true,false,false,-1",
+                 "--outdir", (folder / "shown").string(), file.string()},
+                setup);
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    std::ifstream shown(folder / "shown" / (file.stem().string() + "-Übereinstimmungen.csv"));
+    return std::string(std::istreambuf_iterator<char>(shown), {});
+}
+
 // Cells loaded as numbers, dates, times, truth values and currency amounts are saved in the
 // sheets as those values, under the format that shows the text they were loaded as (read by
 // the independent readers, each in its own form); texts that only look like numbers, amounts of
@@ -1073,6 +1099,19 @@ TEST_P(SheetsLayout, KeepsNumbersDatesAndTruthValuesAsValuesThatShowTheirTexts) 
                   "\n"
                   "Spalte 1|Spalte 2\n"
                   "K16|0.3{0.0}\n");
+
+    // Spreadsheets show the values as the texts they were loaded as; LibreOffice writes a truth
+    // value of .ods in its own word.
+    if (const auto shown = matchesShownByLibreOffice(result, folder.path() / "libreoffice")) {
+        std::string expected = "Spalte 1;Spalte 2;Spalte 1\n";
+        for (const char* row :
+             {"K01;1234,5", "K02;42", "K03;0,0001", "K04;1,5E-7", "K05;1E15", "K06;15.12.2026",
+              "K07;15.12.2026 13:45:00", "K08;13:45:30", ext == ".ods" ? "K09;WAHR" : "K09;Wahr",
+              "K10;0042", "K11;1E5", "K12;1234567890123456789", "K13;1234,56", "K14;15.01.1900",
+              "K15;123456789012,3456"})
+            expected += std::string(row) + ";Treffer " + std::string(row).substr(0, 3) + "\n";
+        EXPECT_EQ(*shown, expected);
+    }
 
     const fs::path single = folder.path() / ("Einzeln" + ext);
     ASSERT_EQ(runTool({typed, "1", keys, "1", single.string()}).status, 0);
