@@ -3,6 +3,7 @@
 #include "automation/PieceBlock.h"
 #include "automation/SparseBlock.h"
 #include "automation/TextBlock.h"
+#include "automation/ValuedTexts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,9 @@ namespace {
 constexpr std::uint8_t kTextBlockType = static_cast<std::uint8_t>(VariantType::Array) + 1;
 constexpr std::uint8_t kSparseBlockType = kTextBlockType + 1;
 constexpr std::uint8_t kPieceBlockType = kSparseBlockType + 1;
+constexpr std::uint8_t kValuedTextBlockType = kPieceBlockType + 1;
+// A value beside a text: u64 place, u8 kind, f64 number.
+constexpr std::size_t kValueEntryBytes = 8 + 1 + 8;
 constexpr auto kEmptyType = static_cast<std::uint8_t>(VariantType::Empty);
 // The longest run of Empty elements one entry of a sparse block spells.
 constexpr std::uint64_t kMaxSparseRun = 0xFFFFFFFF;
@@ -81,11 +85,35 @@ void forEachRunOrValue(const VariantArray& block, Run&& run, Value&& value) {
         run(empty);
 }
 
+// Calls visit(place, value) for each element of a block of texts that stands for a value, in row
+// order, until visit returns false.
+template <typename Visit> void forEachValue(const TextCells& texts, Visit&& visit) {
+    if (!texts.mayHoldValues())
+        return;
+    std::uint64_t place = 0;
+    for (std::uint32_t row = 1; row <= texts.rows(); ++row)
+        for (std::uint32_t column = 1; column <= texts.columns(); ++column, ++place)
+            if (const auto value = texts.value(row, column); value && !visit(place, *value))
+                return;
+}
+
+std::uint64_t valueCount(const TextCells& texts) {
+    std::uint64_t count = 0;
+    forEachValue(texts, [&](std::uint64_t, const TextCells::Value&) { return ++count, true; });
+    return count;
+}
+
+bool holdsValues(const TextCells& texts) {
+    bool found = false;
+    forEachValue(texts, [&](std::uint64_t, const TextCells::Value&) { return !(found = true); });
+    return found;
+}
+
 std::uint64_t sparseRunEntries(std::uint64_t count) {
     return (count + kMaxSparseRun - 1) / kMaxSparseRun;
 }
 
-enum class BlockForm { Pieces, Texts, Sparse, Generic };
+enum class BlockForm { Pieces, Texts, ValuedTexts, Sparse, Generic };
 
 // What decides the one form a block of variants travels in: the form of texts when every value
 // is a text (or there is none), else the sparse form when its runs take fewer bytes than one
@@ -111,8 +139,11 @@ struct BlockShape {
 };
 
 BlockForm formOf(const VariantArray& block) {
-    if (const TextCells* texts = block.texts())
-        return asPieceRows(*texts) != nullptr ? BlockForm::Pieces : BlockForm::Texts;
+    if (const TextCells* texts = block.texts()) {
+        if (asPieceRows(*texts) != nullptr)
+            return BlockForm::Pieces;
+        return holdsValues(*texts) ? BlockForm::ValuedTexts : BlockForm::Texts;
+    }
     BlockShape shape;
     forEachRunOrValue(
         block, [&](std::uint64_t count) { shape.run(count); },
@@ -185,6 +216,10 @@ private:
         if (form == BlockForm::Pieces) {
             size_ += PieceBlock::spelledBytes(*asPieceRows(*block->texts()));
             return checkSize();
+        }
+        if (form == BlockForm::ValuedTexts) {
+            size_ += 4 + valueCount(*block->texts()) * kValueEntryBytes;
+            return textBlock(*block->texts());
         }
         if (form == BlockForm::Texts) {
             if (const TextCells* texts = block->texts())
@@ -285,6 +320,8 @@ public:
             u8(kPieceBlockType);
         else if (form == BlockForm::Texts)
             u8(kTextBlockType);
+        else if (form == BlockForm::ValuedTexts)
+            u8(kValuedTextBlockType);
         else
             u8(sparse ? kSparseBlockType : static_cast<std::uint8_t>(VariantType::Array));
         u32(block.rows());
@@ -293,6 +330,8 @@ public:
             return PieceBlock::spell(*asPieceRows(*block.texts()), [this](std::string_view bytes) {
                 put(bytes.data(), bytes.size());
             });
+        if (form == BlockForm::ValuedTexts)
+            return valuedTextBlock(*block.texts());
         if (form == BlockForm::Texts) {
             if (const TextCells* texts = block.texts())
                 return textBlock(*texts);
@@ -319,6 +358,18 @@ public:
         TextBlock::forEachEntry(texts, [this](std::uint32_t header, std::string_view text) {
             u32(header);
             put(text.data(), text.size());
+        });
+    }
+
+    // The texts, then how many values there are, then each value with its place.
+    void valuedTextBlock(const TextCells& texts) {
+        textBlock(texts);
+        u32(static_cast<std::uint32_t>(valueCount(texts)));
+        forEachValue(texts, [this](std::uint64_t place, const TextCells::Value& value) {
+            scalar(place);
+            u8(static_cast<std::uint8_t>(value.kind));
+            scalar(value.number);
+            return true;
         });
     }
 
@@ -418,11 +469,14 @@ public:
 
 private:
     Variant variantOfType(std::uint8_t type, bool insideArray) {
-        if (type == kTextBlockType || type == kSparseBlockType || type == kPieceBlockType) {
+        if (type == kTextBlockType || type == kSparseBlockType || type == kPieceBlockType ||
+            type == kValuedTextBlockType) {
             if (insideArray)
                 throw WireFormatError("array inside an array");
             if (type == kPieceBlockType)
                 return pieceBlock();
+            if (type == kValuedTextBlockType)
+                return valuedTextBlock();
             return type == kTextBlockType ? textBlock() : sparseBlock();
         }
         switch (static_cast<VariantType>(type)) {
@@ -510,6 +564,29 @@ private:
     }
 
     Variant textBlock() { return keptBlock<TextBlock>(); }
+
+    // A block of texts followed by the values beside some of them; at least one, or it would be a
+    // plain block of texts spelled otherwise.
+    Variant valuedTextBlock() {
+        textBlock();
+        const auto texts = std::static_pointer_cast<const TextBlock>(keptTexts_);
+        const std::uint32_t count = this->count(kValueEntryBytes);
+        if (count == 0)
+            throw WireFormatError("block of texts without values not in its one form");
+        std::vector<ValuedTexts::Entry> entries;
+        entries.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto place = scalar<std::uint64_t>();
+            const auto kind = static_cast<TextCells::Value::Kind>(u8());
+            entries.push_back({place, {kind, scalar<double>()}});
+        }
+        try {
+            return std::make_shared<VariantArray>(
+                std::make_shared<const ValuedTexts>(texts, std::move(entries)));
+        } catch (const std::invalid_argument& malformed) {
+            throw WireFormatError(malformed.what());
+        }
+    }
     Variant pieceBlock() { return keptBlock<PieceBlock>(); }
 
     // A block that keeps the payload's bytes it spans.
@@ -523,6 +600,7 @@ private:
         try {
             auto block = std::make_shared<const Block>(owner_, pos_, rows, columns);
             pos_ = block->entriesEnd();
+            keptTexts_ = block;
             return std::make_shared<VariantArray>(std::move(block));
         } catch (const std::invalid_argument& malformed) {
             throw WireFormatError(malformed.what());
@@ -539,6 +617,8 @@ private:
     const ObjectOf& objectOf_;
     std::shared_ptr<const std::string> owner_;
     std::size_t pos_ = 0;
+    // The block keptBlock made last.
+    std::shared_ptr<const TextCells> keptTexts_;
 };
 
 Request decodeRequestWith(Reader& reader) {

@@ -32,7 +32,11 @@
 //            as a variant. Each array has one form: 11 when every element is a text or empty,
 //            else 12 when its runs take fewer bytes than a type byte per Empty element, else 10;
 //            type 13 is a block whose rows repeat shared pieces (PieceRows), sent in that form
-//            whenever it is held so: u32 rows, u32 columns, then the form of PieceBlock
+//            whenever it is held so: u32 rows, u32 columns, then the form of PieceBlock;
+//            type 14 is a block of texts some of whose elements stand for values (ValuedTexts),
+//            sent so when at least one does: u32 rows, u32 columns, the entries of type 11, then
+//            u32 value count (1 or more) and per value u64 place in row order from 0 (rising),
+//            u8 kind (TextCells::Value::Kind) and the number as 8 bytes
 // Objects travel as handles into a table kept by the server; the decoder never trusts a length
 // or count beyond the bytes actually received.
 namespace pairsheet::automation::wire {

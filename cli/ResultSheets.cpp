@@ -23,6 +23,18 @@ public:
         return result_.cell(static_cast<int>(column) - 1,
                             section_.firstRow + static_cast<int>(row) - 2);
     }
+    bool mayHoldValues() const override { return result_.holdsLoadedValues(); }
+    // A table's cell keeps the value it was loaded from, so the sheet can save it as that value.
+    std::optional<Value> value(std::uint32_t row, std::uint32_t column) const override {
+        if (row == 1)
+            return std::nullopt;
+        const auto loaded = result_.loadedValue(static_cast<int>(column) - 1,
+                                                section_.firstRow + static_cast<int>(row) - 2);
+        if (!loaded)
+            return std::nullopt;
+        // Both name the kinds alike, from Number = 1 on.
+        return Value{static_cast<Value::Kind>(loaded->kind), loaded->number};
+    }
 
 private:
     const GridCells& result_;

@@ -30,28 +30,58 @@ constexpr std::int32_t kByRows = 1;
 constexpr std::int32_t kByColumns = 2;
 constexpr std::int32_t kPrevious = 2;
 
-// The text of element [row, column] of the value block. A one-cell range delivers its single
-// value rather than an array, as spreadsheet automation servers do; it stands for a block of one
-// element, and reading outside it is an invalid argument. A block of texts lends its texts, so
-// each goes into the grid without another copy; a sparse block lends its elements without a
-// variant per empty cell.
-std::string_view elementText(const Variant& values, std::uint32_t row, std::uint32_t column,
-                             const automation::LocaleSettings& locale, const LoadOptions& options,
-                             std::string& converted) {
+// An element of the value block as the grid takes it: its text, and the value it stands for
+// when it was no text.
+struct Element {
+    std::string_view text;
+    std::optional<GridCells::LoadedValue> loaded;
+};
+
+// The value a cell was loaded from beside its text, for a number, a date, a currency amount or a
+// truth value.
+std::optional<GridCells::LoadedValue> loadedValueOf(const Variant& value) {
+    using Kind = GridCells::LoadedValue::Kind;
+    switch (value.type()) {
+    case automation::VariantType::Int16:
+    case automation::VariantType::Int32:
+    case automation::VariantType::Double:
+        return GridCells::LoadedValue{Kind::Number, value.toDouble()};
+    case automation::VariantType::Currency:
+        return GridCells::LoadedValue{
+            Kind::Currency, static_cast<double>(value.get<automation::Currency>()->scaled) / 1e4};
+    case automation::VariantType::Date:
+        return GridCells::LoadedValue{Kind::Date, value.get<automation::Date>()->serial};
+    case automation::VariantType::Boolean:
+        return GridCells::LoadedValue{Kind::Boolean, *value.get<bool>() ? 1.0 : 0.0};
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Element [row, column] of the value block. A one-cell range delivers its single value rather
+// than an array, as spreadsheet automation servers do; it stands for a block of one element, and
+// reading outside it is an invalid argument. A block of texts lends its texts, so each goes into
+// the grid without another copy; a sparse block lends its elements without a variant per empty
+// cell.
+Element elementAt(const Variant& values, std::uint32_t row, std::uint32_t column,
+                  const automation::LocaleSettings& locale, const LoadOptions& options,
+                  std::string& converted) {
     const auto* array = values.get<std::shared_ptr<automation::VariantArray>>();
+    const Variant* value = &values;
     if (array == nullptr) {
         if (row != 1 || column != 1)
             throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
-        converted = loadedCellText(values, locale, options);
-        return converted;
+    } else {
+        if (*array == nullptr)
+            throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
+        const automation::VariantArray& block = **array;
+        if (block.texts() != nullptr)
+            return {block.text(row, column).value_or(std::string_view()), std::nullopt};
+        value = &block.element(row, column);
     }
-    if (*array == nullptr)
-        throw AutomationError(automation::kInvalidArgument, "Ungültiges Argument");
-    const automation::VariantArray& block = **array;
-    if (block.texts() != nullptr)
-        return block.text(row, column).value_or(std::string_view());
-    converted = loadedCellText(block.element(row, column), locale, options);
-    return converted;
+    converted = loadedCellText(*value, locale, options);
+    return {converted, loadedValueOf(*value)};
 }
 
 // A block of texts that covers the rows x columns to be read, which can then go into the grid in
@@ -212,11 +242,15 @@ bool loadWorksheet(TableGrid& grid, const std::string& fileName, const LoadOptio
             std::string converted;
             std::int32_t i = 1;
             do {
-                for (std::int32_t j = 1; j <= lastColumn; ++j)
-                    grid.setCell(j - 1, i - 1,
-                                 elementText(values, static_cast<std::uint32_t>(i),
-                                             static_cast<std::uint32_t>(j), locale, options,
-                                             converted));
+                for (std::int32_t j = 1; j <= lastColumn; ++j) {
+                    const Element element =
+                        elementAt(values, static_cast<std::uint32_t>(i),
+                                  static_cast<std::uint32_t>(j), locale, options, converted);
+                    if (element.loaded)
+                        grid.setCell(j - 1, i - 1, element.text, *element.loaded);
+                    else
+                        grid.setCell(j - 1, i - 1, element.text);
+                }
                 grid.setRowCount(i + 2);
                 automation::reportProgress(
                     {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(lastRow)});

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pairsheet {
@@ -18,6 +20,25 @@ public:
     virtual int currentRow() const = 0;
     // The cell's text. The view stays valid as long as the grid is not changed.
     virtual std::string_view cell(int column, int row) const = 0;
+
+    // What a loaded cell held besides its text, when it was no text: a number, a date (serial
+    // day number counted from 1899-12-30, fraction = time of day), a currency amount or a truth
+    // value (1 or 0).
+    struct LoadedValue {
+        enum class Kind : std::uint8_t { Number = 1, Date, Currency, Boolean };
+        Kind kind = Kind::Number;
+        double number = 0.0;
+        bool operator==(const LoadedValue&) const = default;
+    };
+    // The value of a cell loaded from one; no value for a cell of text or outside the counts.
+    virtual std::optional<LoadedValue> loadedValue(int column, int row) const {
+        static_cast<void>(column);
+        static_cast<void>(row);
+        return std::nullopt;
+    }
+
+    // Whether some cell may hold a loaded value; a grid that says no is not asked cell by cell.
+    virtual bool holdsLoadedValues() const { return false; }
 
     // A row of another grid, repeated in this one.
     struct RowOrigin {

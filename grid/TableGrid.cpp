@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,54 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// The values of one row's cells loaded from values, in one allocation: the numbers of all its
+// cells, then one kind byte a cell (0 for a cell of text). Null for a row without any. The row's
+// width is the grid's and is passed in, so a row costs one pointer beside its bytes.
+class LoadedRow {
+public:
+    using LoadedValue = GridCells::LoadedValue;
+
+    LoadedRow() = default;
+    explicit LoadedRow(int columns) : bytes_(std::make_unique<std::byte[]>(bytesFor(columns))) {}
+
+    static std::size_t bytesFor(int columns) {
+        return static_cast<std::size_t>(columns) * (sizeof(double) + 1);
+    }
+    explicit operator bool() const { return bytes_ != nullptr; }
+
+    // The same values in a row of another width.
+    LoadedRow resized(int columns, int newColumns) const {
+        LoadedRow copy(newColumns);
+        for (int c = 0; c < std::min(columns, newColumns); ++c)
+            if (const auto value = get(c, columns))
+                copy.set(c, newColumns, *value);
+        return copy;
+    }
+
+    std::optional<LoadedValue> get(int column, int columns) const {
+        const auto kind = static_cast<std::uint8_t>(kinds(columns)[column]);
+        if (kind == 0)
+            return std::nullopt;
+        double number;
+        std::memcpy(&number, bytes_.get() + sizeof(double) * static_cast<std::size_t>(column),
+                    sizeof number);
+        return LoadedValue{static_cast<LoadedValue::Kind>(kind), number};
+    }
+    void set(int column, int columns, LoadedValue value) {
+        std::memcpy(bytes_.get() + sizeof(double) * static_cast<std::size_t>(column), &value.number,
+                    sizeof(double));
+        kinds(columns)[column] = static_cast<std::byte>(value.kind);
+    }
+    void forget(int column, int columns) { kinds(columns)[column] = std::byte{0}; }
+
+private:
+    std::byte* kinds(int columns) const {
+        return bytes_.get() + sizeof(double) * static_cast<std::size_t>(columns);
+    }
+
+    std::unique_ptr<std::byte[]> bytes_;
+};
+
 } // namespace
 
 struct TableGrid::Storage {
@@ -80,6 +129,10 @@ struct TableGrid::Storage {
     TextArena arena{};
     std::size_t garbageBytes = 0;
     std::size_t allocatedRows = 0;
+    // Beside rows, once a cell loaded from a value is stored: each row's values, null for a row
+    // without any. Empty while the grid holds texts only, so such a grid pays nothing for them.
+    std::vector<LoadedRow> loaded{};
+    std::size_t loadedRows = 0;
 
     Storage() { rows.resize(1); }
 
@@ -93,6 +146,44 @@ struct TableGrid::Storage {
             for (int c = 0; c < columns; ++c)
                 assign(row[c], other.rows[r][c].text());
         }
+        loaded.resize(other.loaded.size());
+        for (std::size_t r = 0; r < other.loaded.size(); ++r)
+            if (other.loaded[r]) {
+                loaded[r] = other.loaded[r].resized(columns, columns);
+                ++loadedRows;
+            }
+    }
+
+    // A cell written with a text of its own no longer holds the value it was loaded from.
+    void forgetLoaded(std::size_t row, std::int64_t column) {
+        if (row < loaded.size() && loaded[row])
+            loaded[row].forget(static_cast<int>(column), columns);
+    }
+
+    void setLoaded(std::size_t row, int column, GridCells::LoadedValue value) {
+        if (loaded.empty())
+            loaded.resize(rows.size());
+        if (!loaded[row]) {
+            loaded[row] = LoadedRow(columns);
+            ++loadedRows;
+        }
+        loaded[row].set(column, columns, value);
+    }
+
+    void releaseLoaded(std::size_t row) {
+        if (row < loaded.size() && loaded[row]) {
+            loaded[row] = LoadedRow();
+            --loadedRows;
+        }
+    }
+
+    // Row and value lists change length together; a grid without values keeps its list empty.
+    void resizeLoaded(std::size_t count) {
+        if (loaded.empty())
+            return;
+        for (std::size_t r = count; r < loaded.size(); ++r)
+            releaseLoaded(r);
+        loaded.resize(count);
     }
 
     Cell* allocateRow(std::size_t row) {
@@ -193,6 +284,7 @@ void TableGrid::setRowCount(int rows) {
     for (std::size_t r = static_cast<std::size_t>(rows); r < s.rows.size(); ++r)
         s.releaseRow(r);
     s.rows.resize(static_cast<std::size_t>(rows));
+    s.resizeLoaded(static_cast<std::size_t>(rows));
     if (s.currentRow >= rows)
         s.currentRow = rows - 1;
     s.compactIfWasteful();
@@ -214,6 +306,9 @@ void TableGrid::setColumnCount(int columns) {
                     sizeof(Cell) * static_cast<std::size_t>(kept));
         row = std::move(resized);
     }
+    for (auto& values : s.loaded)
+        if (values)
+            values = values.resized(s.columns, columns);
     s.columns = columns;
     s.compactIfWasteful();
 }
@@ -257,7 +352,27 @@ void TableGrid::setCell(int column, int row, std::string_view text) {
         s.allocateRow(static_cast<std::size_t>(row));
     }
     s.assign(cells[column], text);
+    s.forgetLoaded(static_cast<std::size_t>(row), column);
     s.compactIfWasteful();
+}
+
+void TableGrid::setCell(int column, int row, std::string_view text, LoadedValue value) {
+    setCell(column, row, text);
+    if (column >= 0 && column < storage_->columns && row >= 0 && row < rowCount() && !text.empty())
+        storage_->setLoaded(static_cast<std::size_t>(row), column, value);
+}
+
+bool TableGrid::holdsLoadedValues() const {
+    return storage_->loadedRows > 0;
+}
+
+std::optional<GridCells::LoadedValue> TableGrid::loadedValue(int column, int row) const {
+    const Storage& s = *storage_;
+    if (column < 0 || column >= s.columns || row < 0 ||
+        static_cast<std::size_t>(row) >= s.loaded.size() ||
+        !s.loaded[static_cast<std::size_t>(row)])
+        return std::nullopt;
+    return s.loaded[static_cast<std::size_t>(row)].get(column, s.columns);
 }
 
 void TableGrid::setRowCells(int row, std::span<const std::string_view> texts) {
@@ -285,6 +400,7 @@ void TableGrid::RowFiller::text(std::string_view text) {
             s.assign(cells[column_], text);
         else if (!text.empty())
             s.assignToEmpty(s.allocateRow(static_cast<std::size_t>(row_))[column_], text);
+        s.forgetLoaded(static_cast<std::size_t>(row_), column_);
     }
     if (++column_ == rowWidth_)
         nextRow();
@@ -299,8 +415,10 @@ void TableGrid::RowFiller::emptyCells(std::uint64_t count) {
         if (row_ >= 0 && row_ < static_cast<std::int64_t>(s.rows.size()))
             if (auto& cells = s.rows[static_cast<std::size_t>(row_)])
                 for (std::int64_t c = column_;
-                     c < std::min<std::int64_t>(column_ + inRow, s.columns); ++c)
+                     c < std::min<std::int64_t>(column_ + inRow, s.columns); ++c) {
                     s.assign(cells[c], {});
+                    s.forgetLoaded(static_cast<std::size_t>(row_), c);
+                }
         column_ += inRow;
         count -= static_cast<std::uint64_t>(inRow);
         if (column_ == rowWidth_)
@@ -319,6 +437,7 @@ void TableGrid::clearRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
     s.releaseRow(static_cast<std::size_t>(row));
+    s.releaseLoaded(static_cast<std::size_t>(row));
     s.compactIfWasteful();
 }
 
@@ -326,13 +445,31 @@ void TableGrid::insertRow(int index) {
     Storage& s = *storage_;
     index = std::clamp(index, 0, rowCount());
     s.rows.insert(s.rows.begin() + index, nullptr);
+    if (!s.loaded.empty())
+        s.loaded.insert(s.loaded.begin() + index, LoadedRow());
+}
+
+void TableGrid::removeRow(int index) {
+    Storage& s = *storage_;
+    if (index < 0 || index >= rowCount())
+        return;
+    clearRow(index);
+    if (rowCount() == 1)
+        return;
+    s.rows.erase(s.rows.begin() + index);
+    if (!s.loaded.empty())
+        s.loaded.erase(s.loaded.begin() + index);
+    if (s.fixedRows >= rowCount())
+        s.fixedRows = rowCount() - 1;
+    s.currentRow = std::min(s.currentRow, rowCount() - 1);
 }
 
 std::size_t TableGrid::memoryBytes() const {
     const Storage& s = *storage_;
     return sizeof(Storage) + s.rows.capacity() * sizeof(std::unique_ptr<Cell[]>) +
            s.allocatedRows * static_cast<std::size_t>(s.columns) * sizeof(Cell) +
-           s.arena.capacity();
+           s.arena.capacity() + s.loaded.capacity() * sizeof(LoadedRow) +
+           s.loadedRows * LoadedRow::bytesFor(s.columns);
 }
 
 void InsertGridRow(TableGrid& grid, int index) {

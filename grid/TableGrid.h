@@ -52,6 +52,12 @@ public:
     std::string_view cell(int column, int row) const override;
     // Stores the text (the empty text empties the cell). Cells outside the counts are ignored.
     void setCell(int column, int row, std::string_view text);
+    // Stores the text of a cell loaded from a value, and the value beside it. The values take
+    // memory only in a grid that holds some: 8 bytes a row once the first is stored, and 9 bytes
+    // a cell in each row that holds one. Any other write of the cell forgets its value.
+    void setCell(int column, int row, std::string_view text, LoadedValue value);
+    std::optional<LoadedValue> loadedValue(int column, int row) const override;
+    bool holdsLoadedValues() const override;
     // Writes cells [0, texts.size()) of the row as setCell would, in one go; for filling large
     // tables. Texts beyond the column count and rows outside the counts are ignored.
     void setRowCells(int row, std::span<const std::string_view> texts);
@@ -85,6 +91,9 @@ public:
     // Grows the row count by one and moves every row from index down one row lower; the row at
     // index is empty afterwards.
     void insertRow(int index);
+    // Removes the row at index (within the counts), moving every row below it one row up; the
+    // row count shrinks by one, but not below 1. The fixed rows and the current row stay.
+    void removeRow(int index);
     // Grows the row count by one and writes cells [0, cells.size()) of the new last row.
     template <typename Range> void appendRow(const Range& cells) {
         setRowCount(rowCount() + 1);

@@ -23,17 +23,10 @@ std::vector<std::string> takeHeaderRow(TableGrid& table) {
     std::vector<std::string> headers;
     for (int c = 0; c < table.columnCount(); ++c)
         headers.emplace_back(table.cell(c, 1));
-    TableGrid rest;
-    rest.setColumnCount(table.columnCount());
-    rest.setRowCount(table.rowCount() - 1);
-    for (int c = 0; c < table.columnCount(); ++c)
-        rest.setCell(c, 0, table.cell(c, 0));
-    for (int r = 2; r < table.rowCount(); ++r)
-        for (int c = 0; c < table.columnCount(); ++c)
-            if (const std::string_view text = table.cell(c, r); !text.empty())
-                rest.setCell(c, r - 1, text);
-    rest.setFixedRows(table.fixedRows());
-    table = std::move(rest);
+    const int fixedRows = table.fixedRows();
+    // Removed in place, so the rows below keep the values their cells were loaded from.
+    table.removeRow(1);
+    table.setFixedRows(fixedRows);
     return headers;
 }
 

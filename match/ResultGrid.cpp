@@ -86,6 +86,25 @@ std::string_view ResultGrid::cell(int column, int row) const {
     return s.table2->cell(column, s.rest2[place.index]);
 }
 
+bool ResultGrid::holdsLoadedValues() const {
+    return sections_ &&
+           (sections_->table1->holdsLoadedValues() || sections_->table2->holdsLoadedValues());
+}
+
+std::optional<GridCells::LoadedValue> ResultGrid::loadedValue(int column, int row) const {
+    if (column < 0 || column >= columnCount_)
+        return std::nullopt;
+    int tableColumn = column;
+    for (const RowOrigin& origin : rowOrigins(row)) {
+        if (origin.grid == nullptr)
+            break;
+        if (tableColumn < origin.grid->columnCount())
+            return origin.grid->loadedValue(tableColumn, origin.row);
+        tableColumn -= origin.grid->columnCount();
+    }
+    return std::nullopt;
+}
+
 std::array<GridCells::RowOrigin, 2> ResultGrid::rowOrigins(int row) const {
     if (!sections_ || row < 2 || row >= rowCount_)
         return {};

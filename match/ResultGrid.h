@@ -54,6 +54,9 @@ public:
     int fixedRows() const override { return 0; }
     int currentRow() const override { return 0; }
     std::string_view cell(int column, int row) const override;
+    // A table row's cells keep the values they were loaded from.
+    std::optional<LoadedValue> loadedValue(int column, int row) const override;
+    bool holdsLoadedValues() const override;
     // A pair row repeats its table-1 row and its table-2 row, a rest row its table's row.
     std::array<RowOrigin, 2> rowOrigins(int row) const override;
 

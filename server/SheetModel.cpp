@@ -358,6 +358,28 @@ std::uint32_t SheetModel::Texts::pieceWidth(std::uint32_t piece) const {
     return pieces_->pieceWidth(piece);
 }
 
+std::optional<workbook::TypedCell> SheetModel::Texts::typedCell(std::uint32_t row,
+                                                                std::uint32_t column) const {
+    const auto w = sheet_.written(row + 1, column + 1);
+    const automation::TextCells* texts = w ? w->block->texts() : nullptr;
+    if (texts == nullptr || !texts->mayHoldValues())
+        return std::nullopt;
+    const auto value = texts->value(w->row, w->column);
+    if (!value)
+        return std::nullopt;
+    using Kind = automation::TextCells::Value::Kind;
+    CellKind kind = CellKind::Number;
+    if (value->kind == Kind::Date)
+        kind = CellKind::Date;
+    else if (value->kind == Kind::Currency)
+        kind = CellKind::Currency;
+    else if (value->kind == Kind::Boolean)
+        kind = CellKind::Boolean;
+    return workbook::typedCellFor(kind, value->number,
+                                  texts->text(w->row, w->column).value_or(std::string_view()),
+                                  shownConventions());
+}
+
 void checkSheetName(const std::string& name) {
     if (const auto problem = workbook::excelSheetNameProblem(name))
         throwRefusal("Der Blattname \"" + name + "\" ist nicht erlaubt, " + *problem);

@@ -85,6 +85,13 @@ public:
         // written to while the texts are read.
         std::optional<RowPieces> rowPieces(std::uint32_t row) const override;
         std::uint32_t pieceWidth(std::uint32_t piece) const override;
+        // A cell of a written block that stands for a value, where the value under the format
+        // its text is written in shows that text again in the locale (workbook::typedCellFor).
+        std::optional<workbook::TypedCell> typedCell(std::uint32_t row,
+                                                     std::uint32_t column) const override;
+        workbook::ShownConventions shownConventions() const override {
+            return {locale_.decimalSeparator, locale_.trueText, locale_.falseText};
+        }
 
     private:
         const SheetModel& sheet_;

@@ -121,6 +121,13 @@ public:
     std::uint32_t pieceWidth(std::uint32_t piece) const override {
         return cells_.pieceWidth(piece);
     }
+    std::optional<workbook::TypedCell> typedCell(std::uint32_t row,
+                                                 std::uint32_t column) const override {
+        return cells_.typedCell(row, column);
+    }
+    workbook::ShownConventions shownConventions() const override {
+        return cells_.shownConventions();
+    }
 
 private:
     static constexpr std::uint32_t kRowsPerReport = 1024;

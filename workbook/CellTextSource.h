@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/ShownFormat.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,6 +35,17 @@ public:
     virtual std::uint32_t pieceWidth(std::uint32_t piece) const {
         static_cast<void>(piece);
         return 0;
+    }
+
+    // The conventions the texts of typed cells are written in, for the formats that show them.
+    virtual ShownConventions shownConventions() const { return {",", "Wahr", "Falsch"}; }
+
+    // A cell to be saved as its value rather than as its text, row and column from 0: its value
+    // under its format shows exactly text(row, column). No value for a cell saved as text.
+    virtual std::optional<TypedCell> typedCell(std::uint32_t row, std::uint32_t column) const {
+        static_cast<void>(row);
+        static_cast<void>(column);
+        return std::nullopt;
     }
 };
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace pairsheet::workbook {
 
@@ -25,5 +27,12 @@ struct SheetOutput {
     // The block whose first row carries filter buttons, where the format has them.
     std::optional<CellBlock> autoFilter;
 };
+
+// The formats of the typed cells of the sheets, each once, in the order first met; a writer
+// declares them before it writes the cells.
+std::vector<ShownFormat> shownFormatsUsed(std::span<const SheetOutput> sheets);
+
+// The place of a format in the list shownFormatsUsed gave.
+std::size_t placeOf(const std::vector<ShownFormat>& formats, const ShownFormat& format);
 
 } // namespace pairsheet::workbook

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -153,9 +154,12 @@ constexpr const char* kContentHead =
     " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
     " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
     " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-    "office:version=\"1.2\">"
-    "<office:body><office:spreadsheet>";
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" ";
+// Declared only by a document with typed cells, whose formats are data styles.
+constexpr const char* kNumberNamespace =
+    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" ";
+constexpr const char* kContentVersion = "office:version=\"1.2\">";
+constexpr const char* kContentBody = "<office:body><office:spreadsheet>";
 
 constexpr const char* kStyles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -337,9 +341,101 @@ void checkSheetName(const std::string& name, const std::string& fileName) {
                              "der Zeichen [ ] * ? : / \\.");
 }
 
+// Day, month and year with two, two and four digits, then the time "hh:mm:ss" for DateTime.
+constexpr const char* kDayMonthYear =
+    "<number:day number:style=\"long\"/><number:text>.</number:text>"
+    "<number:month number:style=\"long\"/><number:text>.</number:text>"
+    "<number:year number:style=\"long\"/>";
+constexpr const char* kClock = "<number:hours number:style=\"long\"/><number:text>:</number:text>"
+                               "<number:minutes number:style=\"long\"/><number:text>:</number:text>"
+                               "<number:seconds number:style=\"long\"/>";
+
+// The data style "N<i>" of a format and the cell style "ce<i>" that uses it.
+void appendFormatStyles(std::string& out, const workbook::ShownFormat& format, std::size_t i) {
+    using Kind = workbook::ShownFormat::Kind;
+    const std::string name = "N" + std::to_string(i);
+    const std::string decimals = std::to_string(format.decimals);
+    switch (format.kind) {
+    case Kind::Fixed:
+        out += "<number:number-style style:name=\"" + name +
+               "\"><number:number number:decimal-places=\"" + decimals +
+               "\" number:min-integer-digits=\"1\"/></number:number-style>";
+        break;
+    case Kind::Scientific:
+        out += "<number:number-style style:name=\"" + name +
+               "\"><number:scientific-number number:decimal-places=\"" + decimals +
+               "\" number:min-integer-digits=\"1\" number:min-exponent-digits=\"1\""
+               " number:forced-exponent-sign=\"false\"/></number:number-style>";
+        break;
+    case Kind::Date:
+        out += "<number:date-style style:name=\"" + name + "\">" + kDayMonthYear +
+               "</number:date-style>";
+        break;
+    case Kind::DateTime:
+        out += "<number:date-style style:name=\"" + name + "\">" + kDayMonthYear +
+               "<number:text> </number:text>" + kClock + "</number:date-style>";
+        break;
+    case Kind::Time:
+        out += "<number:time-style style:name=\"" + name + "\">" + kClock + "</number:time-style>";
+        break;
+    case Kind::Boolean:
+        out += "<number:boolean-style style:name=\"" + name +
+               "\"><number:boolean/></number:boolean-style>";
+        break;
+    }
+    out += "<style:style style:name=\"ce" + std::to_string(i) +
+           "\" style:family=\"table-cell\" style:data-style-name=\"" + name + "\"/>";
+}
+
+// The start of content.xml, with the styles of the typed cells' formats where there are any.
+std::string contentHead(const std::vector<workbook::ShownFormat>& formats) {
+    std::string out = kContentHead;
+    if (formats.empty())
+        return out + kContentVersion + kContentBody;
+    out += kNumberNamespace;
+    out += kContentVersion;
+    out += "<office:automatic-styles>";
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        appendFormatStyles(out, formats[i], i + 1);
+    return out + "</office:automatic-styles>" + kContentBody;
+}
+
+// A cell saved as its value, its text kept as the paragraph a reader shows.
+void appendTypedCell(std::string& out, const workbook::TypedCell& cell, std::string_view text,
+                     std::size_t style) {
+    using Kind = workbook::ShownFormat::Kind;
+    out += "<table:table-cell table:style-name=\"ce" + std::to_string(style) + "\" ";
+    switch (cell.format.kind) {
+    case Kind::Boolean:
+        out += "office:value-type=\"boolean\" office:boolean-value=\"";
+        out += cell.number != 0.0 ? "true" : "false";
+        break;
+    case Kind::Date:
+    case Kind::DateTime:
+        out +=
+            "office:value-type=\"date\" office:date-value=\"" + workbook::isoDateValue(cell.number);
+        break;
+    case Kind::Time:
+        out +=
+            "office:value-type=\"time\" office:time-value=\"" + workbook::isoTimeValue(cell.number);
+        break;
+    case Kind::Fixed:
+    case Kind::Scientific: {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, cell.number).ptr;
+        out += "office:value-type=\"float\" office:value=\"";
+        out.append(number, end);
+        break;
+    }
+    }
+    out += "\">";
+    appendParagraph(out, text);
+    out += "</table:table-cell>";
+}
+
 // One row up to its last text; runs of empty cells become one repeated cell.
 void appendRow(std::string& out, const workbook::CellTextSource& cells, std::uint32_t row,
-               std::uint32_t columns) {
+               std::uint32_t columns, const std::vector<workbook::ShownFormat>& formats) {
     std::uint32_t last = columns;
     while (last > 0 && cells.text(row, last - 1).empty())
         --last;
@@ -357,6 +453,10 @@ void appendRow(std::string& out, const workbook::CellTextSource& cells, std::uin
             out += "<table:table-cell table:number-columns-repeated=\"" + std::to_string(emptyRun) +
                    "\"/>";
         emptyRun = 0;
+        if (const auto typed = cells.typedCell(row, c)) {
+            appendTypedCell(out, *typed, text, workbook::placeOf(formats, typed->format) + 1);
+            continue;
+        }
         out += "<table:table-cell office:value-type=\"string\">";
         appendParagraph(out, text);
         out += "</table:table-cell>";
@@ -434,13 +534,14 @@ void writeDocument(std::span<const workbook::SheetOutput> sheets, const std::fil
         used.push_back(checkedUsedRange(sheet.cells, fileName));
         frozen = frozen || sheet.frozenRows > 0;
     }
+    const std::vector<workbook::ShownFormat> formats = workbook::shownFormatsUsed(sheets);
 
     std::string out;
     out.reserve(kFlushSize + (1 << 17));
     OdsArchive archive(file, fileName);
     archive.writeMimeType();
     archive.openMember("content.xml");
-    out += kContentHead;
+    out += contentHead(formats);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         out += "<table:table table:name=\"";
         appendEscapedAttribute(out, sheets[i].name);
@@ -449,7 +550,7 @@ void writeDocument(std::span<const workbook::SheetOutput> sheets, const std::fil
         // A table holds at least one row, so an empty block still gets one empty row.
         const std::uint32_t rows = std::max(used[i].rows, 1u);
         for (std::uint32_t r = 0; r < rows; ++r) {
-            appendRow(out, sheets[i].cells, r, used[i].columns);
+            appendRow(out, sheets[i].cells, r, used[i].columns, formats);
             if (out.size() >= kFlushSize) {
                 archive.write(out);
                 out.clear();

@@ -10,7 +10,9 @@
 namespace pairsheet::formats::ods {
 
 // Writes an OpenDocument spreadsheet with one table named sheetName that holds every non-empty cell
-// of `cells` as a text cell, starting at A1. Rows are streamed into the archive as they are read,
+// of `cells` as a text cell, starting at A1; a cell the block gives as a typed cell is written as
+// its number, date, time or truth value with a data style of its format, its text kept as the
+// paragraph. Rows are streamed into the archive as they are read,
 // so a block of a million rows is never copied. Leading, trailing and repeated spaces and tabs
 // survive; LF, CRLF and a lone CR become a line break (the format has no carriage return in cell
 // text). Bytes that are not UTF-8 are left out. Empty rows and cells after the last text are not

@@ -13,8 +13,10 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -62,24 +64,47 @@ void writeFont(BiffWriter& out) {
     out.endRecord();
 }
 
-void writeXf(BiffWriter& out, std::uint16_t font, bool style) {
+// The cell XF of texts; the cell XFs of the number formats follow it.
+constexpr std::uint16_t kTextXf = 15;
+// The first number format id a workbook may define itself.
+constexpr std::uint16_t kFirstOwnFormat = 164;
+
+void writeXf(BiffWriter& out, std::uint16_t font, bool style, std::uint16_t format = 0) {
     out.beginRecord(kXf);
     out.u16(font);
-    out.u16(0);                       // General
+    out.u16(format);
     out.u16(style ? 0xFFF5 : 0x0001); // style XFs have no parent; the cell XF inherits from style 0
     out.u8(0x20);                     // bottom aligned
     out.u8(0);
     out.u8(0);
-    out.u8(style ? 0xF4 : 0x00);
+    // A cell XF with a number format of its own says so instead of taking its style's.
+    out.u8(style ? 0xF4 : format != 0 ? 0x04 : 0x00);
     out.u32(0);
     out.u32(0);
     out.u16(0x20C0);
     out.endRecord();
 }
 
+void writeFormat(BiffWriter& out, std::uint16_t id, const std::string& code) {
+    out.beginRecord(kFormat);
+    out.u16(id);
+    out.u16(static_cast<std::uint16_t>(code.size()));
+    out.u8(0); // one byte a character: the codes are ASCII
+    out.append(code);
+    out.endRecord();
+}
+
+// The cell XF of the format at place i of the formats the sheets use is kTextXf + 1 + i.
+std::uint16_t xfOf(const std::vector<workbook::ShownFormat>& used,
+                   const workbook::ShownFormat& format) {
+    return static_cast<std::uint16_t>(kTextXf + 1 + workbook::placeOf(used, format));
+}
+
 // Everything before the shared string table. Returns where each BOUNDSHEET's offset field is.
 std::vector<std::size_t> writeGlobalsHead(BiffWriter& out,
-                                          const std::vector<std::u16string>& sheetNames) {
+                                          const std::vector<std::u16string>& sheetNames,
+                                          const std::vector<workbook::ShownFormat>& used,
+                                          const workbook::ShownConventions& conventions) {
     writeBof(out, kBofGlobals);
     out.beginRecord(kCodepage);
     out.u16(1200); // UTF-16
@@ -94,10 +119,15 @@ std::vector<std::size_t> writeGlobalsHead(BiffWriter& out,
     // Font index 4 does not exist in BIFF, so five records give indices 0-3 and 5.
     for (int i = 0; i < 5; ++i)
         writeFont(out);
+    for (std::size_t i = 0; i < used.size(); ++i)
+        writeFormat(out, static_cast<std::uint16_t>(kFirstOwnFormat + i),
+                    workbook::excelFormatCode(used[i], conventions));
     writeXf(out, 0, true);
     for (int i = 1; i < 15; ++i)
         writeXf(out, i < 3 ? 1 : i < 5 ? 2 : 0, true);
     writeXf(out, 0, false);
+    for (std::size_t i = 0; i < used.size(); ++i)
+        writeXf(out, 0, false, static_cast<std::uint16_t>(kFirstOwnFormat + i));
     out.beginRecord(kStyle);
     out.u16(0x8000); // built-in style on XF 0
     out.u8(0);       // Normal
@@ -195,11 +225,13 @@ SheetScan scanSheet(const workbook::CellTextSource& cells, SstWriter& sst,
             const std::string_view text = cells.text(r, c);
             if (text.empty())
                 continue;
-            const std::u16string utf16 = utf8ToUtf16(text);
-            workbook::checkCellTextFits(workbook::SaveFormat::Xls, fileName, r + 1, c + 1,
-                                        utf16.size());
-            sst.add(text, utf16);
-            ++references;
+            if (!cells.typedCell(r, c)) {
+                const std::u16string utf16 = utf8ToUtf16(text);
+                workbook::checkCellTextFits(workbook::SaveFormat::Xls, fileName, r + 1, c + 1,
+                                            utf16.size());
+                sst.add(text, utf16);
+                ++references;
+            }
             scan.lastRow = r + 1;
             scan.lastColumn = std::max(scan.lastColumn, c + 1);
             auto& span = scan.rowSpans[r];
@@ -211,12 +243,27 @@ SheetScan scanSheet(const workbook::CellTextSource& cells, SstWriter& sst,
     return scan;
 }
 
+// A cell saved as its value: a NUMBER record, a truth value as 1 or 0 under its format's texts,
+// which other programs show where a BOOLERR record would show "1" or "WAHR".
+void writeTypedCell(BiffWriter& sheet, std::uint32_t row, std::uint32_t column,
+                    const workbook::TypedCell& cell, std::uint16_t xf) {
+    sheet.beginRecord(kNumber);
+    sheet.u16(static_cast<std::uint16_t>(row));
+    sheet.u16(static_cast<std::uint16_t>(column));
+    sheet.u16(xf);
+    std::uint64_t bits;
+    std::memcpy(&bits, &cell.number, sizeof bits);
+    sheet.u32(static_cast<std::uint32_t>(bits));
+    sheet.u32(static_cast<std::uint32_t>(bits >> 32));
+    sheet.endRecord();
+}
+
 // Writes one worksheet substream, handing it to `flush` in pieces, and returns its size. The first
 // sheet is the selected one.
 template <typename Flush>
 std::size_t writeSheetStream(const workbook::SheetOutput& output, const SheetScan& scan,
-                             const SstWriter& sst, bool first, const std::string& fileName,
-                             Flush&& flush) {
+                             const SstWriter& sst, const std::vector<workbook::ShownFormat>& used,
+                             bool first, const std::string& fileName, Flush&& flush) {
     const workbook::CellTextSource& cells = output.cells;
     std::size_t size = 0;
     BiffWriter sheet;
@@ -249,6 +296,10 @@ std::size_t writeSheetStream(const workbook::SheetOutput& output, const SheetSca
                 const std::string_view text = cells.text(r, c);
                 if (text.empty())
                     continue;
+                if (const auto typed = cells.typedCell(r, c)) {
+                    writeTypedCell(sheet, r, c, *typed, xfOf(used, typed->format));
+                    continue;
+                }
                 const std::optional<std::uint32_t> index = sst.indexOf(text);
                 if (!index)
                     throw WorkbookError("Die Datei \"" + fileName +
@@ -257,7 +308,7 @@ std::size_t writeSheetStream(const workbook::SheetOutput& output, const SheetSca
                 sheet.beginRecord(kLabelSst);
                 sheet.u16(static_cast<std::uint16_t>(r));
                 sheet.u16(static_cast<std::uint16_t>(c));
-                sheet.u16(15); // the cell XF
+                sheet.u16(kTextXf);
                 sheet.u32(*index);
                 sheet.endRecord();
             }
@@ -311,8 +362,11 @@ void writeWorkbook(std::span<const workbook::SheetOutput> sheets, const std::fil
 
     // The globals come first in the stream but hold the string table, so the cells are read once
     // to build it and once more to write the cell records.
+    const std::vector<workbook::ShownFormat> used = workbook::shownFormatsUsed(sheets);
     BiffWriter globals;
-    const std::vector<std::size_t> sheetOffsetFields = writeGlobalsHead(globals, names);
+    const std::vector<std::size_t> sheetOffsetFields = writeGlobalsHead(
+        globals, names, used,
+        sheets.empty() ? workbook::ShownConventions{} : sheets.front().cells.shownConventions());
     SstWriter sst(globals);
     std::uint32_t references = 0;
     std::vector<SheetScan> scans;
@@ -326,7 +380,7 @@ void writeWorkbook(std::span<const workbook::SheetOutput> sheets, const std::fil
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         globals.patchU32(sheetOffsetFields[i], static_cast<std::uint32_t>(offset));
         if (i + 1 < sheets.size())
-            offset += writeSheetStream(sheets[i], scans[i], sst, i == 0, fileName,
+            offset += writeSheetStream(sheets[i], scans[i], sst, used, i == 0, fileName,
                                        [](const std::string&) {});
     }
 
@@ -334,7 +388,7 @@ void writeWorkbook(std::span<const workbook::SheetOutput> sheets, const std::fil
     output.write(globals.bytes());
     std::size_t written = globals.size();
     for (std::size_t i = 0; i < sheets.size(); ++i)
-        written += writeSheetStream(sheets[i], scans[i], sst, i == 0, fileName,
+        written += writeSheetStream(sheets[i], scans[i], sst, used, i == 0, fileName,
                                     [&output](const std::string& bytes) { output.write(bytes); });
     if (written < kMinStreamSize)
         output.write(std::string(kMinStreamSize - written, '\0'));

@@ -167,9 +167,43 @@ int errorNumberFor(lxw_error error, int savedErrno) {
     }
 }
 
+// The workbook's number formats for cells saved as values, one for each format used.
+class NumberFormats {
+public:
+    NumberFormats(lxw_workbook* book, workbook::ShownConventions conventions)
+        : book_(book), conventions_(conventions) {}
+
+    lxw_format* of(const workbook::ShownFormat& shown) {
+        for (const auto& [known, format] : formats_)
+            if (known == shown)
+                return format;
+        lxw_format* format = workbook_add_format(book_);
+        if (format == nullptr)
+            throw std::bad_alloc();
+        format_set_num_format(format, workbook::excelFormatCode(shown, conventions_).c_str());
+        formats_.emplace_back(shown, format);
+        return format;
+    }
+
+private:
+    lxw_workbook* book_;
+    workbook::ShownConventions conventions_;
+    std::vector<std::pair<workbook::ShownFormat, lxw_format*>> formats_;
+};
+
+// A cell saved as its value, with the format that shows it as its text.
+lxw_error writeTypedCell(lxw_worksheet* sheet, std::uint32_t row, std::uint32_t column,
+                         const workbook::TypedCell& cell, NumberFormats& formats) {
+    lxw_format* format = formats.of(cell.format);
+    const auto col = static_cast<lxw_col_t>(column);
+    if (cell.kind == workbook::CellKind::Boolean)
+        return worksheet_write_boolean(sheet, row, col, cell.number != 0.0 ? 1 : 0, format);
+    return worksheet_write_number(sheet, row, col, cell.number, format);
+}
+
 // Writes one sheet's cells; returns how many were written, or the failure and its errno.
 lxw_error writeSheetCells(lxw_worksheet* sheet, const workbook::CellTextSource& cells,
-                          std::uint64_t& written, int& failureErrno) {
+                          NumberFormats& formats, std::uint64_t& written, int& failureErrno) {
     std::string text;
     std::string prepared;
     for (std::uint32_t r = 0; r < cells.rowCount(); ++r) {
@@ -178,12 +212,15 @@ lxw_error writeSheetCells(lxw_worksheet* sheet, const workbook::CellTextSource& 
             if (cell.empty())
                 continue;
             const std::string* chosen = &prepared;
-            if (!prepareForWriting(cell, prepared)) {
+            const auto typed = cells.typedCell(r, c);
+            if (!typed && !prepareForWriting(cell, prepared)) {
                 text.assign(cell);
                 chosen = &text;
             }
-            const lxw_error failure = worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c),
-                                                             chosen->c_str(), nullptr);
+            const lxw_error failure =
+                typed ? writeTypedCell(sheet, r, c, *typed, formats)
+                      : worksheet_write_string(sheet, r, static_cast<lxw_col_t>(c), chosen->c_str(),
+                                               nullptr);
             if (failure != LXW_NO_ERROR) {
                 failureErrno = errno;
                 return failure;
@@ -228,12 +265,14 @@ void writeSheets(std::span<const workbook::SheetOutput> sheets, const std::files
     lxw_error failure = LXW_NO_ERROR;
     int failureErrno = 0;
     std::vector<std::uint64_t> written(sheets.size(), 0);
+    NumberFormats formats(book, sheets.empty() ? workbook::ShownConventions{}
+                                               : sheets.front().cells.shownConventions());
     for (std::size_t i = 0; i < sheets.size() && failure == LXW_NO_ERROR; ++i) {
         lxw_worksheet* sheet = workbook_add_worksheet(book, sheets[i].name.c_str());
         failureErrno = errno;
         failure = sheet ? showSheet(sheet, sheets[i]) : LXW_ERROR_CREATING_TMPFILE;
         if (failure == LXW_NO_ERROR)
-            failure = writeSheetCells(sheet, sheets[i].cells, written[i], failureErrno);
+            failure = writeSheetCells(sheet, sheets[i].cells, formats, written[i], failureErrno);
     }
 
     // Closing also frees the workbook, so it runs even after a failure.

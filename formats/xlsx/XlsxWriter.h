@@ -12,12 +12,13 @@ namespace pairsheet::formats::xlsx {
 
 // Writes the block as the only sheet, named sheetName, of a new .xlsx workbook at exactly file
 // (callers that want an atomic replacement pass a temporary name and rename it). Every non-empty
-// cell becomes a text cell, whatever it looks like ("=A1", "0042", "1,5" stay texts); empty
-// cells are left out. Memory stays constant however many rows the block has.
-// Throws workbook::WorkbookError with a German message naming the file, and writes nothing,
-// when the block exceeds 1,048,576 rows or 16,384 columns, a cell exceeds 32,767 characters or
-// the sheet name is not allowed. A failure while writing (folder missing or read-only, disk
-// full) throws the same way and leaves no partial file behind.
+// cell becomes a text cell, whatever it looks like ("=A1", "0042", "1,5" stay texts), except a
+// cell the block gives as a typed cell: that is written as its number or truth value with its
+// format (workbook::excelFormatCode). Empty cells are left out. Memory stays constant however many
+// rows the block has. Throws workbook::WorkbookError with a German message naming the file, and
+// writes nothing, when the block exceeds 1,048,576 rows or 16,384 columns, a cell exceeds 32,767
+// characters or the sheet name is not allowed. A failure while writing (folder missing or
+// read-only, disk full) throws the same way and leaves no partial file behind.
 void writeXlsx(const workbook::CellTextSource& cells, const std::string& sheetName,
                const std::filesystem::path& file);
 

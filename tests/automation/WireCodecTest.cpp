@@ -557,3 +557,104 @@ TEST(WireCodecTest, malformedBlocksOfPiecesAreRejected) {
     for (const Case& c : cases)
         EXPECT_THROW(decodeReply(c.payload, objectOf), WireFormatError) << c.name;
 }
+
+namespace {
+
+// Texts of which some stand for values, listed by place in row order from 0.
+class TextsWithValues : public TextCells {
+public:
+    TextsWithValues(std::shared_ptr<const TextCells> texts,
+                    std::vector<std::pair<std::uint64_t, TextCells::Value>> values)
+        : texts_(std::move(texts)), values_(std::move(values)) {}
+    std::uint32_t rows() const override { return texts_->rows(); }
+    std::uint32_t columns() const override { return texts_->columns(); }
+    std::optional<std::string_view> text(std::uint32_t row, std::uint32_t column) const override {
+        return texts_->text(row, column);
+    }
+    void rowTexts(std::uint32_t row,
+                  std::span<std::optional<std::string_view>> texts) const override {
+        texts_->rowTexts(row, texts);
+    }
+    bool mayHoldValues() const override { return true; }
+    std::optional<Value> value(std::uint32_t row, std::uint32_t column) const override {
+        const std::uint64_t place = std::uint64_t{row - 1} * columns() + column - 1;
+        for (const auto& [at, value] : values_)
+            if (at == place)
+                return value;
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<const TextCells> texts_;
+    std::vector<std::pair<std::uint64_t, TextCells::Value>> values_;
+};
+
+std::shared_ptr<const TextCells> keyAndValueTexts() {
+    return std::make_shared<GeneratedTexts>(listedTexts(2, 2, {"K01", "1234,5", "K09", "Wahr"}));
+}
+
+} // namespace
+
+// The values some texts stand for travel after the texts, each with its place; the block comes
+// back with the same texts and values and encodes again to the same bytes. Texts that say they
+// may hold values but hold none travel as a plain block of texts.
+TEST(WireCodecTest, valuesBesideTextsTravelWithTheirPlaces) {
+    using Kind = TextCells::Value::Kind;
+    const Variant block = std::make_shared<VariantArray>(std::make_shared<TextsWithValues>(
+        keyAndValueTexts(), std::vector<std::pair<std::uint64_t, TextCells::Value>>{
+                                {1, {Kind::Number, 1234.5}}, {3, {Kind::Boolean, 1.0}}}));
+    std::string frame;
+    appendReplyFrame(frame, Reply{false, block, 0, {}}, handleOf);
+    const auto value = [](std::uint64_t place, Kind kind, double number) {
+        std::string bytes(8 + 1 + 8, '\0');
+        std::memcpy(bytes.data(), &place, 8);
+        bytes[8] = static_cast<char>(kind);
+        std::memcpy(bytes.data() + 9, &number, 8);
+        return bytes;
+    };
+    const std::string texts = u32(3) + "K01" + u32(6) + "1234,5" + u32(3) + "K09" + u32(4) + "Wahr";
+    const std::string expected = u8(0) + u8(14) + u32(2) + u32(2) + texts + u32(2) +
+                                 value(1, Kind::Number, 1234.5) + value(3, Kind::Boolean, 1.0);
+    ASSERT_TRUE(payloadOf(frame) == expected);
+
+    const Reply got = decodeReply(payloadOf(frame), objectOf);
+    const TextCells& back = *got.value.toArray()->texts();
+    EXPECT_EQ(back.text(1, 2), "1234,5");
+    EXPECT_EQ(back.value(1, 2), (TextCells::Value{Kind::Number, 1234.5}));
+    EXPECT_EQ(back.value(2, 2), (TextCells::Value{Kind::Boolean, 1.0}));
+    EXPECT_EQ(back.value(1, 1), std::nullopt);
+    std::string again;
+    appendReplyFrame(again, got, handleOf);
+    EXPECT_TRUE(again == frame);
+
+    std::string plain;
+    appendReplyFrame(
+        plain,
+        Reply{false,
+              std::make_shared<VariantArray>(std::make_shared<TextsWithValues>(
+                  keyAndValueTexts(), std::vector<std::pair<std::uint64_t, TextCells::Value>>{})),
+              0,
+              {}},
+        handleOf);
+    EXPECT_TRUE(payloadOf(plain) == u8(0) + u8(11) + u32(2) + u32(2) + texts);
+}
+
+TEST(WireCodecTest, malformedValuesBesideTextsAreRejected) {
+    const std::string head = u8(0) + u8(14) + u32(1) + u32(2) + u32(1) + "a" + u32(0x80000001);
+    const auto value = [](std::uint64_t place, std::uint8_t kind) {
+        std::string bytes(8 + 1 + 8, '\0');
+        std::memcpy(bytes.data(), &place, 8);
+        bytes[8] = static_cast<char>(kind);
+        return bytes;
+    };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"no value: a plain block spelled otherwise", head + u32(0)},
+        {"beside an Empty element", head + u32(1) + value(1, 1)},
+        {"outside the block", head + u32(1) + value(2, 1)},
+        {"unknown kind", head + u32(1) + value(0, 5)},
+        {"places not rising", head + u32(2) + value(0, 1) + value(0, 1)},
+        {"more values than bytes", head + u32(3) + value(0, 1)},
+    };
+    for (const auto& [name, payload] : cases)
+        EXPECT_THROW(decodeReply(payload, objectOf), WireFormatError) << name;
+}

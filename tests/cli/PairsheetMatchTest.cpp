@@ -225,31 +225,88 @@ for r in rows:
 
 // Reads every sheet of a saved workbook with an independent reader: per sheet a line
 // "== name | frozen | filter" (frozen: the first cell below the frozen rows, filter: the block
-// with filter buttons, "" for none), then its rows with the cells joined by "|".
+// with filter buttons, "" for none), then its rows with the cells joined by "|". A text cell shows
+// its text; a cell of another type its value as Python writes it (a number as a float, a date or
+// time in ISO form, a truth value as True or False) and its format code in braces, an .ods data
+// style spelled as the code the other formats store ("12.0{0}", "2026-12-15T00:00:00{dd.mm.yyyy}").
 std::string readSheetsWithPython(const fs::path& file) {
     static const char* script = R"PY(
-import sys, warnings
+import datetime, re, sys, warnings
 warnings.filterwarnings("ignore")
 path = sys.argv[1]
 sheets = []
+
+def typed(value, code):
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        value = float(value)
+    shown = value.isoformat() if isinstance(value, (datetime.datetime, datetime.time)) else repr(value)
+    return "%s{%s}" % (shown, code)
+
 if path.endswith(".xlsx"):
     import openpyxl
     for ws in openpyxl.load_workbook(path).worksheets:
-        rows = [[v or "" for v in row] for row in ws.iter_rows(values_only=True)]
+        rows = [["" if c.value is None else c.value if c.data_type == "s" else typed(c.value, c.number_format)
+                 for c in row] for row in ws.iter_rows()]
         sheets.append((ws.title, ws.freeze_panes or "", ws.auto_filter.ref or "", rows))
 elif path.endswith(".xls"):
     import xlrd
     from xlrd.formula import cellname
-    for ws in xlrd.open_workbook(path, formatting_info=True).sheets():
+    book = xlrd.open_workbook(path, formatting_info=True)
+    def xls_cell(cell):
+        code = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+        if cell.ctype in (xlrd.XL_CELL_TEXT, xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+            return cell.value
+        if cell.ctype == xlrd.XL_CELL_DATE:
+            t = xlrd.xldate_as_tuple(cell.value, book.datemode)
+            return typed(datetime.time(*t[3:]) if t[:3] == (0, 0, 0) else datetime.datetime(*t), code)
+        if cell.ctype == xlrd.XL_CELL_BOOLEAN:
+            return typed(bool(cell.value), code)
+        assert cell.ctype == xlrd.XL_CELL_NUMBER, cell
+        return typed(cell.value, code)
+    for ws in book.sheets():
         frozen = cellname(ws.horz_split_pos, ws.vert_split_pos) if ws.panes_are_frozen else ""
-        rows = [[str(v) for v in ws.row_values(r)] for r in range(ws.nrows)]
+        rows = [[xls_cell(c) for c in ws.row(r)] for r in range(ws.nrows)]
         sheets.append((ws.name, frozen, "", rows))
 elif path.endswith(".ods"):
     from odf import teletype
     from odf.config import ConfigItem, ConfigItemMapEntry
+    from odf.namespaces import NUMBERNS, OFFICENS, STYLENS, TABLENS
     from odf.opendocument import load
     from odf.table import DatabaseRange, Table, TableCell, TableRow
     document = load(path)
+    data_styles = {e.getAttrNS(STYLENS, "name"): e for e in document.automaticstyles.childNodes
+                   if e.qname[0] == NUMBERNS}
+    cell_styles = {e.getAttrNS(STYLENS, "name"): data_styles[e.getAttrNS(STYLENS, "data-style-name")]
+                   for e in document.automaticstyles.childNodes
+                   if e.qname == (STYLENS, "style") and e.getAttrNS(STYLENS, "data-style-name")}
+    def code_of(style):
+        if style.qname[1] == "boolean-style":
+            return "boolean"
+        code = ""
+        for part in style.childNodes:
+            name = part.qname[1]
+            if name in ("number", "scientific-number"):
+                d = int(part.getAttrNS(NUMBERNS, "decimal-places"))
+                code += "0" + ("." + "0" * d if d else "") + ("E-0" if name == "scientific-number" else "")
+            elif name == "text":
+                code += teletype.extractText(part)
+            else:
+                code += {"day": "dd", "month": "mm", "year": "yyyy", "hours": "hh", "minutes": "mm",
+                         "seconds": "ss"}[name]
+        return code
+    def ods_cell(cell):
+        kind = cell.getAttrNS(OFFICENS, "value-type")
+        if kind in (None, "string"):
+            return teletype.extractText(cell)
+        code = code_of(cell_styles[cell.getAttrNS(TABLENS, "style-name")])
+        if kind == "float":
+            return typed(float(cell.getAttrNS(OFFICENS, "value")), code)
+        if kind == "boolean":
+            return typed(cell.getAttrNS(OFFICENS, "boolean-value") == "true", code)
+        if kind == "date":
+            return typed(datetime.datetime.fromisoformat(cell.getAttrNS(OFFICENS, "date-value")), code)
+        h, m, s = re.fullmatch(r"PT(\d+)H(\d+)M(\d+)S", cell.getAttrNS(OFFICENS, "time-value")).groups()
+        return typed(datetime.time(int(h), int(m), int(s)), code)
     frozen = {}
     for entry in document.settings.getElementsByType(ConfigItemMapEntry):
         items = {i.getAttribute("name"): str(i) for i in entry.getElementsByType(ConfigItem)}
@@ -267,7 +324,7 @@ elif path.endswith(".ods"):
         for tr in table.getElementsByType(TableRow):
             row = []
             for cell in tr.getElementsByType(TableCell):
-                row += [teletype.extractText(cell)] * int(cell.getAttribute("numbercolumnsrepeated") or 1)
+                row += [ods_cell(cell)] * int(cell.getAttribute("numbercolumnsrepeated") or 1)
             rows.append(row)
         sheets.append((name, frozen.get(name, ""), filters.get(name, ""), rows))
 for name, frozen, autofilter, rows in sheets:
@@ -954,8 +1011,8 @@ TEST_P(SheetsLayout, SavesASheetPerSectionAndASummaryEachWithFrozenHeaderAndFilt
     EXPECT_EQ(withoutRunTime(readSheetsWithPython(result)),
               head("Übereinstimmungen", "A1:D4") +
                   "Spalte 1|Spalte 2|Spalte 1|Spalte 2\n"
-                  "12|Schraube|Bestellung|A12B\n"
-                  "12|Schraube|Lager|112\n"
+                  "12.0{0}|Schraube|Bestellung|A12B\n"
+                  "12.0{0}|Schraube|Lager|112.0{0}\n"
                   "x|Ä-Teil|Rest|xyz\n" +
                   head("Rest Tabelle 1", "A1:B3") +
                   "Spalte 1|Spalte 2\n"
@@ -969,6 +1026,108 @@ TEST_P(SheetsLayout, SavesASheetPerSectionAndASummaryEachWithFrozenHeaderAndFilt
 
 INSTANTIATE_TEST_SUITE_P(Formats, SheetsLayout, testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto& info) { return info.param.substr(1); });
+
+// The sheet "Übereinstimmungen" of a saved workbook as LibreOffice shows its cells under German
+// settings (its CSV export of the cells as shown), or nothing when LibreOffice is not installed.
+std::optional<std::string> matchesShownByLibreOffice(const fs::path& file, const fs::path& folder) {
+    const fs::path office = "/usr/bin/soffice";
+    if (!fs::exists(office))
+        return std::nullopt;
+    const fs::path profile = folder / "profile";
+    fs::create_directories(profile / "user");
+    std::ofstream(profile / "user" / "registrymodifications.xcu")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\">"
+           "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+           "oor:op=\"fuse\"><value>de-DE</value></prop></item></oor:items>\n";
+    RunSetup setup;
+    setup.environment = {{"LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + folder.string()}};
+    const Outcome converted =
+        runWith(office,
+                {"-env:UserInstallation=file://" + profile.string(), "--headless", "--convert-to",
+                 "csv:Text - txt - csv (StarCalc):59,34,76,1,,1031,false,false,true,false,false,-1",
+                 "--outdir", (folder / "shown").string(), file.string()},
+                setup);
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    std::ifstream shown(folder / "shown" / (file.stem().string() + "-Übereinstimmungen.csv"));
+    return std::string(std::istreambuf_iterator<char>(shown), {});
+}
+
+// Cells loaded as numbers, dates, times, truth values and currency amounts are saved in the
+// sheets as those values, under the format that shows the text they were loaded as (read by
+// the independent readers, each in its own form); texts that only look like numbers, amounts of
+// more digits than a spreadsheet shows and days before March 1900 stay texts. Saving the file
+// and loading it again gives the texts of the first load. The one-sheet layout of the same run
+// holds texts only (readBackWithPython refuses any other cell).
+TEST_P(SheetsLayout, KeepsNumbersDatesAndTruthValuesAsValuesThatShowTheirTexts) {
+    const std::string ext = GetParam();
+    TempFolder folder;
+    const fs::path result = folder.path() / ("Ergebnis" + ext);
+    const std::string typed = fixture("typed.xlsx");
+    const std::string keys = fixture("typed_keys.csv");
+    const Outcome run = runTool({"--layout", "sheets", typed, "1", keys, "1", result.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // .xls keeps a truth value as 1 or 0 under its texts: other programs show its BOOLERR
+    // record as "1" whatever its format.
+    const std::string truth = ext == ".xlsx"  ? "True{\"Wahr\";\"Wahr\";\"Falsch\"}"
+                              : ext == ".xls" ? "1.0{\"Wahr\";\"Wahr\";\"Falsch\"}"
+                                              : "True{boolean}";
+    const std::string dump = readSheetsWithPython(result);
+    EXPECT_EQ(dump.substr(0, dump.find("== Rest Tabelle 2")),
+              "== Übereinstimmungen | A2 | " + std::string(ext == ".xls" ? "" : "A1:C16") +
+                  "\n"
+                  "Spalte 1|Spalte 2|Spalte 1\n"
+                  "K01|1234.5{0.0}|Treffer K01\n"
+                  "K02|42.0{0}|Treffer K02\n"
+                  "K03|0.0001{0.0000}|Treffer K03\n"
+                  "K04|1.5e-07{0.0E-0}|Treffer K04\n"
+                  "K05|1000000000000000.0{0E-0}|Treffer K05\n"
+                  "K06|2026-12-15T00:00:00{dd.mm.yyyy}|Treffer K06\n"
+                  "K07|2026-12-15T13:45:00{dd.mm.yyyy hh:mm:ss}|Treffer K07\n"
+                  "K08|13:45:30{hh:mm:ss}|Treffer K08\n"
+                  "K09|" +
+                  truth +
+                  "|Treffer K09\n"
+                  "K10|0042|Treffer K10\n"
+                  "K11|1E5|Treffer K11\n"
+                  "K12|1234567890123456789|Treffer K12\n"
+                  "K13|1234.56{0.00}|Treffer K13\n"
+                  "K14|15.01.1900|Treffer K14\n"
+                  "K15|123456789012,3456|Treffer K15\n"
+                  "== Rest Tabelle 1 | A2 | " +
+                  (ext == ".xls" ? "" : "A1:B2") +
+                  "\n"
+                  "Spalte 1|Spalte 2\n"
+                  "K16|0.3{0.0}\n");
+
+    // Spreadsheets show the values as the texts they were loaded as; LibreOffice writes a truth
+    // value of .ods in its own word.
+    if (const auto shown = matchesShownByLibreOffice(result, folder.path() / "libreoffice")) {
+        std::string expected = "Spalte 1;Spalte 2;Spalte 1\n";
+        for (const char* row :
+             {"K01;1234,5", "K02;42", "K03;0,0001", "K04;1,5E-7", "K05;1E15", "K06;15.12.2026",
+              "K07;15.12.2026 13:45:00", "K08;13:45:30", ext == ".ods" ? "K09;WAHR" : "K09;Wahr",
+              "K10;0042", "K11;1E5", "K12;1234567890123456789", "K13;1234,56", "K14;15.01.1900",
+              "K15;123456789012,3456"})
+            expected += std::string(row) + ";Treffer " + std::string(row).substr(0, 3) + "\n";
+        EXPECT_EQ(*shown, expected);
+    }
+
+    const fs::path single = folder.path() / ("Einzeln" + ext);
+    ASSERT_EQ(runTool({typed, "1", keys, "1", single.string()}).status, 0);
+    const std::string singleDump = readBackWithPython(single);
+    EXPECT_NE(singleDump.find("K01|1234,5|Treffer K01\n"), std::string::npos) << singleDump;
+
+    const Outcome again =
+        runTool({"--sheet1", "Übereinstimmungen", result.string(), "1", keys, "1", "-"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const Outcome first = runTool({typed, "1", keys, "1", "-"});
+    for (const char* line : {"K01;1234,5;", "K05;1E15;", "K07;15.12.2026 13:45:00;",
+                             "K08;13:45:30;", "K09;Wahr;", "K10;0042;", "K13;1234,56;"}) {
+        EXPECT_NE(first.out.find(line), std::string::npos) << line;
+        EXPECT_NE(again.out.find(line), std::string::npos) << line << "\n" << again.out;
+    }
+}
 
 TEST(PairsheetMatchTest, SheetsLayoutHeadsItsSheetsWithTheHeaderTextsAndNamesTheOptionsRun) {
     const CsvTables tables;

@@ -255,3 +255,55 @@ TEST(TableGridTest, MemoryPerCellStaysNearTheTextBytes) {
 
 } // namespace
 } // namespace pairsheet
+
+namespace pairsheet {
+namespace {
+
+using Kind = GridCells::LoadedValue::Kind;
+
+// A cell loaded from a value keeps it beside its text through the moves of rows and copies; a
+// write of its own text forgets it; a grid of texts pays nothing for values.
+TEST(TableGridTest, LoadedValuesStayWithTheirCellsUntilTheCellIsWritten) {
+    TableGrid grid = makeGrid({{"a", "b"}, {"c", "d"}, {"e", "f"}});
+    const std::size_t textsOnly = grid.memoryBytes();
+    EXPECT_FALSE(grid.holdsLoadedValues());
+    grid.setCell(1, 1, "1,5", {Kind::Number, 1.5});
+    grid.setCell(0, 2, "Wahr", {Kind::Boolean, 1.0});
+    EXPECT_TRUE(grid.holdsLoadedValues());
+    EXPECT_GT(grid.memoryBytes(), textsOnly);
+    EXPECT_EQ(grid.cell(1, 1), "1,5");
+    EXPECT_EQ(grid.loadedValue(1, 1), (GridCells::LoadedValue{Kind::Number, 1.5}));
+    EXPECT_EQ(grid.loadedValue(0, 1), std::nullopt);
+    EXPECT_EQ(grid.loadedValue(5, 1), std::nullopt);
+
+    grid.insertRow(0);
+    EXPECT_EQ(grid.loadedValue(1, 2), (GridCells::LoadedValue{Kind::Number, 1.5}));
+    grid.removeRow(1);
+    EXPECT_EQ(dumpGrid(grid), "|\nc|1,5\nWahr|f\n");
+    EXPECT_EQ(grid.loadedValue(0, 2), (GridCells::LoadedValue{Kind::Boolean, 1.0}));
+
+    const TableGrid copy = grid;
+    grid.setCell(1, 1, "1,5");
+    EXPECT_EQ(grid.loadedValue(1, 1), std::nullopt);
+    EXPECT_EQ(copy.loadedValue(1, 1), (GridCells::LoadedValue{Kind::Number, 1.5}));
+
+    grid.setColumnCount(1);
+    grid.setColumnCount(2);
+    grid.setRowCount(2);
+    grid.setRowCount(3);
+    EXPECT_EQ(grid.loadedValue(0, 2), std::nullopt);
+    EXPECT_EQ(dumpGrid(grid), "|\nc|\n|\n");
+}
+
+TEST(TableGridTest, RemovingARowKeepsTheFixedRowsWithinTheCount) {
+    TableGrid grid = makeGrid({{"h"}, {"a"}});
+    grid.setFixedRows(1);
+    grid.removeRow(1);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.fixedRows(), 0);
+    grid.removeRow(0);
+    EXPECT_EQ(dumpGrid(grid), "\n");
+}
+
+} // namespace
+} // namespace pairsheet
