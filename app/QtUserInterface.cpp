@@ -1,5 +1,6 @@
 #include "app/QtUserInterface.h"
 
+#include "app/MatchOptionsDialog.h"
 #include "app/SystemColors.h"
 #include "messages/UserMessages.h"
 #include "workbook/InputFormat.h"
@@ -186,6 +187,14 @@ void QtUserInterface::showError(const std::string& text) {
 
 bool QtUserInterface::askYesNo(const std::string& question) {
     return saidYes(QString::fromStdString(question));
+}
+
+std::optional<OptionsChoice> QtUserInterface::chooseOptions(const WindowOptions& current) {
+    MatchOptionsDialog dialog(current, QApplication::activeWindow());
+    dialog.setFont(windowFont(11));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return OptionsChoice{dialog.options(), dialog.defaultsRestored()};
 }
 
 } // namespace pairsheet

@@ -18,6 +18,7 @@ public:
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     bool askYesNo(const std::string& question) override;
+    std::optional<OptionsChoice> chooseOptions(const WindowOptions& current) override;
 
 private:
     QString lastOpenName_;

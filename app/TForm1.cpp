@@ -188,6 +188,12 @@ void TForm1::createControls() {
         place(new QPushButton(QStringLiteral("Abbrechen"), this), "cancelButton", 480, 0, 74, 19);
     cancelButton_->setFocusPolicy(Qt::NoFocus);
     cancelButton_->hide();
+    // The options sit in the free room right of the column fields. They stay out of the steps'
+    // Tab order and take no focus, so the step hints follow the steps alone.
+    optionsButton_ = place(new QPushButton(this), "optionsButton", 434, 248, 120, 23);
+    optionsButton_->setFocusPolicy(Qt::NoFocus);
+    optionsButton_->setAutoDefault(false);
+    showOptions();
 
     const QFont smallGridFont = windowFont(8);
     StringGrid1->setFont(smallGridFont);
@@ -221,6 +227,7 @@ void TForm1::connectHandlers() {
     onClick(BitBtn2, &TForm1::BitBtn2Click);
     onClick(BitBtn3, &TForm1::BitBtn3Click);
     onClick(BitBtn4, &TForm1::BitBtn4Click);
+    onClick(optionsButton_, &TForm1::chooseOptions);
     connect(cancelButton_, &QPushButton::clicked, task_, &BackgroundTask::cancel);
     task_->letThrough(cancelButton_);
     connect(task_, &BackgroundTask::slow, this, [this] {
@@ -449,6 +456,7 @@ void TForm1::BitBtn3Click() {
     BitBtn3->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BitBtn3->setEnabled(true); });
 
+    const WindowOptions options = options_;
     const std::string column1 = Edit1->text().toStdString();
     const std::string column2 = Edit2->text().toStdString();
     // The result refers to the tables as they are now; a later "Laden" leaves it as it is.
@@ -476,7 +484,7 @@ void TForm1::BitBtn3Click() {
             try {
                 copies.run =
                     runMatch(table1, column1, table2, column2, copies.result, copies.marks1,
-                             copies.marks2, defaultMemoryBudget(), {}, checkpoint);
+                             copies.marks2, defaultMemoryBudget(), options.match, checkpoint);
             } catch (...) {
                 copies.failure = std::current_exception();
             }
@@ -514,6 +522,7 @@ void TForm1::BitBtn3Click() {
     BitBtn4->setEnabled(true);
     resultUnsaved_ = resultHoldsRows();
     setStatusText(Label9, resultStatusText(run->counts));
+    describeRunOptions(options);
     BitBtn4->setFocus();
 }
 
@@ -533,6 +542,33 @@ void TForm1::BitBtn4Click() {
         return;
     resultUnsaved_ = false;
     ui_.showMessage(std::string(kSaveSucceeded));
+}
+
+void TForm1::chooseOptions() {
+    const std::optional<OptionsChoice> choice = ui_.chooseOptions(options_);
+    if (!choice)
+        return;
+    options_ = choice->options;
+    showOptions();
+}
+
+void TForm1::showOptions() {
+    const QStringList active = activeOptionNames(options_);
+    optionsButton_->setText(active.isEmpty()
+                                ? QStringLiteral("Vergleichsoptionen…")
+                                : QStringLiteral("Vergleichsoptionen (%1)…").arg(active.size()));
+    optionsButton_->setToolTip(active.join('\n'));
+}
+
+void TForm1::describeRunOptions(const WindowOptions& options) {
+    const bool cut = Label9->width() < Label9->sizeHint().width();
+    QStringList lines;
+    if (cut)
+        lines << Label9->text();
+    const QStringList active = activeOptionNames(options);
+    if (!active.isEmpty())
+        lines << QStringLiteral("Verglichen mit: %1").arg(active.join(QStringLiteral(", ")));
+    Label9->setToolTip(lines.join('\n'));
 }
 
 void TForm1::AllExit() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/BackgroundTask.h"
+#include "app/WindowOptions.h"
 
 #include <QList>
 #include <QScopeGuard>
@@ -70,6 +71,12 @@ private:
     void BitBtn4Enter();
     void Edit1KeyPress(int key);
     void Edit2KeyPress(int key);
+
+    // "Vergleichsoptionen…": the dialog, then the button's text and tooltip.
+    void chooseOptions();
+    void showOptions();
+    // Label9's tooltip after a run: the cut text, if any, and the options the run compared with.
+    void describeRunOptions(const WindowOptions& options);
 
     void controlEntered(QWidget* control);
     void controlExited();
@@ -145,6 +152,10 @@ private:
     Bevel* Bevel3;
     Bevel* Bevel4;
     QPushButton* cancelButton_;
+
+    // The controls beside the specified ones, and what they hold.
+    WindowOptions options_;
+    QPushButton* optionsButton_;
 };
 
 } // namespace pairsheet

@@ -20,6 +20,8 @@ struct MatchOptions {
     bool changesTexts() const { return ignoreCase || ignoreSpace || umlauts; }
     // Whether anything differs from the literal match.
     bool isLiteral() const { return !changesTexts() && !wholeWords && mode == MatchMode::Contains; }
+
+    bool operator==(const MatchOptions&) const = default;
 };
 
 } // namespace pairsheet

@@ -22,6 +22,9 @@ public:
     std::vector<std::string> errors;
     std::deque<bool> yesNoAnswers;
     std::vector<std::string> questions;
+    // Answers of the options dialog, and the options it was opened with each time.
+    std::deque<std::optional<OptionsChoice>> optionAnswers;
+    std::vector<WindowOptions> optionsOffered;
 
     std::optional<std::string> openFileName() override {
         ++openDialogs;
@@ -42,8 +45,14 @@ public:
         return answer;
     }
 
+    std::optional<OptionsChoice> chooseOptions(const WindowOptions& current) override {
+        optionsOffered.push_back(current);
+        return next(optionAnswers);
+    }
+
 private:
-    static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
+    template <typename Answer>
+    static std::optional<Answer> next(std::deque<std::optional<Answer>>& answers) {
         if (answers.empty())
             return std::nullopt;
         auto answer = answers.front();
