@@ -27,6 +27,11 @@ MatchOptionsDialog::MatchOptionsDialog(const WindowOptions& options, QWidget* pa
     for (const MatchMode mode : kModes)
         mode_->addItem(modeText(mode), static_cast<int>(mode));
 
+    errorValues_ = check("errorValuesCheck", "Fehlerwerte als Text laden");
+    errorValues_->setToolTip(
+        QStringLiteral("Zellen mit #NV, #DIV/0! usw. werden beim nächsten Laden als dieser Text "
+                       "übernommen, statt das Laden abzubrechen."));
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
@@ -45,6 +50,7 @@ MatchOptionsDialog::MatchOptionsDialog(const WindowOptions& options, QWidget* pa
         layout->addWidget(box);
     layout->addWidget(new QLabel(QStringLiteral("Paare bilden, wenn:"), this));
     layout->addWidget(mode_);
+    layout->addWidget(errorValues_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setOptions(options);
@@ -57,6 +63,7 @@ WindowOptions MatchOptionsDialog::options() const {
     options.match.umlauts = umlauts_->isChecked();
     options.match.wholeWords = wholeWords_->isChecked();
     options.match.mode = static_cast<MatchMode>(mode_->currentData().toInt());
+    options.errorValuesAsText = errorValues_->isChecked();
     return options;
 }
 
@@ -66,6 +73,7 @@ void MatchOptionsDialog::setOptions(const WindowOptions& options) {
     umlauts_->setChecked(options.match.umlauts);
     wholeWords_->setChecked(options.match.wholeWords);
     mode_->setCurrentIndex(mode_->findData(static_cast<int>(options.match.mode)));
+    errorValues_->setChecked(options.errorValuesAsText);
 }
 
 } // namespace pairsheet

@@ -29,6 +29,7 @@ private:
     QCheckBox* umlauts_;
     QCheckBox* wholeWords_;
     QComboBox* mode_;
+    QCheckBox* errorValues_;
     bool defaultsRestored_ = false;
 };
 

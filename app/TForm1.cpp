@@ -421,8 +421,9 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
     std::string note;
     {
         BusyCursor busy;
-        loaded = inBackground(status, kLoadingPhase, [&fileName, &note] {
-            TableGrid table = loadTable(fileName, std::nullopt, LoadOptions{}, &note);
+        const LoadOptions options{options_.errorValuesAsText};
+        loaded = inBackground(status, kLoadingPhase, [&fileName, &note, &options] {
+            TableGrid table = loadTable(fileName, std::nullopt, options, &note);
             BackgroundTask::stopIfCancelled();
             return table;
         });
@@ -565,7 +566,7 @@ void TForm1::describeRunOptions(const WindowOptions& options) {
     QStringList lines;
     if (cut)
         lines << Label9->text();
-    const QStringList active = activeOptionNames(options);
+    const QStringList active = activeOptionNames(WindowOptions{options.match});
     if (!active.isEmpty())
         lines << QStringLiteral("Verglichen mit: %1").arg(active.join(QStringLiteral(", ")));
     Label9->setToolTip(lines.join('\n'));

@@ -29,6 +29,8 @@ QStringList activeOptionNames(const WindowOptions& options) {
         names << QStringLiteral("nur ganze Wörter");
     if (match.mode != MatchMode::Contains)
         names << modeText(match.mode);
+    if (options.errorValuesAsText)
+        names << QStringLiteral("Fehlerwerte als Text laden");
     return names;
 }
 

@@ -7,10 +7,11 @@
 
 namespace pairsheet {
 
-// What the window's "Vergleichsoptionen" hold: how "Starten" compares the two columns. All off
-// is the window's literal match.
+// What the window's "Vergleichsoptionen" hold: how "Starten" compares the two columns, and how
+// "Laden" reads error cells. All off is the window's literal match and strict load.
 struct WindowOptions {
     MatchOptions match;
+    bool errorValuesAsText = false; // as LoadOptions::errorValuesAsText
 
     bool operator==(const WindowOptions&) const = default;
 };

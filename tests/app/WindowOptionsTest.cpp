@@ -186,6 +186,28 @@ private slots:
         QVERIFY(options->toolTip().isEmpty());
     }
 
+    // An error cell ends the load with the conversion error, as it always did; with "Fehlerwerte
+    // als Text laden" on, it loads as its German name, as pairsheet-match --error-values does.
+    void errorValuesLoadAsTextOnlyWhenOn() {
+        server->setSheet({{"a", automation::ErrorValue{0x800A07FA}}, {"b", "c"}});
+        ui.openAnswers = {"/daten/fehler.xls"};
+        button("BitBtn1")->click();
+        QCOMPARE(ui.errors.size(), std::size_t{1});
+        QVERIFY(ui.errors[0].starts_with(
+            "Variante des Typs (Error) konnte nicht in Typ (String) konvertiert werden\n"));
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("\n"));
+
+        WindowOptions errorValues;
+        errorValues.errorValuesAsText = true;
+        setOptions(errorValues);
+        QCOMPARE(button("optionsButton")->text(), QString("Vergleichsoptionen (1)…"));
+        QCOMPARE(button("optionsButton")->toolTip(), QString("Fehlerwerte als Text laden"));
+        ui.openAnswers = {"/daten/fehler.xls"};
+        button("BitBtn1")->click();
+        QCOMPARE(ui.errors.size(), std::size_t{1});
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("Spalte 1|Spalte 2\na|#NV\nb|c\n"));
+    }
+
     // The new controls lie in the free room: clear of every specified control, inside the window,
     // and out of the steps' Tab order.
     void newControlsLieInTheFreeRoom() {
@@ -210,6 +232,7 @@ private slots:
     void dialogRestoresTheDefaults() {
         WindowOptions all;
         all.match = {true, true, true, true, MatchMode::Starts};
+        all.errorValuesAsText = true;
         MatchOptionsDialog dialog(all);
         QVERIFY(dialog.options() == all);
         QVERIFY(!dialog.defaultsRestored());
@@ -218,6 +241,8 @@ private slots:
         WindowOptions changed = all;
         changed.match.umlauts = false;
         changed.match.mode = MatchMode::Equals;
+        dialog.findChild<QCheckBox*>("errorValuesCheck")->setChecked(false);
+        changed.errorValuesAsText = false;
         QVERIFY(dialog.options() == changed);
 
         dialog.findChild<QPushButton*>("restoreDefaultsButton")->click();
