@@ -13,10 +13,12 @@
 #include "gridmodel/GridValueModel.h"
 #include "gridmodel/TableGridModel.h"
 #include "match/ColumnNumber.h"
+#include "match/HeaderRow.h"
 #include "match/MatchRun.h"
 #include "match/ResultGrid.h"
 #include "messages/UserMessages.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
@@ -87,6 +89,20 @@ bool isWindowSwitch(const QFocusEvent* event) {
 bool isSelectableColumn(std::string_view text, int columnCount) {
     const std::int32_t column = parseIntegerText(text);
     return column >= 1 && column <= columnCount;
+}
+
+// The fixed row of a table with a header row: "3 Ort" for a column titled "Ort", "Spalte 3" for
+// one without a title.
+void labelColumns(TableGrid& table, const std::vector<std::string>& titles) {
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const std::string number = std::to_string(c + 1);
+        const std::string& title = titles[static_cast<std::size_t>(c)];
+        table.setCell(c, 0, title.empty() ? "Spalte " + number : number + " " + title);
+    }
+}
+
+void labelColumnsPlainly(TableGrid& table) {
+    labelColumns(table, std::vector<std::string>(static_cast<std::size_t>(table.columnCount())));
 }
 
 } // namespace
@@ -194,6 +210,14 @@ void TForm1::createControls() {
     optionsButton_->setFocusPolicy(Qt::NoFocus);
     optionsButton_->setAutoDefault(false);
     showOptions();
+    const auto headerCheck = [this](const char* name, int y) {
+        auto* check = place(new QCheckBox(QStringLiteral("Erste Zeile ist Überschrift"), this),
+                            name, 166, y, 165, 17);
+        check->setFocusPolicy(Qt::NoFocus);
+        return check;
+    };
+    header1Check_ = headerCheck("header1Check", 110);
+    header2Check_ = headerCheck("header2Check", 251);
 
     const QFont smallGridFont = windowFont(8);
     StringGrid1->setFont(smallGridFont);
@@ -243,6 +267,10 @@ void TForm1::connectHandlers() {
                 if (phaseShown_)
                     showPhase();
             });
+    connect(header1Check_, &QCheckBox::toggled, this,
+            [this] { runHandler([this] { applyHeaderCheck(model1_, Label1); }); });
+    connect(header2Check_, &QCheckBox::toggled, this,
+            [this] { runHandler([this] { applyHeaderCheck(model2_, Label2); }); });
     connectTableHandlers(StringGrid1, model1_, Label1, Edit1);
     connectTableHandlers(StringGrid2, model2_, Label2, Edit2);
 }
@@ -428,7 +456,9 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
             return table;
         });
     }
+    std::optional<std::vector<std::string>> titles = takeTitles(loaded, table);
     table->replace(std::move(loaded));
+    titlesOf(table) = std::move(titles);
     columnField->setFocus();
     setStatusText(status, tableStatusText(table->grid()));
     const QFileInfo file(QString::fromStdString(fileName));
@@ -458,8 +488,10 @@ void TForm1::BitBtn3Click() {
     const auto enableAgain = qScopeGuard([this] { BitBtn3->setEnabled(true); });
 
     const WindowOptions options = options_;
-    const std::string column1 = Edit1->text().toStdString();
-    const std::string column2 = Edit2->text().toStdString();
+    const std::string column1 = columnTextFor(Edit1, model1_);
+    const std::string column2 = columnTextFor(Edit2, model2_);
+    const std::vector<std::string> titles1 = titles1_.value_or(std::vector<std::string>());
+    const std::vector<std::string> titles2 = titles2_.value_or(std::vector<std::string>());
     // The result refers to the tables as they are now; a later "Laden" leaves it as it is.
     const std::shared_ptr<const TableGrid> table1 = model1_->snapshot();
     const std::shared_ptr<const TableGrid> table2 = model2_->snapshot();
@@ -489,6 +521,10 @@ void TForm1::BitBtn3Click() {
             } catch (...) {
                 copies.failure = std::current_exception();
             }
+            // The section titles carry the tables' column titles, as in pairsheet-match --header.
+            if (copies.run && copies.run->outcome == MatchOutcome::Done &&
+                (!titles1.empty() || !titles2.empty()))
+                copies.result.labelSections(titles1, titles2);
             BackgroundTask::stopIfCancelled();
             return copies;
         });
@@ -543,6 +579,46 @@ void TForm1::BitBtn4Click() {
         return;
     resultUnsaved_ = false;
     ui_.showMessage(std::string(kSaveSucceeded));
+}
+
+void TForm1::applyHeaderCheck(TableGridModel* table, QLabel* status) {
+    std::optional<std::vector<std::string>>& titles = titlesOf(table);
+    const bool wanted = (table == model1_ ? header1Check_ : header2Check_)->isChecked();
+    if (wanted == titles.has_value())
+        return;
+    TableGrid grid = table->grid();
+    std::optional<std::vector<std::string>> taken = takeTitles(grid, table);
+    if (!wanted) {
+        giveHeaderRowBack(grid, *titles);
+        labelColumnsPlainly(grid);
+    } else if (!taken) {
+        return; // a table without data rows has no header row to take
+    }
+    table->replace(std::move(grid));
+    titles = std::move(taken);
+    setStatusText(status, tableStatusText(table->grid()));
+}
+
+std::optional<std::vector<std::string>> TForm1::takeTitles(TableGrid& grid,
+                                                           const TableGridModel* table) const {
+    if (!(table == model1_ ? header1Check_ : header2Check_)->isChecked() || grid.rowCount() < 2)
+        return std::nullopt;
+    std::vector<std::string> titles = takeHeaderRow(grid);
+    labelColumns(grid, titles);
+    return titles;
+}
+
+std::optional<std::vector<std::string>>& TForm1::titlesOf(const TableGridModel* table) {
+    return table == model1_ ? titles1_ : titles2_;
+}
+
+std::string TForm1::columnTextFor(const QLineEdit* field, const TableGridModel* table) {
+    const std::string text = field->text().toStdString();
+    const std::optional<std::vector<std::string>>& titles = titlesOf(table);
+    // An empty field is refused by the run and by the Enter check as without titles.
+    if (!titles || text.empty())
+        return text;
+    return columnTextOfTitle(text, *titles, table == model1_ ? 1 : 2);
 }
 
 void TForm1::chooseOptions() {
@@ -617,7 +693,16 @@ void TForm1::checkColumnField(int key, QLineEdit* field, const TableGridModel* t
                               QWidget* next) {
     if (!isEnterKey(key))
         return;
-    if (!isSelectableColumn(field->text().toStdString(), table->grid().columnCount())) {
+    std::string column;
+    try {
+        column = columnTextFor(field, table);
+    } catch (const ColumnNameError& error) {
+        // A title that is not there: the message lists the ones there are.
+        ui_.showMessage(error.what());
+        field->setFocus();
+        return;
+    }
+    if (!isSelectableColumn(column, table->grid().columnCount())) {
         ui_.showMessage(kColumnNotSelectable);
         field->setFocus();
         return;

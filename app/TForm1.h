@@ -10,7 +10,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +23,7 @@ namespace pairsheet {
 
 class Bevel;
 class ResultGrid;
+class TableGrid;
 class TableGridModel;
 template <typename Grid> class GridValueModel;
 class TableGridView;
@@ -77,6 +82,17 @@ private:
     void showOptions();
     // Label9's tooltip after a run: the cut text, if any, and the options the run compared with.
     void describeRunOptions(const WindowOptions& options);
+
+    // "Erste Zeile ist Überschrift" of a table: its first data row becomes the grid's column
+    // titles, and back.
+    void applyHeaderCheck(TableGridModel* table, QLabel* status);
+    // Takes the header row of a table about to be shown when its check is on; the titles it
+    // took, or nothing.
+    std::optional<std::vector<std::string>> takeTitles(TableGrid& grid,
+                                                       const TableGridModel* table) const;
+    std::optional<std::vector<std::string>>& titlesOf(const TableGridModel* table);
+    // The column text runMatch gets for a column field: a title turned into its number.
+    std::string columnTextFor(const QLineEdit* field, const TableGridModel* table);
 
     void controlEntered(QWidget* control);
     void controlExited();
@@ -156,6 +172,11 @@ private:
     // The controls beside the specified ones, and what they hold.
     WindowOptions options_;
     QPushButton* optionsButton_;
+    QCheckBox* header1Check_;
+    QCheckBox* header2Check_;
+    // The titles taken from each table's first data row while its header check is on.
+    std::optional<std::vector<std::string>> titles1_;
+    std::optional<std::vector<std::string>> titles2_;
 };
 
 } // namespace pairsheet

@@ -5,6 +5,8 @@
 #include "app/TableGridView.h"
 #include "automation/Dispatch.h"
 #include "gridmodel/TableGridModel.h"
+#include "match/HeaderRow.h"
+#include "match/MatchRun.h"
 #include "tests/support/FakeUserInterface.h"
 #include "tests/support/GridDump.h"
 #include "tests/support/RecordingServer.h"
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -36,6 +40,18 @@ TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> 
         table.setCell(c, 0, "Spalte " + std::to_string(c + 1));
     table.setFixedRows(1);
     return table;
+}
+
+// A value block as the grid dump shows a grid; every element must be a text.
+std::string dumpBlock(const automation::Variant& block) {
+    const auto& array = block.toArray();
+    std::string out;
+    for (std::uint32_t r = 1; r <= array->rows(); ++r) {
+        for (std::uint32_t c = 1; c <= array->columns(); ++c)
+            out += (c > 1 ? "|" : "") + array->at(r, c).toStringValue();
+        out += '\n';
+    }
+    return out;
 }
 
 WindowOptions optionsWith(void (*set)(MatchOptions&)) {
@@ -87,6 +103,16 @@ private:
     void setOptions(const WindowOptions& options) {
         ui.optionAnswers.push_back(OptionsChoice{options});
         button("optionsButton")->click();
+    }
+    QString focusName() {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    }
+    void enterText(const char* editName, const QString& text) {
+        QLineEdit* field = edit(editName);
+        field->setFocus();
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
     }
     void runStarten() {
         edit("Edit1")->setText("1");
@@ -208,15 +234,131 @@ private slots:
         QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("Spalte 1|Spalte 2\na|#NV\nb|c\n"));
     }
 
+    void headerRowBecomesTheColumnTitles_data() {
+        QTest::addColumn<QString>("laden");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("table");
+        QTest::newRow("table 1") << "BitBtn1"
+                                 << "header1Check"
+                                 << "StringGrid1"
+                                 << "Label1"
+                                 << "Edit1"
+                                 << "BitBtn2" << 1;
+        QTest::newRow("table 2") << "BitBtn2"
+                                 << "header2Check"
+                                 << "StringGrid2"
+                                 << "Label2"
+                                 << "Edit2"
+                                 << "BitBtn3" << 2;
+    }
+    // With the check on, the first data row gives the column titles and is neither counted nor
+    // matched; the column field takes a title, and its Enter check lists the titles when a name
+    // is not there. Off again, the table is as loaded.
+    void headerRowBecomesTheColumnTitles() {
+        QFETCH(QString, laden);
+        QFETCH(QString, check);
+        QFETCH(QString, grid);
+        QFETCH(QString, status);
+        QFETCH(QString, field);
+        QFETCH(QString, next);
+        QFETCH(int, table);
+        const QByteArray gridName = grid.toLatin1();
+        const QByteArray fieldName = field.toLatin1();
+        auto* header = control<QCheckBox>(check.toLatin1().constData());
+        QCOMPARE(header->text(), QString("Erste Zeile ist Überschrift"));
+        QVERIFY(!header->isChecked());
+        header->click();
+        server->setSheet({{"Nr", "Ort"}, {"1", "Bern"}, {"2", "Basel"}});
+        ui.openAnswers = {"/daten/orte.xls"};
+        button(laden.toLatin1().constData())->click();
+        QVERIFY(ui.errors.empty());
+        const std::string plain = "Spalte 1|Spalte 2\nNr|Ort\n1|Bern\n2|Basel\n";
+        const std::string titled = "1 Nr|2 Ort\n1|Bern\n2|Basel\n";
+        QCOMPARE(dumpGrid(this->grid(gridName.constData())), titled);
+        QCOMPARE(control<TableGridView>(gridName.constData())
+                     ->gridModel()
+                     ->headerData(1, Qt::Horizontal)
+                     .toString(),
+                 QString("2 Ort"));
+        QCOMPARE(label(status.toLatin1().constData())->text(), QString("2 Zeilen, 2 Spalten"));
+
+        enterText(fieldName.constData(), "Stadt");
+        QCOMPARE(ui.messages, std::vector<std::string>{"Die Spalte \"Stadt\" gibt es in Tabelle " +
+                                                       std::to_string(table) +
+                                                       " nicht; Spalten: \"Nr\", \"Ort\""});
+        QCOMPARE(focusName(), field);
+        enterText(fieldName.constData(), "ort");
+        QCOMPARE(focusName(), next);
+        enterText(fieldName.constData(), "2");
+        QCOMPARE(focusName(), next);
+        QCOMPARE(ui.messages.size(), std::size_t{1});
+
+        header->click();
+        QCOMPARE(dumpGrid(this->grid(gridName.constData())), plain);
+        QCOMPARE(label(status.toLatin1().constData())->text(), QString("3 Zeilen, 2 Spalten"));
+        enterText(fieldName.constData(), "Ort");
+        QVERIFY(ui.errors.back().starts_with("'Ort' ist kein gültiger Integerwert"));
+        header->click();
+        QCOMPARE(dumpGrid(this->grid(gridName.constData())), titled);
+    }
+
+    // A run with both tables' columns chosen by title: its result carries the titles in the
+    // section title rows as pairsheet-match --header makes them, and the saved workbook too.
+    void resultCarriesTheTitlesOfBothTables() {
+        const TableGrid table1 =
+            loadedTable({{"Nr", "Ort"}, {"1", "Bern"}, {"2", "Basel"}, {"3", "Chur"}});
+        const TableGrid table2 =
+            loadedTable({{"Stadt", "Kunde"}, {"Bern-Nord", "A"}, {"Basel", "B"}, {"Zug", "C"}});
+        tableModel("StringGrid1")->replace(TableGrid(table1));
+        tableModel("StringGrid2")->replace(TableGrid(table2));
+        control<QCheckBox>("header1Check")->click();
+        control<QCheckBox>("header2Check")->click();
+        QCOMPARE(label("Label1")->text(), QString("3 Zeilen, 2 Spalten"));
+        edit("Edit1")->setText("Ort");
+        edit("Edit2")->setText("stadt");
+        button("BitBtn3")->click();
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(label("Label9")->text(), QString("2 Übereinstimmungen, 1 Zeilen Rest in "
+                                                  "Tabelle 1, 1 Zeilen Rest in Tabelle 2"));
+
+        // What the command line does with --header and the columns "Ort" and "Stadt".
+        TableGrid headed1 = table1;
+        TableGrid headed2 = table2;
+        const std::vector<std::string> headers1 = takeHeaderRow(headed1);
+        const std::vector<std::string> headers2 = takeHeaderRow(headed2);
+        ResultGrid expected;
+        TableGrid marks1;
+        TableGrid marks2;
+        runMatch(std::make_shared<const TableGrid>(std::move(headed1)),
+                 columnTextOf("Ort", headers1, 1),
+                 std::make_shared<const TableGrid>(std::move(headed2)),
+                 columnTextOf("Stadt", headers2, 2), expected, marks1, marks2);
+        expected.labelSections(headers1, headers2);
+        const std::string result = dumpGrid(grid("StringGrid3"));
+        QCOMPARE(result, dumpGrid(expected));
+        QVERIFY(result.find("|Ort|Stadt|Kunde\n") != std::string::npos);
+
+        ui.saveAnswers = {"/tmp/ergebnis/Abgleich.xls"};
+        button("BitBtn4")->click();
+        QVERIFY(ui.errors.empty());
+        QCOMPARE(dumpBlock(server->script().written), result);
+    }
+
     // The new controls lie in the free room: clear of every specified control, inside the window,
     // and out of the steps' Tab order.
     void newControlsLieInTheFreeRoom() {
         const QRect window = form->rect();
-        const char* const added[] = {"optionsButton"};
+        const char* const added[] = {"optionsButton", "header1Check", "header2Check"};
         for (const char* name : added) {
             QWidget* widget = control<QWidget>(name);
             QVERIFY2(window.contains(widget->geometry()), name);
             QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+            // The whole text fits.
+            QVERIFY2(widget->sizeHint().width() <= widget->width(), name);
             for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (other == widget || other->isHidden() || other->objectName().startsWith("Bevel"))
                     continue;
