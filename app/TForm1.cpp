@@ -216,6 +216,16 @@ void TForm1::createControls() {
         check->setFocusPolicy(Qt::NoFocus);
         return check;
     };
+    const auto fileLabel = [&](const char* name, const QLabel* status) {
+        auto* label = place(new StatusLabel(this), name, status->x(), status->y(), 0, 13);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setElideMode(Qt::ElideMiddle);
+        setTextColor(label, inactiveCaptionColor());
+        label->hide();
+        return label;
+    };
+    file1Label_ = fileLabel("file1Label", Label1);
+    file2Label_ = fileLabel("file2Label", Label2);
     header1Check_ = headerCheck("header1Check", 110);
     header2Check_ = headerCheck("header2Check", 251);
 
@@ -336,6 +346,9 @@ void TForm1::beginBackground(QLabel* status, const char* phase) {
     phaseShown_ = false;
     cancelButton_->move(cancelButton_->x(), status->y() - 3);
     cancelButton_->show();
+    // The phase and "Abbrechen" take the line meanwhile.
+    if (QLabel* fileLabel = fileLabelOf(status))
+        fileLabel->hide();
 }
 
 // A work may run through several steps, each counting from its start again (a load reads the
@@ -364,6 +377,7 @@ void TForm1::endBackground() {
     cancelButton_->hide();
     busyStatus_->setText(statusBeforeRun_);
     fitStatusLabel(busyStatus_);
+    placeFileLabel(busyStatus_);
     busyStatus_ = nullptr;
 }
 
@@ -447,11 +461,12 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
                           QLineEdit* columnField) {
     TableGrid loaded;
     std::string note;
+    std::string sheetName;
     {
         BusyCursor busy;
         const LoadOptions options{options_.errorValuesAsText};
-        loaded = inBackground(status, kLoadingPhase, [&fileName, &note, &options] {
-            TableGrid table = loadTable(fileName, std::nullopt, options, &note);
+        loaded = inBackground(status, kLoadingPhase, [&fileName, &note, &options, &sheetName] {
+            TableGrid table = loadTable(fileName, std::nullopt, options, &note, &sheetName);
             BackgroundTask::stopIfCancelled();
             return table;
         });
@@ -466,6 +481,11 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
     if (!note.empty())
         tooltip += QStringLiteral("\n") + QString::fromStdString(note);
     status->setToolTip(tooltip);
+    QLabel* fileLabel = fileLabelOf(status);
+    fileLabel->setText(
+        QStringLiteral("%1 · Blatt „%2“").arg(file.fileName(), toQString(sheetName)));
+    fileLabel->setToolTip(file.absoluteFilePath());
+    placeFileLabel(status);
 }
 
 // One local file or nothing: a folder, several files or a web address cannot be a table.
@@ -721,6 +741,28 @@ void TForm1::hideHint(QLabel* hint) {
 void TForm1::setStatusText(QLabel* status, const std::string& text) {
     status->setText(toQString(text));
     fitStatusLabel(status);
+    placeFileLabel(status);
+}
+
+QLabel* TForm1::fileLabelOf(const QLabel* status) const {
+    if (status == Label1)
+        return file1Label_;
+    if (status == Label2)
+        return file2Label_;
+    return nullptr;
+}
+
+// The file's name takes the rest of the status line, a gap right of the status text; it shows
+// once a file is loaded.
+void TForm1::placeFileLabel(const QLabel* status) {
+    QLabel* fileLabel = fileLabelOf(status);
+    if (!fileLabel)
+        return;
+    constexpr int kGap = 12;
+    constexpr int kRightEdge = 554;
+    const int x = status->geometry().right() + 1 + kGap;
+    fileLabel->setGeometry(x, status->y(), std::max(0, kRightEdge - x), status->height());
+    fileLabel->setVisible(!fileLabel->text().isEmpty());
 }
 
 } // namespace pairsheet

@@ -23,6 +23,7 @@ namespace pairsheet {
 
 class Bevel;
 class ResultGrid;
+class StatusLabel;
 class TableGrid;
 class TableGridModel;
 template <typename Grid> class GridValueModel;
@@ -93,6 +94,10 @@ private:
     std::optional<std::vector<std::string>>& titlesOf(const TableGridModel* table);
     // The column text runMatch gets for a column field: a title turned into its number.
     std::string columnTextFor(const QLineEdit* field, const TableGridModel* table);
+
+    // The loaded file's name and sheet right of a table's status label; nothing for Label9.
+    QLabel* fileLabelOf(const QLabel* status) const;
+    void placeFileLabel(const QLabel* status);
 
     void controlEntered(QWidget* control);
     void controlExited();
@@ -172,6 +177,8 @@ private:
     // The controls beside the specified ones, and what they hold.
     WindowOptions options_;
     QPushButton* optionsButton_;
+    StatusLabel* file1Label_;
+    StatusLabel* file2Label_;
     QCheckBox* header1Check_;
     QCheckBox* header2Check_;
     // The titles taken from each table's first data row while its header check is on.

@@ -1,6 +1,7 @@
 // The window's controls beside its steps: the match options, and that with all of them off the
 // window does exactly what it did without them.
 #include "app/MatchOptionsDialog.h"
+#include "app/StatusLabel.h"
 #include "app/TForm1.h"
 #include "app/TableGridView.h"
 #include "automation/Dispatch.h"
@@ -346,6 +347,61 @@ private slots:
         button("BitBtn4")->click();
         QVERIFY(ui.errors.empty());
         QCOMPARE(dumpBlock(server->script().written), result);
+    }
+
+    void fileNameShowsRightOfTheStatus_data() {
+        QTest::addColumn<QString>("laden");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("table 1") << "BitBtn1"
+                                 << "Label1"
+                                 << "file1Label";
+        QTest::newRow("table 2") << "BitBtn2"
+                                 << "Label2"
+                                 << "file2Label";
+    }
+    // Right of the status text: the file's name and its sheet, cut in the middle when long, the
+    // whole path in the tooltip; nothing before a load, and a failed load leaves it as it was.
+    void fileNameShowsRightOfTheStatus() {
+        QFETCH(QString, laden);
+        QFETCH(QString, status);
+        QFETCH(QString, file);
+        auto* fileLabel = control<StatusLabel>(file.toLatin1().constData());
+        QLabel* statusLabel = label(status.toLatin1().constData());
+        QVERIFY(fileLabel->isHidden());
+
+        server->setSheet({{"a", "b"}});
+        server->script().sheetName = "Kunden";
+        ui.openAnswers = {"/daten/kunden.xlsx"};
+        button(laden.toLatin1().constData())->click();
+        QVERIFY(ui.errors.empty());
+        QVERIFY(fileLabel->isVisible());
+        QCOMPARE(fileLabel->text(), QString("kunden.xlsx · Blatt „Kunden“"));
+        QCOMPARE(fileLabel->shownText(), fileLabel->text());
+        QCOMPARE(fileLabel->toolTip(), QString("/daten/kunden.xlsx"));
+        QCOMPARE(fileLabel->y(), statusLabel->y());
+        QVERIFY(fileLabel->x() > statusLabel->geometry().right());
+        QVERIFY(fileLabel->geometry().right() < form->width());
+        QCOMPARE(statusLabel->toolTip(), QString("kunden.xlsx\n/daten"));
+
+        const QString longName = QString(60, 'x') + QStringLiteral("ende.xlsx");
+        server->script().sheetName = "Zweites Blatt";
+        ui.openAnswers = {"/daten/lang/" + longName.toStdString()};
+        button(laden.toLatin1().constData())->click();
+        QCOMPARE(fileLabel->text(), longName + QStringLiteral(" · Blatt „Zweites Blatt“"));
+        const QString shown = fileLabel->shownText();
+        QVERIFY2(shown.startsWith("xxx") && shown.contains(QChar(0x2026)) &&
+                     shown.endsWith("Blatt „Zweites Blatt“"),
+                 qPrintable(shown));
+        QCOMPARE(fileLabel->toolTip(), "/daten/lang/" + longName);
+
+        server->script().failOn = "call Workbooks.Open";
+        server->script().failDescription = "kaputt";
+        ui.openAnswers = {"/daten/kaputt.xlsx"};
+        button(laden.toLatin1().constData())->click();
+        QCOMPARE(ui.errors.size(), std::size_t{1});
+        QCOMPARE(fileLabel->toolTip(), "/daten/lang/" + longName);
+        QVERIFY(fileLabel->isVisible());
     }
 
     // The new controls lie in the free room: clear of every specified control, inside the window,

@@ -76,6 +76,8 @@ private:
             return script_->lastColumn;
         if (member == "Value")
             return script_->values;
+        if (name_ == "Worksheet" && member == "Name")
+            return script_->sheetName;
         return {};
     }
 
