@@ -36,10 +36,19 @@ QString openFilters() {
     return filters.join(QLatin1String(";;"));
 }
 
-// The formats a result is saved in, one extension each.
+// The formats a result is saved in, one extension each: the window's one sheet, then a sheet per
+// section and a summary sheet, as pairsheet-match --layout sheets saves it.
 const QStringList kSaveFilters = {
-    QStringLiteral("Exceltabellen (*.xls)"), QStringLiteral("Excel-Arbeitsmappen (*.xlsx)"),
-    QStringLiteral("OpenDocument-Tabellen (*.ods)"), QStringLiteral("CSV-Dateien (*.csv)")};
+    QStringLiteral("Exceltabellen (*.xls)"),
+    QStringLiteral("Excel-Arbeitsmappen (*.xlsx)"),
+    QStringLiteral("OpenDocument-Tabellen (*.ods)"),
+    QStringLiteral("CSV-Dateien (*.csv)"),
+    QStringLiteral("Excel-Arbeitsmappe, ein Blatt je Abschnitt (*.xlsx)"),
+    QStringLiteral("OpenDocument-Tabelle, ein Blatt je Abschnitt (*.ods)")};
+
+bool isSheetPerSection(const QString& saveFilter) {
+    return saveFilter.contains(QLatin1String("ein Blatt je Abschnitt"));
+}
 
 // ".xlsx" from "Excel-Arbeitsmappen (*.xlsx)".
 QString extensionOf(const QString& saveFilter) {
@@ -47,8 +56,11 @@ QString extensionOf(const QString& saveFilter) {
     return saveFilter.mid(star + 1).chopped(1);
 }
 
-// The save filter of the format fileName's extension names; the first one for any other name.
-QString saveFilterFor(const QString& fileName) {
+// The save filter of the format fileName's extension names: the last one used when it names that
+// extension, else the first one that does, else the first one.
+QString saveFilterFor(const QString& fileName, const QString& lastUsed) {
+    if (!lastUsed.isEmpty() && fileName.endsWith(extensionOf(lastUsed), Qt::CaseInsensitive))
+        return lastUsed;
     for (const QString& filter : kSaveFilters)
         if (fileName.endsWith(extensionOf(filter), Qt::CaseInsensitive))
             return filter;
@@ -127,18 +139,24 @@ std::optional<std::string> QtUserInterface::openFileName() {
 std::optional<std::string> QtUserInterface::saveFileName() {
     QString proposal = lastSaveName_;
     for (;;) {
-        QString filter = saveFilterFor(proposal);
+        QString filter = saveFilterFor(proposal, lastSaveFilter_);
         const QString typed = QFileDialog::getSaveFileName(
             QApplication::activeWindow(), QString(), proposal,
             kSaveFilters.join(QLatin1String(";;")), &filter, QFileDialog::DontConfirmOverwrite);
         if (typed.isEmpty())
             return std::nullopt;
         const QString fileName = withSaveExtension(typed, filter);
-        if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName))
+        if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName)) {
+            lastSaveFilter_ = filter;
             return chosen(fileName, lastSaveName_);
+        }
         // "Nein" goes back to the dialog with the name, so the user can pick another one.
         proposal = fileName;
     }
+}
+
+bool QtUserInterface::sheetPerSectionChosen() const {
+    return isSheetPerSection(lastSaveFilter_);
 }
 
 void QtUserInterface::showMessage(const std::string& text) {

@@ -15,6 +15,7 @@ public:
 
     std::optional<std::string> openFileName() override;
     std::optional<std::string> saveFileName() override;
+    bool sheetPerSectionChosen() const override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     bool askYesNo(const std::string& question) override;
@@ -23,6 +24,7 @@ public:
 private:
     QString lastOpenName_;
     QString lastSaveName_ = QStringLiteral("Result.xls");
+    QString lastSaveFilter_;
 };
 
 } // namespace pairsheet

@@ -9,6 +9,8 @@
 #include "app/UserInterface.h"
 #include "automation/CallProgress.h"
 #include "exchange/LoadTable.h"
+#include "exchange/ResultSheets.h"
+#include "exchange/SaveSheets.h"
 #include "exchange/SaveWorkbook.h"
 #include "gridmodel/GridValueModel.h"
 #include "gridmodel/TableGridModel.h"
@@ -29,6 +31,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -127,6 +130,13 @@ TForm1::TForm1(UserInterface& userInterface, QWidget* parent)
     connectHandlers();
     BitBtn1->setFocus();
 }
+
+struct TForm1::RunRecord {
+    RunFacts facts;
+    // The header texts of each table's sections: its titles, or "Spalte 1", ...
+    std::vector<std::string> names1;
+    std::vector<std::string> names2;
+};
 
 TForm1::~TForm1() = default;
 
@@ -474,6 +484,7 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
     std::optional<std::vector<std::string>> titles = takeTitles(loaded, table);
     table->replace(std::move(loaded));
     titlesOf(table) = std::move(titles);
+    (table == model1_ ? loaded1_ : loaded2_) = {fileName, sheetName};
     columnField->setFocus();
     setStatusText(status, tableStatusText(table->grid()));
     const QFileInfo file(QString::fromStdString(fileName));
@@ -507,6 +518,7 @@ void TForm1::BitBtn3Click() {
     BitBtn3->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BitBtn3->setEnabled(true); });
 
+    const std::time_t startedAt = std::time(nullptr);
     const WindowOptions options = options_;
     const std::string column1 = columnTextFor(Edit1, model1_);
     const std::string column2 = columnTextFor(Edit2, model2_);
@@ -559,6 +571,7 @@ void TForm1::BitBtn3Click() {
     // A refused run leaves the title rows only: nothing is left to lose.
     if (!resultHoldsRows())
         resultUnsaved_ = false;
+    lastRun_.reset();
     if (work.failure)
         std::rethrow_exception(work.failure);
     const std::optional<MatchRunResult>& run = work.run;
@@ -575,6 +588,16 @@ void TForm1::BitBtn3Click() {
     case MatchOutcome::Done:
         break;
     }
+    lastRun_ = std::make_unique<RunRecord>();
+    lastRun_->facts = {
+        run->counts,
+        {loaded1_.fileName, loaded1_.sheetName, parseIntegerText(column1), titles1_.has_value()},
+        {loaded2_.fileName, loaded2_.sheetName, parseIntegerText(column2), titles2_.has_value()},
+        options.match,
+        {}};
+    localtime_r(&startedAt, &lastRun_->facts.startedAt);
+    lastRun_->names1 = titles1_ ? titles1 : columnNames(*table1);
+    lastRun_->names2 = titles2_ ? titles2 : columnNames(*table2);
     BitBtn3->setEnabled(true);
     BitBtn4->setEnabled(true);
     resultUnsaved_ = resultHoldsRows();
@@ -588,10 +611,17 @@ void TForm1::BitBtn4Click() {
     const std::optional<std::string> fileName = ui_.saveFileName();
     if (!fileName)
         return;
+    // A refused run leaves no sections to put on sheets of their own: its title rows go on one.
+    const RunRecord* sheets = ui_.sheetPerSectionChosen() ? lastRun_.get() : nullptr;
     bool saved = false;
     {
         BusyCursor busy;
-        saved = inBackground(Label9, kSavingPhase, [this, &fileName] {
+        saved = inBackground(Label9, kSavingPhase, [this, &fileName, sheets] {
+            if (sheets)
+                return SaveSheetsToWorkbook(resultSheets(model3_->grid(), sheets->facts.counts,
+                                                         sheets->names1, sheets->names2,
+                                                         summaryRows(sheets->facts)),
+                                            *fileName);
             return SaveGridToWorkbook(model3_->grid(), std::string(kApplicationTitle), *fileName);
         });
     }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +174,18 @@ private:
     Bevel* Bevel3;
     Bevel* Bevel4;
     QPushButton* cancelButton_;
+
+    // The file and sheet each table was loaded from; empty before a load.
+    struct LoadedFile {
+        std::string fileName;
+        std::string sheetName;
+    };
+    LoadedFile loaded1_;
+    LoadedFile loaded2_;
+    // What the result on screen was made of, for a save with a sheet per section; nothing after
+    // a refused run.
+    struct RunRecord;
+    std::unique_ptr<RunRecord> lastRun_;
 
     // The controls beside the specified ones, and what they hold.
     WindowOptions options_;

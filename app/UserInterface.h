@@ -28,6 +28,9 @@ public:
     // the name chosen last afterwards. A name without the extension of a save format gets the one
     // of the chosen filter; an existing file is replaced only after the user said "Ja".
     virtual std::optional<std::string> saveFileName() = 0;
+    // Whether the type chosen in the last save dialog lays the result out as a sheet per section
+    // with a summary sheet, rather than on one sheet.
+    virtual bool sheetPerSectionChosen() const = 0;
     // The message box: application title, no icon, one OK button; returns when it is closed.
     virtual void showMessage(const std::string& text) = 0;
     // The standard error box: application title, stop icon, OK button.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace pairsheet {
 
 // Where a key must occur in a target.
@@ -23,5 +25,8 @@ struct MatchOptions {
 
     bool operator==(const MatchOptions&) const = default;
 };
+
+// The name of a mode as pairsheet-match --mode takes it: "contains", "equals", "starts", "ends".
+std::string_view modeName(MatchMode mode);
 
 } // namespace pairsheet

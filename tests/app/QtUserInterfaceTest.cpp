@@ -175,7 +175,9 @@ private slots:
 
         QCOMPARE(proposed, (QStringList{"Result.xls", "Abgleich.xls"}));
         QCOMPARE(filters, (QStringList{"Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx)",
-                                       "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)"}));
+                                       "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)",
+                                       "Excel-Arbeitsmappe, ein Blatt je Abschnitt (*.xlsx)",
+                                       "OpenDocument-Tabelle, ein Blatt je Abschnitt (*.ods)"}));
         QVERIFY(!confirmsOverwrite);
     }
 
@@ -240,6 +242,42 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();
         });
         QCOMPARE(ui.saveFileName(), std::optional<std::string>(dir.filePath(saved).toStdString()));
+    }
+
+    // A type with a sheet per section is told apart from the one-sheet type of the same
+    // extension, and the next dialog opens with the type used last and a name of its extension.
+    void saveDialogRemembersTheTypeWithASheetPerSection() {
+        QTemporaryDir dir;
+        QtUserInterface ui;
+        QVERIFY(!ui.sheetPerSectionChosen());
+        const QString sheets = "OpenDocument-Tabelle, ein Blatt je Abschnitt (*.ods)";
+        QString proposed;
+        QString selected;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->selectNameFilter(sheets);
+            dialog->selectFile(dir.filePath("Abschnitte"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(ui.saveFileName(),
+                 std::optional<std::string>(dir.filePath("Abschnitte.ods").toStdString()));
+        QVERIFY(ui.sheetPerSectionChosen());
+
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            selected = dialog->selectedNameFilter();
+            dialog->selectNameFilter("OpenDocument-Tabellen (*.ods)");
+            dialog->selectFile(dir.filePath("Ein Blatt"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(ui.saveFileName(),
+                 std::optional<std::string>(dir.filePath("Ein Blatt.ods").toStdString()));
+        QCOMPARE(proposed, QString("Abschnitte.ods"));
+        QCOMPARE(selected, sheets);
+        QVERIFY(!ui.sheetPerSectionChosen());
     }
 
     // "Nein" goes back to the dialog and the file stays; "Ja" replaces it.

@@ -18,6 +18,8 @@ public:
     std::deque<std::optional<std::string>> saveAnswers;
     int openDialogs = 0;
     int saveDialogs = 0;
+    // The type of every save dialog's answer: a sheet per section, or one sheet.
+    bool sheetPerSection = false;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
     std::deque<bool> yesNoAnswers;
@@ -34,6 +36,7 @@ public:
         ++saveDialogs;
         return next(saveAnswers);
     }
+    bool sheetPerSectionChosen() const override { return sheetPerSection; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool askYesNo(const std::string& question) override {
