@@ -2,6 +2,7 @@
 
 #include "app/MatchOptionsDialog.h"
 #include "app/SystemColors.h"
+#include "app/WindowSettings.h"
 #include "messages/UserMessages.h"
 #include "workbook/InputFormat.h"
 #include "workbook/SaveFormat.h"
@@ -124,8 +125,19 @@ std::optional<std::string> chosen(const QString& fileName, QString& last) {
 
 } // namespace
 
-QtUserInterface::QtUserInterface() {
+QtUserInterface::QtUserInterface(WindowSettings* settings) : settings_(settings) {
     QApplication::setFont(windowFont(11));
+    if (!settings_)
+        return;
+    lastOpenName_ = settings_->openFolder();
+    if (kSaveFilters.contains(settings_->saveFilter()))
+        lastSaveFilter_ = settings_->saveFilter();
+    // "Result" with the extension of the type used last, in the folder saved to last.
+    const QString name =
+        QStringLiteral("Result") +
+        extensionOf(lastSaveFilter_.isEmpty() ? kSaveFilters.front() : lastSaveFilter_);
+    const QString folder = settings_->saveFolder();
+    lastSaveName_ = folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 std::optional<std::string> QtUserInterface::openFileName() {
@@ -133,6 +145,8 @@ std::optional<std::string> QtUserInterface::openFileName() {
     QString allTables = filters.section(QLatin1String(";;"), 0, 0);
     const QString fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
                                                           lastOpenName_, filters, &allTables);
+    if (settings_ && !fileName.isEmpty())
+        settings_->setOpenFolder(QFileInfo(fileName).absolutePath());
     return chosen(fileName, lastOpenName_);
 }
 
@@ -148,6 +162,10 @@ std::optional<std::string> QtUserInterface::saveFileName() {
         const QString fileName = withSaveExtension(typed, filter);
         if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName)) {
             lastSaveFilter_ = filter;
+            if (settings_) {
+                settings_->setSaveFolder(QFileInfo(fileName).absolutePath());
+                settings_->setSaveFilter(filter);
+            }
             return chosen(fileName, lastSaveName_);
         }
         // "Nein" goes back to the dialog with the name, so the user can pick another one.

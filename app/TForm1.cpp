@@ -7,6 +7,7 @@
 #include "app/SystemColors.h"
 #include "app/TableGridView.h"
 #include "app/UserInterface.h"
+#include "app/WindowSettings.h"
 #include "automation/CallProgress.h"
 #include "exchange/LoadTable.h"
 #include "exchange/ResultSheets.h"
@@ -287,10 +288,16 @@ void TForm1::connectHandlers() {
                 if (phaseShown_)
                     showPhase();
             });
-    connect(header1Check_, &QCheckBox::toggled, this,
-            [this] { runHandler([this] { applyHeaderCheck(model1_, Label1); }); });
-    connect(header2Check_, &QCheckBox::toggled, this,
-            [this] { runHandler([this] { applyHeaderCheck(model2_, Label2); }); });
+    connect(header1Check_, &QCheckBox::toggled, this, [this](bool on) {
+        if (settings_)
+            settings_->setHeaderRow(1, on);
+        runHandler([this] { applyHeaderCheck(model1_, Label1); });
+    });
+    connect(header2Check_, &QCheckBox::toggled, this, [this](bool on) {
+        if (settings_)
+            settings_->setHeaderRow(2, on);
+        runHandler([this] { applyHeaderCheck(model2_, Label2); });
+    });
     connectTableHandlers(StringGrid1, model1_, Label1, Edit1);
     connectTableHandlers(StringGrid2, model2_, Label2, Edit2);
 }
@@ -671,12 +678,30 @@ std::string TForm1::columnTextFor(const QLineEdit* field, const TableGridModel* 
     return columnTextOfTitle(text, *titles, table == model1_ ? 1 : 2);
 }
 
+void TForm1::rememberIn(WindowSettings& settings) {
+    settings_ = &settings;
+    options_ = settings.options();
+    showOptions();
+    header1Check_->setChecked(settings.headerRow(1));
+    header2Check_->setChecked(settings.headerRow(2));
+}
+
 void TForm1::chooseOptions() {
     const std::optional<OptionsChoice> choice = ui_.chooseOptions(options_);
     if (!choice)
         return;
     options_ = choice->options;
     showOptions();
+    if (choice->defaultsRestored) {
+        header1Check_->setChecked(false);
+        header2Check_->setChecked(false);
+    }
+    if (!settings_)
+        return;
+    if (choice->defaultsRestored)
+        settings_->clear();
+    if (!(options_ == WindowOptions{}) || !choice->defaultsRestored)
+        settings_->setOptions(options_);
 }
 
 void TForm1::showOptions() {

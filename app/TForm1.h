@@ -30,6 +30,7 @@ class TableGridModel;
 template <typename Grid> class GridValueModel;
 class TableGridView;
 class UserInterface;
+class WindowSettings;
 
 // The main window. Its controls carry their designer names as object names. The handlers are
 // thin: they read the controls, call the load, match and save routines, and write the outcome
@@ -46,6 +47,10 @@ public:
     // Loads fileName as table 1, as "Laden" does once the file is chosen; for a file named on the
     // command line.
     void loadFirstTable(const std::string& fileName);
+
+    // Takes the options and header checks from settings and keeps every change of them there
+    // from now on; settings must outlive the window.
+    void rememberIn(WindowSettings& settings);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -189,6 +194,7 @@ private:
 
     // The controls beside the specified ones, and what they hold.
     WindowOptions options_;
+    WindowSettings* settings_ = nullptr;
     QPushButton* optionsButton_;
     StatusLabel* file1Label_;
     StatusLabel* file2Label_;

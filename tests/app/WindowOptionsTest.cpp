@@ -4,6 +4,7 @@
 #include "app/StatusLabel.h"
 #include "app/TForm1.h"
 #include "app/TableGridView.h"
+#include "app/WindowSettings.h"
 #include "automation/Dispatch.h"
 #include "gridmodel/TableGridModel.h"
 #include "match/HeaderRow.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -402,6 +404,48 @@ private slots:
         QCOMPARE(ui.errors.size(), std::size_t{1});
         QCOMPARE(fileLabel->toolTip(), "/daten/lang/" + longName);
         QVERIFY(fileLabel->isVisible());
+    }
+
+    // The options and header checks come back in the next window; "Standard wiederherstellen"
+    // turns them off and forgets every setting, files are never reopened.
+    void settingsSurviveARestartUntilTheDefaultsAreRestored() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath("pairsheet.conf");
+        WindowOptions two;
+        two.match.umlauts = true;
+        two.errorValuesAsText = true;
+        {
+            WindowSettings settings(file);
+            settings.setOpenFolder("/daten");
+            form->rememberIn(settings);
+            setOptions(two);
+            control<QCheckBox>("header2Check")->click();
+            server->setSheet({{"a"}});
+            ui.openAnswers = {"/daten/kunden.xlsx"};
+            button("BitBtn1")->click();
+            form.reset();
+        }
+        WindowSettings settings(file);
+        form = std::make_unique<TForm1>(ui);
+        form->rememberIn(settings);
+        QCOMPARE(button("optionsButton")->text(), QString("Vergleichsoptionen (2)…"));
+        QVERIFY(!control<QCheckBox>("header1Check")->isChecked());
+        QVERIFY(control<QCheckBox>("header2Check")->isChecked());
+        QCOMPARE(dumpGrid(grid("StringGrid1")), std::string("\n"));
+        QCOMPARE(label("Label1")->text(), QString("0 Zeilen, 0 Spalten"));
+        button("optionsButton")->click(); // cancelled
+        QVERIFY(ui.optionsOffered.back() == two);
+
+        ui.optionAnswers.push_back(OptionsChoice{WindowOptions{}, true});
+        button("optionsButton")->click();
+        QCOMPARE(button("optionsButton")->text(), QString("Vergleichsoptionen…"));
+        QVERIFY(!control<QCheckBox>("header2Check")->isChecked());
+        form.reset();
+        QVERIFY(QSettings(file, QSettings::IniFormat).allKeys().isEmpty());
+        WindowSettings cleared(file);
+        QVERIFY(cleared.options() == WindowOptions{});
+        QVERIFY(!cleared.headerRow(2));
+        QVERIFY(cleared.openFolder().isEmpty());
     }
 
     // The new controls lie in the free room: clear of every specified control, inside the window,
