@@ -11,6 +11,7 @@
 #include "match/MatchRun.h"
 #include "tests/support/FakeUserInterface.h"
 #include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
 #include "tests/support/RecordingServer.h"
 
 #include <QApplication>
@@ -27,35 +28,14 @@
 #include <memory>
 
 using namespace pairsheet;
+using pairsheet::test::dumpBlock;
 using pairsheet::test::dumpGrid;
 using pairsheet::test::FakeUserInterface;
-using pairsheet::test::makeGrid;
+using pairsheet::test::loadedTable;
 
 Q_DECLARE_METATYPE(pairsheet::WindowOptions)
 
 namespace {
-
-// A loaded table: the header row "Spalte n" as its fixed row, then the given rows.
-TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> rows) {
-    TableGrid table = makeGrid(rows);
-    InsertGridRow(table, 0);
-    for (int c = 0; c < table.columnCount(); ++c)
-        table.setCell(c, 0, "Spalte " + std::to_string(c + 1));
-    table.setFixedRows(1);
-    return table;
-}
-
-// A value block as the grid dump shows a grid; every element must be a text.
-std::string dumpBlock(const automation::Variant& block) {
-    const auto& array = block.toArray();
-    std::string out;
-    for (std::uint32_t r = 1; r <= array->rows(); ++r) {
-        for (std::uint32_t c = 1; c <= array->columns(); ++c)
-            out += (c > 1 ? "|" : "") + array->at(r, c).toStringValue();
-        out += '\n';
-    }
-    return out;
-}
 
 WindowOptions optionsWith(void (*set)(MatchOptions&)) {
     WindowOptions options;

@@ -53,4 +53,7 @@ private:
 
 std::string describe(const automation::Variant& value);
 
+// A value block as the grid dump shows a grid ("a|b\n"); every element must be a text.
+std::string dumpBlock(const automation::Variant& block);
+
 } // namespace pairsheet::test
