@@ -1,6 +1,8 @@
 #include "app/QtUserInterface.h"
 
+#include "app/MatchOptionsDialog.h"
 #include "app/SystemColors.h"
+#include "app/WindowSettings.h"
 #include "messages/UserMessages.h"
 #include "workbook/InputFormat.h"
 #include "workbook/SaveFormat.h"
@@ -35,10 +37,19 @@ QString openFilters() {
     return filters.join(QLatin1String(";;"));
 }
 
-// The formats a result is saved in, one extension each.
+// The formats a result is saved in, one extension each: the window's one sheet, then a sheet per
+// section and a summary sheet, as pairsheet-match --layout sheets saves it.
 const QStringList kSaveFilters = {
-    QStringLiteral("Exceltabellen (*.xls)"), QStringLiteral("Excel-Arbeitsmappen (*.xlsx)"),
-    QStringLiteral("OpenDocument-Tabellen (*.ods)"), QStringLiteral("CSV-Dateien (*.csv)")};
+    QStringLiteral("Exceltabellen (*.xls)"),
+    QStringLiteral("Excel-Arbeitsmappen (*.xlsx)"),
+    QStringLiteral("OpenDocument-Tabellen (*.ods)"),
+    QStringLiteral("CSV-Dateien (*.csv)"),
+    QStringLiteral("Excel-Arbeitsmappe, ein Blatt je Abschnitt (*.xlsx)"),
+    QStringLiteral("OpenDocument-Tabelle, ein Blatt je Abschnitt (*.ods)")};
+
+bool isSheetPerSection(const QString& saveFilter) {
+    return saveFilter.contains(QLatin1String("ein Blatt je Abschnitt"));
+}
 
 // ".xlsx" from "Excel-Arbeitsmappen (*.xlsx)".
 QString extensionOf(const QString& saveFilter) {
@@ -46,8 +57,11 @@ QString extensionOf(const QString& saveFilter) {
     return saveFilter.mid(star + 1).chopped(1);
 }
 
-// The save filter of the format fileName's extension names; the first one for any other name.
-QString saveFilterFor(const QString& fileName) {
+// The save filter of the format fileName's extension names: the last one used when it names that
+// extension, else the first one that does, else the first one.
+QString saveFilterFor(const QString& fileName, const QString& lastUsed) {
+    if (!lastUsed.isEmpty() && fileName.endsWith(extensionOf(lastUsed), Qt::CaseInsensitive))
+        return lastUsed;
     for (const QString& filter : kSaveFilters)
         if (fileName.endsWith(extensionOf(filter), Qt::CaseInsensitive))
             return filter;
@@ -111,8 +125,19 @@ std::optional<std::string> chosen(const QString& fileName, QString& last) {
 
 } // namespace
 
-QtUserInterface::QtUserInterface() {
+QtUserInterface::QtUserInterface(WindowSettings* settings) : settings_(settings) {
     QApplication::setFont(windowFont(11));
+    if (!settings_)
+        return;
+    lastOpenName_ = settings_->openFolder();
+    if (kSaveFilters.contains(settings_->saveFilter()))
+        lastSaveFilter_ = settings_->saveFilter();
+    // "Result" with the extension of the type used last, in the folder saved to last.
+    const QString name =
+        QStringLiteral("Result") +
+        extensionOf(lastSaveFilter_.isEmpty() ? kSaveFilters.front() : lastSaveFilter_);
+    const QString folder = settings_->saveFolder();
+    lastSaveName_ = folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 std::optional<std::string> QtUserInterface::openFileName() {
@@ -120,24 +145,36 @@ std::optional<std::string> QtUserInterface::openFileName() {
     QString allTables = filters.section(QLatin1String(";;"), 0, 0);
     const QString fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
                                                           lastOpenName_, filters, &allTables);
+    if (settings_ && !fileName.isEmpty())
+        settings_->setOpenFolder(QFileInfo(fileName).absolutePath());
     return chosen(fileName, lastOpenName_);
 }
 
 std::optional<std::string> QtUserInterface::saveFileName() {
     QString proposal = lastSaveName_;
     for (;;) {
-        QString filter = saveFilterFor(proposal);
+        QString filter = saveFilterFor(proposal, lastSaveFilter_);
         const QString typed = QFileDialog::getSaveFileName(
             QApplication::activeWindow(), QString(), proposal,
             kSaveFilters.join(QLatin1String(";;")), &filter, QFileDialog::DontConfirmOverwrite);
         if (typed.isEmpty())
             return std::nullopt;
         const QString fileName = withSaveExtension(typed, filter);
-        if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName))
+        if (!QFileInfo::exists(fileName) || replaceConfirmed(fileName)) {
+            lastSaveFilter_ = filter;
+            if (settings_) {
+                settings_->setSaveFolder(QFileInfo(fileName).absolutePath());
+                settings_->setSaveFilter(filter);
+            }
             return chosen(fileName, lastSaveName_);
+        }
         // "Nein" goes back to the dialog with the name, so the user can pick another one.
         proposal = fileName;
     }
+}
+
+bool QtUserInterface::sheetPerSectionChosen() const {
+    return isSheetPerSection(lastSaveFilter_);
 }
 
 void QtUserInterface::showMessage(const std::string& text) {
@@ -186,6 +223,14 @@ void QtUserInterface::showError(const std::string& text) {
 
 bool QtUserInterface::askYesNo(const std::string& question) {
     return saidYes(QString::fromStdString(question));
+}
+
+std::optional<OptionsChoice> QtUserInterface::chooseOptions(const WindowOptions& current) {
+    MatchOptionsDialog dialog(current, QApplication::activeWindow());
+    dialog.setFont(windowFont(11));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return OptionsChoice{dialog.options(), dialog.defaultsRestored()};
 }
 
 } // namespace pairsheet

@@ -15,7 +15,7 @@ const char* const kTooltipShowsCutText = "tooltipShowsCutText";
 } // namespace
 
 QString StatusLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return fontMetrics().elidedText(text(), elideMode_, contentsRect().width());
 }
 
 void StatusLabel::paintEvent(QPaintEvent*) {

@@ -13,11 +13,16 @@ class StatusLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
-    // The text as it is drawn: the whole text when it fits, else its start with "…".
+    // The text as it is drawn: the whole text when it fits, else cut with "…" where the elide
+    // mode says, at the end unless set otherwise.
     QString shownText() const;
+    void setElideMode(Qt::TextElideMode mode) { elideMode_ = mode; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode elideMode_ = Qt::ElideRight;
 };
 
 // Sizes a one-line status label to its text, at most up to the right edge of its window. A text

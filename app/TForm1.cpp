@@ -7,16 +7,21 @@
 #include "app/SystemColors.h"
 #include "app/TableGridView.h"
 #include "app/UserInterface.h"
+#include "app/WindowSettings.h"
 #include "automation/CallProgress.h"
 #include "exchange/LoadTable.h"
+#include "exchange/ResultSheets.h"
+#include "exchange/SaveSheets.h"
 #include "exchange/SaveWorkbook.h"
 #include "gridmodel/GridValueModel.h"
 #include "gridmodel/TableGridModel.h"
 #include "match/ColumnNumber.h"
+#include "match/HeaderRow.h"
 #include "match/MatchRun.h"
 #include "match/ResultGrid.h"
 #include "messages/UserMessages.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
@@ -27,6 +32,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -89,6 +95,20 @@ bool isSelectableColumn(std::string_view text, int columnCount) {
     return column >= 1 && column <= columnCount;
 }
 
+// The fixed row of a table with a header row: "3 Ort" for a column titled "Ort", "Spalte 3" for
+// one without a title.
+void labelColumns(TableGrid& table, const std::vector<std::string>& titles) {
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const std::string number = std::to_string(c + 1);
+        const std::string& title = titles[static_cast<std::size_t>(c)];
+        table.setCell(c, 0, title.empty() ? "Spalte " + number : number + " " + title);
+    }
+}
+
+void labelColumnsPlainly(TableGrid& table) {
+    labelColumns(table, std::vector<std::string>(static_cast<std::size_t>(table.columnCount())));
+}
+
 } // namespace
 
 TForm1::TForm1(UserInterface& userInterface, QWidget* parent)
@@ -111,6 +131,13 @@ TForm1::TForm1(UserInterface& userInterface, QWidget* parent)
     connectHandlers();
     BitBtn1->setFocus();
 }
+
+struct TForm1::RunRecord {
+    RunFacts facts;
+    // The header texts of each table's sections: its titles, or "Spalte 1", ...
+    std::vector<std::string> names1;
+    std::vector<std::string> names2;
+};
 
 TForm1::~TForm1() = default;
 
@@ -188,6 +215,30 @@ void TForm1::createControls() {
         place(new QPushButton(QStringLiteral("Abbrechen"), this), "cancelButton", 480, 0, 74, 19);
     cancelButton_->setFocusPolicy(Qt::NoFocus);
     cancelButton_->hide();
+    // The options sit in the free room right of the column fields. They stay out of the steps'
+    // Tab order and take no focus, so the step hints follow the steps alone.
+    optionsButton_ = place(new QPushButton(this), "optionsButton", 434, 248, 120, 23);
+    optionsButton_->setFocusPolicy(Qt::NoFocus);
+    optionsButton_->setAutoDefault(false);
+    showOptions();
+    const auto headerCheck = [this](const char* name, int y) {
+        auto* check = place(new QCheckBox(QStringLiteral("Erste Zeile ist Überschrift"), this),
+                            name, 166, y, 165, 17);
+        check->setFocusPolicy(Qt::NoFocus);
+        return check;
+    };
+    const auto fileLabel = [&](const char* name, const QLabel* status) {
+        auto* label = place(new StatusLabel(this), name, status->x(), status->y(), 0, 13);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setElideMode(Qt::ElideMiddle);
+        setTextColor(label, inactiveCaptionColor());
+        label->hide();
+        return label;
+    };
+    file1Label_ = fileLabel("file1Label", Label1);
+    file2Label_ = fileLabel("file2Label", Label2);
+    header1Check_ = headerCheck("header1Check", 110);
+    header2Check_ = headerCheck("header2Check", 251);
 
     const QFont smallGridFont = windowFont(8);
     StringGrid1->setFont(smallGridFont);
@@ -221,6 +272,7 @@ void TForm1::connectHandlers() {
     onClick(BitBtn2, &TForm1::BitBtn2Click);
     onClick(BitBtn3, &TForm1::BitBtn3Click);
     onClick(BitBtn4, &TForm1::BitBtn4Click);
+    onClick(optionsButton_, &TForm1::chooseOptions);
     connect(cancelButton_, &QPushButton::clicked, task_, &BackgroundTask::cancel);
     task_->letThrough(cancelButton_);
     connect(task_, &BackgroundTask::slow, this, [this] {
@@ -236,6 +288,16 @@ void TForm1::connectHandlers() {
                 if (phaseShown_)
                     showPhase();
             });
+    connect(header1Check_, &QCheckBox::toggled, this, [this](bool on) {
+        if (settings_)
+            settings_->setHeaderRow(1, on);
+        runHandler([this] { applyHeaderCheck(model1_, Label1); });
+    });
+    connect(header2Check_, &QCheckBox::toggled, this, [this](bool on) {
+        if (settings_)
+            settings_->setHeaderRow(2, on);
+        runHandler([this] { applyHeaderCheck(model2_, Label2); });
+    });
     connectTableHandlers(StringGrid1, model1_, Label1, Edit1);
     connectTableHandlers(StringGrid2, model2_, Label2, Edit2);
 }
@@ -301,6 +363,9 @@ void TForm1::beginBackground(QLabel* status, const char* phase) {
     phaseShown_ = false;
     cancelButton_->move(cancelButton_->x(), status->y() - 3);
     cancelButton_->show();
+    // The phase and "Abbrechen" take the line meanwhile.
+    if (QLabel* fileLabel = fileLabelOf(status))
+        fileLabel->hide();
 }
 
 // A work may run through several steps, each counting from its start again (a load reads the
@@ -329,6 +394,7 @@ void TForm1::endBackground() {
     cancelButton_->hide();
     busyStatus_->setText(statusBeforeRun_);
     fitStatusLabel(busyStatus_);
+    placeFileLabel(busyStatus_);
     busyStatus_ = nullptr;
 }
 
@@ -412,15 +478,20 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
                           QLineEdit* columnField) {
     TableGrid loaded;
     std::string note;
+    std::string sheetName;
     {
         BusyCursor busy;
-        loaded = inBackground(status, kLoadingPhase, [&fileName, &note] {
-            TableGrid table = loadTable(fileName, std::nullopt, LoadOptions{}, &note);
+        const LoadOptions options{options_.errorValuesAsText};
+        loaded = inBackground(status, kLoadingPhase, [&fileName, &note, &options, &sheetName] {
+            TableGrid table = loadTable(fileName, std::nullopt, options, &note, &sheetName);
             BackgroundTask::stopIfCancelled();
             return table;
         });
     }
+    std::optional<std::vector<std::string>> titles = takeTitles(loaded, table);
     table->replace(std::move(loaded));
+    titlesOf(table) = std::move(titles);
+    (table == model1_ ? loaded1_ : loaded2_) = {fileName, sheetName};
     columnField->setFocus();
     setStatusText(status, tableStatusText(table->grid()));
     const QFileInfo file(QString::fromStdString(fileName));
@@ -428,6 +499,11 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
     if (!note.empty())
         tooltip += QStringLiteral("\n") + QString::fromStdString(note);
     status->setToolTip(tooltip);
+    QLabel* fileLabel = fileLabelOf(status);
+    fileLabel->setText(
+        QStringLiteral("%1 · Blatt „%2“").arg(file.fileName(), toQString(sheetName)));
+    fileLabel->setToolTip(file.absoluteFilePath());
+    placeFileLabel(status);
 }
 
 // One local file or nothing: a folder, several files or a web address cannot be a table.
@@ -449,8 +525,12 @@ void TForm1::BitBtn3Click() {
     BitBtn3->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BitBtn3->setEnabled(true); });
 
-    const std::string column1 = Edit1->text().toStdString();
-    const std::string column2 = Edit2->text().toStdString();
+    const std::time_t startedAt = std::time(nullptr);
+    const WindowOptions options = options_;
+    const std::string column1 = columnTextFor(Edit1, model1_);
+    const std::string column2 = columnTextFor(Edit2, model2_);
+    const std::vector<std::string> titles1 = titles1_.value_or(std::vector<std::string>());
+    const std::vector<std::string> titles2 = titles2_.value_or(std::vector<std::string>());
     // The result refers to the tables as they are now; a later "Laden" leaves it as it is.
     const std::shared_ptr<const TableGrid> table1 = model1_->snapshot();
     const std::shared_ptr<const TableGrid> table2 = model2_->snapshot();
@@ -476,10 +556,14 @@ void TForm1::BitBtn3Click() {
             try {
                 copies.run =
                     runMatch(table1, column1, table2, column2, copies.result, copies.marks1,
-                             copies.marks2, defaultMemoryBudget(), {}, checkpoint);
+                             copies.marks2, defaultMemoryBudget(), options.match, checkpoint);
             } catch (...) {
                 copies.failure = std::current_exception();
             }
+            // The section titles carry the tables' column titles, as in pairsheet-match --header.
+            if (copies.run && copies.run->outcome == MatchOutcome::Done &&
+                (!titles1.empty() || !titles2.empty()))
+                copies.result.labelSections(titles1, titles2);
             BackgroundTask::stopIfCancelled();
             return copies;
         });
@@ -494,6 +578,7 @@ void TForm1::BitBtn3Click() {
     // A refused run leaves the title rows only: nothing is left to lose.
     if (!resultHoldsRows())
         resultUnsaved_ = false;
+    lastRun_.reset();
     if (work.failure)
         std::rethrow_exception(work.failure);
     const std::optional<MatchRunResult>& run = work.run;
@@ -510,10 +595,21 @@ void TForm1::BitBtn3Click() {
     case MatchOutcome::Done:
         break;
     }
+    lastRun_ = std::make_unique<RunRecord>();
+    lastRun_->facts = {
+        run->counts,
+        {loaded1_.fileName, loaded1_.sheetName, parseIntegerText(column1), titles1_.has_value()},
+        {loaded2_.fileName, loaded2_.sheetName, parseIntegerText(column2), titles2_.has_value()},
+        options.match,
+        {}};
+    localtime_r(&startedAt, &lastRun_->facts.startedAt);
+    lastRun_->names1 = titles1_ ? titles1 : columnNames(*table1);
+    lastRun_->names2 = titles2_ ? titles2 : columnNames(*table2);
     BitBtn3->setEnabled(true);
     BitBtn4->setEnabled(true);
     resultUnsaved_ = resultHoldsRows();
     setStatusText(Label9, resultStatusText(run->counts));
+    describeRunOptions(options);
     BitBtn4->setFocus();
 }
 
@@ -522,10 +618,17 @@ void TForm1::BitBtn4Click() {
     const std::optional<std::string> fileName = ui_.saveFileName();
     if (!fileName)
         return;
+    // A refused run leaves no sections to put on sheets of their own: its title rows go on one.
+    const RunRecord* sheets = ui_.sheetPerSectionChosen() ? lastRun_.get() : nullptr;
     bool saved = false;
     {
         BusyCursor busy;
-        saved = inBackground(Label9, kSavingPhase, [this, &fileName] {
+        saved = inBackground(Label9, kSavingPhase, [this, &fileName, sheets] {
+            if (sheets)
+                return SaveSheetsToWorkbook(resultSheets(model3_->grid(), sheets->facts.counts,
+                                                         sheets->names1, sheets->names2,
+                                                         summaryRows(sheets->facts)),
+                                            *fileName);
             return SaveGridToWorkbook(model3_->grid(), std::string(kApplicationTitle), *fileName);
         });
     }
@@ -533,6 +636,91 @@ void TForm1::BitBtn4Click() {
         return;
     resultUnsaved_ = false;
     ui_.showMessage(std::string(kSaveSucceeded));
+}
+
+void TForm1::applyHeaderCheck(TableGridModel* table, QLabel* status) {
+    std::optional<std::vector<std::string>>& titles = titlesOf(table);
+    const bool wanted = (table == model1_ ? header1Check_ : header2Check_)->isChecked();
+    if (wanted == titles.has_value())
+        return;
+    TableGrid grid = table->grid();
+    std::optional<std::vector<std::string>> taken = takeTitles(grid, table);
+    if (!wanted) {
+        giveHeaderRowBack(grid, *titles);
+        labelColumnsPlainly(grid);
+    } else if (!taken) {
+        return; // a table without data rows has no header row to take
+    }
+    table->replace(std::move(grid));
+    titles = std::move(taken);
+    setStatusText(status, tableStatusText(table->grid()));
+}
+
+std::optional<std::vector<std::string>> TForm1::takeTitles(TableGrid& grid,
+                                                           const TableGridModel* table) const {
+    if (!(table == model1_ ? header1Check_ : header2Check_)->isChecked() || grid.rowCount() < 2)
+        return std::nullopt;
+    std::vector<std::string> titles = takeHeaderRow(grid);
+    labelColumns(grid, titles);
+    return titles;
+}
+
+std::optional<std::vector<std::string>>& TForm1::titlesOf(const TableGridModel* table) {
+    return table == model1_ ? titles1_ : titles2_;
+}
+
+std::string TForm1::columnTextFor(const QLineEdit* field, const TableGridModel* table) {
+    const std::string text = field->text().toStdString();
+    const std::optional<std::vector<std::string>>& titles = titlesOf(table);
+    // An empty field is refused by the run and by the Enter check as without titles.
+    if (!titles || text.empty())
+        return text;
+    return columnTextOfTitle(text, *titles, table == model1_ ? 1 : 2);
+}
+
+void TForm1::rememberIn(WindowSettings& settings) {
+    settings_ = &settings;
+    options_ = settings.options();
+    showOptions();
+    header1Check_->setChecked(settings.headerRow(1));
+    header2Check_->setChecked(settings.headerRow(2));
+}
+
+void TForm1::chooseOptions() {
+    const std::optional<OptionsChoice> choice = ui_.chooseOptions(options_);
+    if (!choice)
+        return;
+    options_ = choice->options;
+    showOptions();
+    if (choice->defaultsRestored) {
+        header1Check_->setChecked(false);
+        header2Check_->setChecked(false);
+    }
+    if (!settings_)
+        return;
+    if (choice->defaultsRestored)
+        settings_->clear();
+    if (!(options_ == WindowOptions{}) || !choice->defaultsRestored)
+        settings_->setOptions(options_);
+}
+
+void TForm1::showOptions() {
+    const QStringList active = activeOptionNames(options_);
+    optionsButton_->setText(active.isEmpty()
+                                ? QStringLiteral("Vergleichsoptionen…")
+                                : QStringLiteral("Vergleichsoptionen (%1)…").arg(active.size()));
+    optionsButton_->setToolTip(active.join('\n'));
+}
+
+void TForm1::describeRunOptions(const WindowOptions& options) {
+    const bool cut = Label9->width() < Label9->sizeHint().width();
+    QStringList lines;
+    if (cut)
+        lines << Label9->text();
+    const QStringList active = activeOptionNames(WindowOptions{options.match});
+    if (!active.isEmpty())
+        lines << QStringLiteral("Verglichen mit: %1").arg(active.join(QStringLiteral(", ")));
+    Label9->setToolTip(lines.join('\n'));
 }
 
 void TForm1::AllExit() {
@@ -580,7 +768,16 @@ void TForm1::checkColumnField(int key, QLineEdit* field, const TableGridModel* t
                               QWidget* next) {
     if (!isEnterKey(key))
         return;
-    if (!isSelectableColumn(field->text().toStdString(), table->grid().columnCount())) {
+    std::string column;
+    try {
+        column = columnTextFor(field, table);
+    } catch (const ColumnNameError& error) {
+        // A title that is not there: the message lists the ones there are.
+        ui_.showMessage(error.what());
+        field->setFocus();
+        return;
+    }
+    if (!isSelectableColumn(column, table->grid().columnCount())) {
         ui_.showMessage(kColumnNotSelectable);
         field->setFocus();
         return;
@@ -599,6 +796,28 @@ void TForm1::hideHint(QLabel* hint) {
 void TForm1::setStatusText(QLabel* status, const std::string& text) {
     status->setText(toQString(text));
     fitStatusLabel(status);
+    placeFileLabel(status);
+}
+
+QLabel* TForm1::fileLabelOf(const QLabel* status) const {
+    if (status == Label1)
+        return file1Label_;
+    if (status == Label2)
+        return file2Label_;
+    return nullptr;
+}
+
+// The file's name takes the rest of the status line, a gap right of the status text; it shows
+// once a file is loaded.
+void TForm1::placeFileLabel(const QLabel* status) {
+    QLabel* fileLabel = fileLabelOf(status);
+    if (!fileLabel)
+        return;
+    constexpr int kGap = 12;
+    constexpr int kRightEdge = 554;
+    const int x = status->geometry().right() + 1 + kGap;
+    fileLabel->setGeometry(x, status->y(), std::max(0, kRightEdge - x), status->height());
+    fileLabel->setVisible(!fileLabel->text().isEmpty());
 }
 
 } // namespace pairsheet

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/BackgroundTask.h"
+#include "app/WindowOptions.h"
 
 #include <QList>
 #include <QScopeGuard>
@@ -9,7 +10,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,10 +24,13 @@ namespace pairsheet {
 
 class Bevel;
 class ResultGrid;
+class StatusLabel;
+class TableGrid;
 class TableGridModel;
 template <typename Grid> class GridValueModel;
 class TableGridView;
 class UserInterface;
+class WindowSettings;
 
 // The main window. Its controls carry their designer names as object names. The handlers are
 // thin: they read the controls, call the load, match and save routines, and write the outcome
@@ -38,6 +47,10 @@ public:
     // Loads fileName as table 1, as "Laden" does once the file is chosen; for a file named on the
     // command line.
     void loadFirstTable(const std::string& fileName);
+
+    // Takes the options and header checks from settings and keeps every change of them there
+    // from now on; settings must outlive the window.
+    void rememberIn(WindowSettings& settings);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +83,27 @@ private:
     void BitBtn4Enter();
     void Edit1KeyPress(int key);
     void Edit2KeyPress(int key);
+
+    // "Vergleichsoptionen…": the dialog, then the button's text and tooltip.
+    void chooseOptions();
+    void showOptions();
+    // Label9's tooltip after a run: the cut text, if any, and the options the run compared with.
+    void describeRunOptions(const WindowOptions& options);
+
+    // "Erste Zeile ist Überschrift" of a table: its first data row becomes the grid's column
+    // titles, and back.
+    void applyHeaderCheck(TableGridModel* table, QLabel* status);
+    // Takes the header row of a table about to be shown when its check is on; the titles it
+    // took, or nothing.
+    std::optional<std::vector<std::string>> takeTitles(TableGrid& grid,
+                                                       const TableGridModel* table) const;
+    std::optional<std::vector<std::string>>& titlesOf(const TableGridModel* table);
+    // The column text runMatch gets for a column field: a title turned into its number.
+    std::string columnTextFor(const QLineEdit* field, const TableGridModel* table);
+
+    // The loaded file's name and sheet right of a table's status label; nothing for Label9.
+    QLabel* fileLabelOf(const QLabel* status) const;
+    void placeFileLabel(const QLabel* status);
 
     void controlEntered(QWidget* control);
     void controlExited();
@@ -145,6 +179,30 @@ private:
     Bevel* Bevel3;
     Bevel* Bevel4;
     QPushButton* cancelButton_;
+
+    // The file and sheet each table was loaded from; empty before a load.
+    struct LoadedFile {
+        std::string fileName;
+        std::string sheetName;
+    };
+    LoadedFile loaded1_;
+    LoadedFile loaded2_;
+    // What the result on screen was made of, for a save with a sheet per section; nothing after
+    // a refused run.
+    struct RunRecord;
+    std::unique_ptr<RunRecord> lastRun_;
+
+    // The controls beside the specified ones, and what they hold.
+    WindowOptions options_;
+    WindowSettings* settings_ = nullptr;
+    QPushButton* optionsButton_;
+    StatusLabel* file1Label_;
+    StatusLabel* file2Label_;
+    QCheckBox* header1Check_;
+    QCheckBox* header2Check_;
+    // The titles taken from each table's first data row while its header check is on.
+    std::optional<std::vector<std::string>> titles1_;
+    std::optional<std::vector<std::string>> titles2_;
 };
 
 } // namespace pairsheet

@@ -1,6 +1,7 @@
 #include "app/Pictures.h"
 #include "app/QtUserInterface.h"
 #include "app/TForm1.h"
+#include "app/WindowSettings.h"
 #include "automation/Dispatch.h"
 #include "automation/RemoteServer.h"
 #include "exchange/LoadTable.h"
@@ -37,8 +38,10 @@ int main(int argc, char* argv[]) {
     // save in progress as a cancel does: no unfinished file is left behind.
     pairsheet::automation::endServersOnTerminationSignals();
 
-    pairsheet::QtUserInterface userInterface;
+    pairsheet::WindowSettings settings(pairsheet::WindowSettings::defaultFileName());
+    pairsheet::QtUserInterface userInterface(&settings);
     pairsheet::TForm1 Form1(userInterface);
+    Form1.rememberIn(settings);
     Form1.show();
     // A file named on the command line (an "open with" from the desktop) is table 1; it loads
     // once the window is up, so its errors and waiting show over the window.

@@ -16,16 +16,10 @@ namespace pairsheet {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MatchMode>, 4> kModes = {{
-    {"contains", MatchMode::Contains},
-    {"equals", MatchMode::Equals},
-    {"starts", MatchMode::Starts},
-    {"ends", MatchMode::Ends},
-}};
-
 MatchMode modeNamed(std::string_view name) {
-    for (const auto& [modeName, mode] : kModes)
-        if (name == modeName)
+    for (const MatchMode mode :
+         {MatchMode::Contains, MatchMode::Equals, MatchMode::Starts, MatchMode::Ends})
+        if (name == modeName(mode))
             return mode;
     throw UsageError("Unbekannter Vergleich für --mode: \"" + std::string(name) +
                      "\" (möglich: contains, equals, starts, ends)");
@@ -86,13 +80,6 @@ constexpr const char* kMissingSheet1 = "--sheet1 ohne Tabellenblatt (Name oder N
 constexpr const char* kMissingSheet2 = "--sheet2 ohne Tabellenblatt (Name oder Nummer)";
 
 } // namespace
-
-std::string_view modeName(MatchMode mode) {
-    for (const auto& [name, modeOfName] : kModes)
-        if (mode == modeOfName)
-            return name;
-    throw std::logic_error("mode without a name");
-}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;

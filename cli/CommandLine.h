@@ -45,9 +45,6 @@ struct CommandLine {
     }
 };
 
-// The name of a mode as --mode takes it: "contains", "equals", "starts", "ends".
-std::string_view modeName(MatchMode mode);
-
 // Reads the arguments after the program's name: the options (each anywhere, "--mode", "--layout",
 // "--sheet1" and "--sheet2" with their value as the next argument or after "="; "--" ends the
 // options) and four or five operands. "--help" or "-h" and "--version" ask for nothing else: the

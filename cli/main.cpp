@@ -6,11 +6,11 @@
 #include "cli/FailureCode.h"
 #include "cli/HelpText.h"
 #include "cli/PhaseProgress.h"
-#include "cli/ResultSheets.h"
 #include "cli/RunReport.h"
 #include "cli/StandardOutputResult.h"
 #include "cli/TableInput.h"
 #include "exchange/LoadTable.h"
+#include "exchange/ResultSheets.h"
 #include "exchange/SaveSheets.h"
 #include "exchange/SaveWorkbook.h"
 #include "match/ColumnNumber.h"
@@ -68,14 +68,6 @@ int fail(const pairsheet::CommandLine& line, std::string_view code, std::string_
 int printed(std::FILE* stream, const std::string& text) {
     std::fputs(text.c_str(), stream);
     return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : kExitFailure;
-}
-
-// The texts of a loaded table's header row ("Spalte 1", ...), one per column.
-std::vector<std::string> columnNames(const pairsheet::TableGrid& table) {
-    std::vector<std::string> names;
-    for (int c = 0; c < table.columnCount(); ++c)
-        names.emplace_back(table.cell(c, 0));
-    return names;
 }
 
 int run(const pairsheet::CommandLine& line, const char* argv0, pairsheet::RunPhase& phase) {
@@ -154,10 +146,14 @@ int run(const pairsheet::CommandLine& line, const char* argv0, pairsheet::RunPha
         const bool saved =
             line.layout == ResultLayout::Sheets
                 ? SaveSheetsToWorkbook(
-                      resultSheets(result, run.counts,
-                                   line.header1 ? headers1 : columnNames(*shared1),
-                                   line.header2 ? headers2 : columnNames(*shared2),
-                                   summaryRows({line, run.counts, details, startedAt})),
+                      resultSheets(
+                          result, run.counts, line.header1 ? headers1 : columnNames(*shared1),
+                          line.header2 ? headers2 : columnNames(*shared2),
+                          summaryRows({run.counts,
+                                       {args[0], details.sheetName1, details.column1, line.header1},
+                                       {args[2], details.sheetName2, details.column2, line.header2},
+                                       line.options,
+                                       startedAt})),
                       fileName)
                 : SaveGridToWorkbook(result, std::string(kApplicationTitle), fileName);
         if (!saved)

@@ -1,6 +1,7 @@
 #include "match/HeaderRow.h"
 
 #include "match/ColumnNumber.h"
+#include "match/MatchText.h"
 
 #include <algorithm>
 
@@ -13,6 +14,23 @@ std::string namesList(const std::vector<std::string>& headers) {
     for (const std::string& name : headers)
         list += (list.empty() ? "\"" : ", \"") + name + "\"";
     return list;
+}
+
+// "Die Spalte "x" gibt es in Tabelle 2 <how>; Spalten: ..."
+ColumnNameError columnNameError(std::string_view text, const std::vector<std::string>& headers,
+                                int tableNumber, const char* how) {
+    return ColumnNameError("Die Spalte \"" + std::string(text) + "\" gibt es in Tabelle " +
+                           std::to_string(tableNumber) + " " + how +
+                           "; Spalten: " + namesList(headers));
+}
+
+bool isInteger(std::string_view text) {
+    try {
+        parseIntegerText(text);
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -33,20 +51,42 @@ std::vector<std::string> takeHeaderRow(TableGrid& table) {
 std::string columnTextOf(std::string_view text, const std::vector<std::string>& headers,
                          int tableNumber) {
     const auto named = std::count(headers.begin(), headers.end(), text);
-    const std::string table = "Tabelle " + std::to_string(tableNumber);
     if (named > 1)
-        throw ColumnNameError("Die Spalte \"" + std::string(text) + "\" gibt es in " + table +
-                              " mehrmals; Spalten: " + namesList(headers));
+        throw columnNameError(text, headers, tableNumber, "mehrmals");
     if (named == 1)
         return std::to_string(std::find(headers.begin(), headers.end(), text) - headers.begin() +
                               1);
-    try {
-        parseIntegerText(text);
-    } catch (const ConversionError&) {
-        throw ColumnNameError("Die Spalte \"" + std::string(text) + "\" gibt es in " + table +
-                              " nicht; Spalten: " + namesList(headers));
-    }
+    if (!isInteger(text))
+        throw columnNameError(text, headers, tableNumber, "nicht");
     return std::string(text);
+}
+
+std::string columnTextOfTitle(std::string_view text, const std::vector<std::string>& headers,
+                              int tableNumber) {
+    if (std::find(headers.begin(), headers.end(), text) != headers.end() || isInteger(text))
+        return columnTextOf(text, headers, tableNumber);
+    MatchOptions ignoringCase;
+    ignoringCase.ignoreCase = true;
+    const std::string folded = normalizedForMatch(text, ignoringCase);
+    std::size_t found = headers.size();
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        if (normalizedForMatch(headers[c], ignoringCase) != folded)
+            continue;
+        if (found != headers.size())
+            throw columnNameError(text, headers, tableNumber, "mehrmals");
+        found = c;
+    }
+    if (found == headers.size())
+        throw columnNameError(text, headers, tableNumber, "nicht");
+    return std::to_string(found + 1);
+}
+
+void giveHeaderRowBack(TableGrid& table, const std::vector<std::string>& headers) {
+    if (headers.empty())
+        return;
+    InsertGridRow(table, 1);
+    for (std::size_t c = 0; c < headers.size(); ++c)
+        table.setCell(static_cast<int>(c), 1, headers[c]);
 }
 
 } // namespace pairsheet

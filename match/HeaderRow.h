@@ -29,4 +29,14 @@ std::vector<std::string> takeHeaderRow(TableGrid& table);
 std::string columnTextOf(std::string_view text, const std::vector<std::string>& headers,
                          int tableNumber);
 
+// As columnTextOf, but a text that no header carries exactly and that is no integer may name a
+// header that differs from it in case only (Unicode case folding), as the window's column fields
+// accept it. Several headers of that kind throw ColumnNameError as several of the same name do.
+std::string columnTextOfTitle(std::string_view text, const std::vector<std::string>& headers,
+                              int tableNumber);
+
+// Puts a header row taken by takeHeaderRow back in front of the table's rows: the inverse of
+// takeHeaderRow for the table it left and the texts it returned.
+void giveHeaderRowBack(TableGrid& table, const std::vector<std::string>& headers);
+
 } // namespace pairsheet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace pairsheet {
 
 // Where a key must occur in a target.
@@ -20,6 +22,11 @@ struct MatchOptions {
     bool changesTexts() const { return ignoreCase || ignoreSpace || umlauts; }
     // Whether anything differs from the literal match.
     bool isLiteral() const { return !changesTexts() && !wholeWords && mode == MatchMode::Contains; }
+
+    bool operator==(const MatchOptions&) const = default;
 };
+
+// The name of a mode as pairsheet-match --mode takes it: "contains", "equals", "starts", "ends".
+std::string_view modeName(MatchMode mode);
 
 } // namespace pairsheet

@@ -2,6 +2,7 @@
 #include "app/SystemColors.h"
 #include "app/TForm1.h"
 #include "app/TableGridView.h"
+#include "app/WindowSettings.h"
 #include "gridmodel/TableGridModel.h"
 
 #include <QApplication>
@@ -175,7 +176,9 @@ private slots:
 
         QCOMPARE(proposed, (QStringList{"Result.xls", "Abgleich.xls"}));
         QCOMPARE(filters, (QStringList{"Exceltabellen (*.xls)", "Excel-Arbeitsmappen (*.xlsx)",
-                                       "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)"}));
+                                       "OpenDocument-Tabellen (*.ods)", "CSV-Dateien (*.csv)",
+                                       "Excel-Arbeitsmappe, ein Blatt je Abschnitt (*.xlsx)",
+                                       "OpenDocument-Tabelle, ein Blatt je Abschnitt (*.ods)"}));
         QVERIFY(!confirmsOverwrite);
     }
 
@@ -241,6 +244,102 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();
         });
         QCOMPARE(ui.saveFileName(), std::optional<std::string>(dir.filePath(saved).toStdString()));
+    }
+
+    // A type with a sheet per section is told apart from the one-sheet type of the same
+    // extension, and the next dialog opens with the type used last and a name of its extension.
+    void saveDialogRemembersTheTypeWithASheetPerSection() {
+        QTemporaryDir dir;
+        QtUserInterface ui;
+        QVERIFY(!ui.sheetPerSectionChosen());
+        const QString sheets = "OpenDocument-Tabelle, ein Blatt je Abschnitt (*.ods)";
+        QString proposed;
+        QString selected;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->selectNameFilter(sheets);
+            dialog->selectFile(dir.filePath("Abschnitte"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(ui.saveFileName(),
+                 std::optional<std::string>(dir.filePath("Abschnitte.ods").toStdString()));
+        QVERIFY(ui.sheetPerSectionChosen());
+
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            selected = dialog->selectedNameFilter();
+            dialog->selectNameFilter("OpenDocument-Tabellen (*.ods)");
+            dialog->selectFile(dir.filePath("Ein Blatt"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(ui.saveFileName(),
+                 std::optional<std::string>(dir.filePath("Ein Blatt.ods").toStdString()));
+        QCOMPARE(proposed, QString("Abschnitte.ods"));
+        QCOMPARE(selected, sheets);
+        QVERIFY(!ui.sheetPerSectionChosen());
+    }
+
+    // The folders and the save type used last come back in the next run of the program: the
+    // open dialog starts in the folder loaded from, the save dialog proposes "Result" of the
+    // type used last in the folder saved to.
+    void dialogsStartWhereTheLastRunLeftThem() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("Ein");
+        QDir(dir.path()).mkdir("Aus");
+        QFile table(dir.filePath("Ein/Kunden.xlsx"));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.close();
+        const QString file = dir.filePath("pairsheet.conf");
+        const QString sheets = "Excel-Arbeitsmappe, ein Blatt je Abschnitt (*.xlsx)";
+        {
+            WindowSettings settings(file);
+            QtUserInterface ui(&settings);
+            whenModalOpens([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->selectFile(dir.filePath("Ein/Kunden.xlsx"));
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            QVERIFY(ui.openFileName());
+            whenModalOpens([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->selectNameFilter(sheets);
+                dialog->selectFile(dir.filePath("Aus/Abgleich"));
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            QVERIFY(ui.saveFileName());
+        }
+        WindowSettings settings(file);
+        QtUserInterface ui(&settings);
+        QVERIFY(ui.sheetPerSectionChosen());
+        QString openFolder;
+        QString proposed;
+        QString proposedFolder;
+        QString selected;
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            openFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QVERIFY(!ui.openFileName());
+        whenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            proposedFolder = dialog->directory().absolutePath();
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        QVERIFY(!ui.saveFileName());
+        QCOMPARE(openFolder, QDir(dir.filePath("Ein")).absolutePath());
+        QCOMPARE(proposed, QString("Result.xlsx"));
+        QCOMPARE(proposedFolder, QDir(dir.filePath("Aus")).absolutePath());
+        QCOMPARE(selected, sheets);
     }
 
     // "Nein" goes back to the dialog and the file stays; "Ja" replaces it.

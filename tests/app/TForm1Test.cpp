@@ -39,6 +39,7 @@
 #include <utility>
 
 using namespace pairsheet;
+using pairsheet::test::dumpBlock;
 using pairsheet::test::dumpGrid;
 using pairsheet::test::FakeUserInterface;
 using pairsheet::test::makeGrid;
@@ -55,18 +56,6 @@ TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> 
         table.setCell(c, 0, "Spalte " + std::to_string(c + 1));
     table.setFixedRows(1);
     return table;
-}
-
-// A value block as the grid dump shows a grid; every element must be a text.
-std::string dumpBlock(const automation::Variant& block) {
-    const auto& array = block.toArray();
-    std::string out;
-    for (std::uint32_t r = 1; r <= array->rows(); ++r) {
-        for (std::uint32_t c = 1; c <= array->columns(); ++c)
-            out += (c > 1 ? "|" : "") + array->at(r, c).toStringValue();
-        out += '\n';
-    }
-    return out;
 }
 
 bool contains(const std::vector<std::string>& log, const std::string& line) {

@@ -10,6 +10,7 @@
 #include "tests/support/FakeUserInterface.h"
 #include "tests/support/GridDump.h"
 #include "tests/support/PaintCounter.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/SavedWorkbook.h"
 #include "tests/support/TallResultTables.h"
 
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -369,6 +371,61 @@ private slots:
         QCOMPARE(ui.errors, std::vector<std::string>{});
         QCOMPARE(test::readSavedWorkbook("csv", saved),
                  test::expectedWorkbook("", grid("StringGrid3")));
+    }
+
+    // "Excel-Arbeitsmappe, ein Blatt je Abschnitt" in the save dialog writes the workbook that
+    // pairsheet-match --layout sheets writes for the same tables, columns and options, read
+    // back by openpyxl: each sheet with its name, frozen header and filter, and its rows; only the
+    // date and time of the run may differ.
+    void sheetPerSectionSavesAsTheCommandLineDoes() {
+        automation::AutomationRuntime runtime;
+        QTemporaryDir folder;
+        const std::string table1 = (kTables / "table1.xlsx").string();
+        const std::string table2 = (kTables / "table2.xls").string();
+        const std::string fromWindow = folder.filePath("Fenster.xlsx").toStdString();
+        const std::string fromTool = folder.filePath("Werkzeug.xlsx").toStdString();
+        test::FakeUserInterface ui;
+        ui.openAnswers = {table1, table2};
+        ui.saveAnswers = {fromWindow};
+        ui.sheetPerSection = true;
+        WindowOptions ignoringCase;
+        ignoringCase.match.ignoreCase = true;
+        ui.optionAnswers = {OptionsChoice{ignoringCase}};
+        TForm1 form(ui);
+        form.show();
+        form.findChild<QPushButton*>("optionsButton")->click();
+        form.findChild<QPushButton*>("BitBtn1")->click();
+        form.findChild<QPushButton*>("BitBtn2")->click();
+        form.findChild<QLineEdit*>("Edit1")->setText("1");
+        form.findChild<QLineEdit*>("Edit2")->setText("2");
+        form.findChild<QPushButton*>("BitBtn3")->click();
+        form.findChild<QPushButton*>("BitBtn4")->click();
+        QCOMPARE(ui.errors, std::vector<std::string>{});
+        QCOMPARE(ui.messages, std::vector<std::string>{"Daten wurden erfolgreich gespeichert"});
+
+        const test::ProgramResult tool = test::runProgram(
+            std::string(PAIRSHEET_BIN_DIR) + "/pairsheet-match --layout sheets --ignore-case '" +
+            table1 + "' 1 '" + table2 + "' 2 '" + fromTool + "' 2>&1");
+        QVERIFY2(tool.status == 0, tool.output.c_str());
+
+        const std::string script = folder.filePath("sheets.py").toStdString();
+        std::ofstream(script) << "import sys, openpyxl\n"
+                                 "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                                 "    print('== %s | %s | %s' % (ws.title, ws.freeze_panes,\n"
+                                 "                              ws.auto_filter.ref))\n"
+                                 "    for row in ws.iter_rows(values_only=True):\n"
+                                 "        print('|'.join('' if v is None else str(v) "
+                                 "for v in row))\n";
+        const auto sheets = [&script](const std::string& file) {
+            const test::ProgramResult read =
+                test::runProgram("/usr/bin/python3 '" + script + "' '" + file + "'");
+            static const std::regex runTime("\n(Datum|Uhrzeit)\\|[0-9.:]+\n");
+            return std::regex_replace(read.output, runTime, "\n$1|\n");
+        };
+        const std::string expected = sheets(fromTool);
+        QVERIFY(expected.find("== Zusammenfassung | A2 | A1:B19\n") != std::string::npos);
+        QVERIFY(expected.find("\n--ignore-case|ja\n") != std::string::npos);
+        QCOMPARE(sheets(fromWindow), expected);
     }
 };
 

@@ -94,5 +94,43 @@ TEST(HeaderRowTest, LabelsEachSectionTitleRowBesideTheTitle) {
     }
 }
 
+// The window's column fields take a title in another case as well, where no title matches
+// exactly; numbers and exact names go as with columnTextOf.
+TEST(HeaderRowTest, TitlesIgnoringCase) {
+    const std::vector<std::string> headers = {"Nr", "Straße", "ORT", "Ort", "name", "Name"};
+    const std::vector<ColumnCase> cases = {
+        {"exact name", "Ort", "4"},
+        {"other case", "nR", "1"},
+        {"case folding", "STRASSE", "2"},
+        {"number", "3", "3"},
+        {"exact wins over case", "name", "5"},
+        {"several in other case", "oRT",
+         "Die Spalte \"oRT\" gibt es in Tabelle 1 mehrmals; Spalten: \"Nr\", \"Straße\", "
+         "\"ORT\", \"Ort\", \"name\", \"Name\""},
+        {"unknown", "Stadt",
+         "Die Spalte \"Stadt\" gibt es in Tabelle 1 nicht; Spalten: \"Nr\", \"Straße\", "
+         "\"ORT\", \"Ort\", \"name\", \"Name\""},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        try {
+            got = columnTextOfTitle(c.text, headers, 1);
+        } catch (const ColumnNameError& error) {
+            got = error.what();
+        }
+        EXPECT_EQ(got, c.column) << c.name;
+    }
+}
+
+TEST(HeaderRowTest, HeaderRowGoesBackWhereItWas) {
+    TableGrid table = loadedTable({{"Nr", "Ort"}, {"1", "Bern"}, {"2"}});
+    const std::string before = dumpGrid(table);
+    const std::vector<std::string> headers = takeHeaderRow(table);
+    EXPECT_EQ(dumpGrid(table), "Spalte 1|Spalte 2\n1|Bern\n2|\n");
+    giveHeaderRowBack(table, headers);
+    EXPECT_EQ(dumpGrid(table), before);
+    EXPECT_EQ(table.fixedRows(), 1);
+}
+
 } // namespace
 } // namespace pairsheet

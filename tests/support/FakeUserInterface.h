@@ -18,10 +18,15 @@ public:
     std::deque<std::optional<std::string>> saveAnswers;
     int openDialogs = 0;
     int saveDialogs = 0;
+    // The type of every save dialog's answer: a sheet per section, or one sheet.
+    bool sheetPerSection = false;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
     std::deque<bool> yesNoAnswers;
     std::vector<std::string> questions;
+    // Answers of the options dialog, and the options it was opened with each time.
+    std::deque<std::optional<OptionsChoice>> optionAnswers;
+    std::vector<WindowOptions> optionsOffered;
 
     std::optional<std::string> openFileName() override {
         ++openDialogs;
@@ -31,6 +36,7 @@ public:
         ++saveDialogs;
         return next(saveAnswers);
     }
+    bool sheetPerSectionChosen() const override { return sheetPerSection; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool askYesNo(const std::string& question) override {
@@ -42,8 +48,14 @@ public:
         return answer;
     }
 
+    std::optional<OptionsChoice> chooseOptions(const WindowOptions& current) override {
+        optionsOffered.push_back(current);
+        return next(optionAnswers);
+    }
+
 private:
-    static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
+    template <typename Answer>
+    static std::optional<Answer> next(std::deque<std::optional<Answer>>& answers) {
         if (answers.empty())
             return std::nullopt;
         auto answer = answers.front();

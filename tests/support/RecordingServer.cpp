@@ -76,6 +76,8 @@ private:
             return script_->lastColumn;
         if (member == "Value")
             return script_->values;
+        if (name_ == "Worksheet" && member == "Name")
+            return script_->sheetName;
         return {};
     }
 
@@ -84,6 +86,17 @@ private:
 };
 
 } // namespace
+
+std::string dumpBlock(const Variant& block) {
+    const auto& array = block.toArray();
+    std::string out;
+    for (std::uint32_t r = 1; r <= array->rows(); ++r) {
+        for (std::uint32_t c = 1; c <= array->columns(); ++c)
+            out += (c > 1 ? "|" : "") + array->at(r, c).toStringValue();
+        out += '\n';
+    }
+    return out;
+}
 
 std::string describe(const Variant& value) {
     using automation::VariantType;

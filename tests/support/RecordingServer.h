@@ -17,6 +17,8 @@ struct RecordingScript {
     std::vector<std::string> log;
     // The sheet: its last used cell, and what Range(...).Value delivers.
     int lastRow = 1;
+    // What Worksheet.Name gives.
+    std::string sheetName = "Tabelle1";
     int lastColumn = 1;
     automation::Variant values;
     // The last row and column holding a value, as Cells.Find gives them; 0 finds nothing.
@@ -50,5 +52,8 @@ private:
 };
 
 std::string describe(const automation::Variant& value);
+
+// A value block as the grid dump shows a grid ("a|b\n"); every element must be a text.
+std::string dumpBlock(const automation::Variant& block);
 
 } // namespace pairsheet::test

@@ -1,4 +1,4 @@
-#include "cli/ResultSheets.h"
+#include "exchange/ResultSheets.h"
 
 #include "match/ResultSections.h"
 
@@ -74,22 +74,28 @@ std::string formatted(const std::tm& time, const char* format) {
 
 } // namespace
 
+std::vector<std::string> columnNames(const TableGrid& table) {
+    std::vector<std::string> names;
+    for (int c = 0; c < table.columnCount(); ++c)
+        names.emplace_back(table.cell(c, 0));
+    return names;
+}
+
 std::vector<std::vector<std::string>> summaryRows(const RunFacts& run) {
-    const std::vector<std::string>& operands = run.line.operands;
-    const MatchOptions& options = run.line.options;
+    const MatchOptions& options = run.options;
     return {
         {"Angabe", "Wert"},
         {"Übereinstimmungen", std::to_string(run.counts.matches)},
         {"Zeilen Rest in Tabelle 1", std::to_string(run.counts.rest1)},
         {"Zeilen Rest in Tabelle 2", std::to_string(run.counts.rest2)},
-        {"Tabelle 1: Datei", operands[0]},
-        {"Tabelle 1: Blatt", run.details.sheetName1},
-        {"Tabelle 1: Spalte", std::to_string(run.details.column1)},
-        {"Tabelle 1: Kopfzeile", yesNo(run.line.header1)},
-        {"Tabelle 2: Datei", operands[2]},
-        {"Tabelle 2: Blatt", run.details.sheetName2},
-        {"Tabelle 2: Spalte", std::to_string(run.details.column2)},
-        {"Tabelle 2: Kopfzeile", yesNo(run.line.header2)},
+        {"Tabelle 1: Datei", run.table1.file},
+        {"Tabelle 1: Blatt", run.table1.sheetName},
+        {"Tabelle 1: Spalte", std::to_string(run.table1.column)},
+        {"Tabelle 1: Kopfzeile", yesNo(run.table1.header)},
+        {"Tabelle 2: Datei", run.table2.file},
+        {"Tabelle 2: Blatt", run.table2.sheetName},
+        {"Tabelle 2: Spalte", std::to_string(run.table2.column)},
+        {"Tabelle 2: Kopfzeile", yesNo(run.table2.header)},
         {"--ignore-case", yesNo(options.ignoreCase)},
         {"--ignore-space", yesNo(options.ignoreSpace)},
         {"--umlauts", yesNo(options.umlauts)},
