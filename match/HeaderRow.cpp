@@ -42,9 +42,11 @@ std::vector<std::string> takeHeaderRow(TableGrid& table) {
     for (int c = 0; c < table.columnCount(); ++c)
         headers.emplace_back(table.cell(c, 1));
     const int fixedRows = table.fixedRows();
-    // Removed in place, so the rows below keep the values their cells were loaded from.
+    // Removed in place, so the rows below keep the values their cells were loaded from. A table
+    // that was only its header row is then as empty as an empty file loads, without a fixed row.
     table.removeRow(1);
-    table.setFixedRows(fixedRows);
+    if (table.rowCount() > fixedRows)
+        table.setFixedRows(fixedRows);
     return headers;
 }
 

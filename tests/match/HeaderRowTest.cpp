@@ -23,6 +23,12 @@ TEST(HeaderRowTest, TakesTheFirstSheetRowAndKeepsTheRest) {
     TableGrid empty = loadedTable({}, 2);
     EXPECT_TRUE(takeHeaderRow(empty).empty());
     EXPECT_EQ(empty.rowCount(), 1);
+
+    // Only titles: the titles are taken and the table is left as an empty file loads.
+    TableGrid titlesOnly = loadedTable({{"Nr", "Name"}});
+    EXPECT_EQ(takeHeaderRow(titlesOnly), (std::vector<std::string>{"Nr", "Name"}));
+    EXPECT_EQ(dumpGrid(titlesOnly), dumpGrid(empty));
+    EXPECT_EQ(titlesOnly.fixedRows(), empty.fixedRows());
 }
 
 struct ColumnCase {
