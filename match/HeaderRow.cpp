@@ -89,6 +89,8 @@ void giveHeaderRowBack(TableGrid& table, const std::vector<std::string>& headers
     InsertGridRow(table, 1);
     for (std::size_t c = 0; c < headers.size(); ++c)
         table.setCell(static_cast<int>(c), 1, headers[c]);
+    // A table that was only its title row lost its fixed row with it.
+    table.setFixedRows(1);
 }
 
 } // namespace pairsheet

@@ -12,6 +12,7 @@ namespace {
 
 using test::dumpGrid;
 using test::loadedTable;
+using test::Rows;
 using test::shared;
 
 TEST(HeaderRowTest, TakesTheFirstSheetRowAndKeepsTheRest) {
@@ -129,13 +130,19 @@ TEST(HeaderRowTest, TitlesIgnoringCase) {
 }
 
 TEST(HeaderRowTest, HeaderRowGoesBackWhereItWas) {
-    TableGrid table = loadedTable({{"Nr", "Ort"}, {"1", "Bern"}, {"2"}});
-    const std::string before = dumpGrid(table);
-    const std::vector<std::string> headers = takeHeaderRow(table);
-    EXPECT_EQ(dumpGrid(table), "Spalte 1|Spalte 2\n1|Bern\n2|\n");
-    giveHeaderRowBack(table, headers);
-    EXPECT_EQ(dumpGrid(table), before);
-    EXPECT_EQ(table.fixedRows(), 1);
+    const std::pair<Rows, const char*> cases[] = {
+        {{{"Nr", "Ort"}, {"1", "Bern"}, {"2"}}, "Spalte 1|Spalte 2\n1|Bern\n2|\n"},
+        {{{"Nr", "Ort"}}, "Spalte 1|Spalte 2\n"},
+    };
+    for (const auto& [rows, taken] : cases) {
+        TableGrid table = loadedTable(rows);
+        const std::string before = dumpGrid(table);
+        const std::vector<std::string> headers = takeHeaderRow(table);
+        EXPECT_EQ(dumpGrid(table), taken);
+        giveHeaderRowBack(table, headers);
+        EXPECT_EQ(dumpGrid(table), before);
+        EXPECT_EQ(table.fixedRows(), 1) << before;
+    }
 }
 
 } // namespace
