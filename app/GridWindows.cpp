@@ -1,9 +1,11 @@
 #include "app/GridWindows.h"
 
 #include "app/GridWindow.h"
+#include "app/ResultWindow.h"
 #include "app/TableGridView.h"
 #include "gridmodel/GridCellsModel.h"
 #include "gridmodel/GridRowsModel.h"
+#include "gridmodel/GridValueModel.h"
 
 #include <QAction>
 
@@ -29,6 +31,36 @@ void GridWindows::offer(TableGridView* grid, const QString& name, WindowMaker ma
         open(grid, current.isValid() ? current.row() : -1);
     });
     grid->addAction(action);
+}
+
+void GridWindows::offerResult(TableGridView* grid, GridValueModel<ResultGrid>* result,
+                              TableGridView* table1, TableGridView* table2) {
+    offer(grid, QStringLiteral("Ergebnis"),
+          [this, result, table1, table2](GridCellsModel*, QWidget* owner) -> GridWindow* {
+              const auto showTableRow = [this, table1, table2](int table, int row,
+                                                               const TableGrid* shown) {
+                  return this->showTableRow(table == 1 ? table1 : table2, row, shown);
+              };
+              return new ResultWindow(result, showTableRow, owner);
+          });
+}
+
+bool GridWindows::showTableRow(TableGridView* view, int row, const TableGrid* grid) {
+    GridCellsModel* model = view->gridModel();
+    if (&model->grid() != grid)
+        return false;
+    const QList<GridWindow*> open = windows();
+    for (auto window = open.rbegin(); window != open.rend(); ++window) {
+        if ((*window)->rows()->source() == model) {
+            (*window)->rows()->showAll();
+            (*window)->showSourceRow(row - 1);
+            (*window)->raise();
+            (*window)->activateWindow();
+            return true;
+        }
+    }
+    this->open(view, row - 1);
+    return true;
 }
 
 void GridWindows::setDetail(const GridCellsModel* grid, const QString& detail) {

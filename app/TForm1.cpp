@@ -304,7 +304,7 @@ void TForm1::connectHandlers() {
     gridWindows_ = new GridWindows(this);
     gridWindows_->offer(StringGrid1, QStringLiteral("Tabelle 1"));
     gridWindows_->offer(StringGrid2, QStringLiteral("Tabelle 2"));
-    gridWindows_->offer(StringGrid3, QStringLiteral("Ergebnis"));
+    gridWindows_->offerResult(StringGrid3, model3_, StringGrid1, StringGrid2);
 }
 
 void TForm1::connectTableHandlers(TableGridView* grid, TableGridModel* table, QLabel* status,

@@ -91,10 +91,25 @@ std::optional<int> GridRowsModel::rowOf(int sourceRow) const {
     return sourceRow;
 }
 
+void GridRowsModel::setRowToolTip(std::function<QString(int sourceRow)> toolTip) {
+    rowToolTip_ = std::move(toolTip);
+}
+
+QVariant GridRowsModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::ToolTipRole && rowToolTip_ && chosenCount() != 0 &&
+        checkIndex(index, CheckIndexOption::IndexIsValid))
+        return rowToolTip_(sourceRow(index.row()));
+    return GridCellsModel::data(index, role);
+}
+
 QVariant GridRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal)
         return GridCellsModel::headerData(section, orientation, role);
-    if (role != Qt::DisplayRole || section < 0 || section >= rowCount() || chosenCount() == 0)
+    if (section < 0 || section >= rowCount() || chosenCount() == 0)
+        return {};
+    if (role == Qt::ToolTipRole && rowToolTip_)
+        return rowToolTip_(sourceRow(section));
+    if (role != Qt::DisplayRole)
         return {};
     return sourceRow(section) + 1;
 }

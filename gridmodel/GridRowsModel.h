@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     // The row of this model that shows the source's data row, if shown.
     std::optional<int> rowOf(int sourceRow) const;
 
+    // The tooltip of every cell of a row and of its number, given the source's data row.
+    void setRowToolTip(std::function<QString(int sourceRow)> toolTip);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -70,6 +75,7 @@ private:
     // Either a list of rows or a range [first_, first_ + count_); all rows when neither is set.
     std::optional<std::vector<int>> list_;
     std::optional<std::pair<int, int>> range_;
+    std::function<QString(int)> rowToolTip_;
 };
 
 } // namespace pairsheet
