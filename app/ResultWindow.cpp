@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pairsheet {
@@ -54,6 +55,9 @@ ResultWindow::ResultWindow(GridValueModel<ResultGrid>* result, TableRowShower sh
     bar->addWidget(sections_);
     bar->addWidget(note_, 1);
     layout()->insertLayout(0, bar);
+    hintPanel_ = new QWidget(this);
+    hintPanel_->setObjectName(QStringLiteral("hintPanel"));
+    layout()->insertWidget(1, hintPanel_);
 
     connect(sections_, &QComboBox::activated, this,
             [this](int index) { showSection(static_cast<Section>(index)); });
@@ -75,6 +79,37 @@ void ResultWindow::followResult() {
     sections_->setCurrentIndex(0);
     sections_->setEnabled(result().table1() != nullptr);
     note_->clear();
+    hints_ = matchHints(result());
+    // The panel is made anew for each result: a handful of lines at most.
+    delete hintPanel_->layout();
+    qDeleteAll(hintPanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    auto* lines = new QVBoxLayout(hintPanel_);
+    lines->setContentsMargins(4, 0, 4, 2);
+    lines->setSpacing(0);
+    lines->addWidget(new QLabel(QStringLiteral("<b>Hinweise</b>"), hintPanel_));
+    for (std::size_t index = 0; index < hints_.size(); ++index) {
+        auto* line = new QPushButton(QString::fromStdString(hints_[index].text), hintPanel_);
+        line->setObjectName(QStringLiteral("hint%1").arg(index));
+        line->setFlat(true);
+        line->setStyleSheet(QStringLiteral("text-align: left"));
+        line->setToolTip(QStringLiteral("Klicken zeigt die Zeilen"));
+        connect(line, &QPushButton::clicked, this, [this, index] { showHintRows(index); });
+        lines->addWidget(line);
+    }
+    hintPanel_->setVisible(!hints_.empty());
+}
+
+void ResultWindow::showHintRows(std::size_t index) {
+    sections_->setCurrentIndex(-1);
+    rows()->showRows(hints_.at(index).resultRows);
+    note_->setText(QString::fromStdString(hints_[index].text));
+}
+
+QString hintLines(const std::vector<MatchHint>& hints) {
+    QStringList lines;
+    for (const MatchHint& hint : hints)
+        lines << QString::fromStdString(hint.text);
+    return lines.join('\n');
 }
 
 void ResultWindow::showSection(Section section) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/GridWindow.h"
+#include "match/MatchHints.h"
 #include "match/ResultGrid.h"
 
 #include <functional>
@@ -19,7 +20,8 @@ template <typename Grid> class GridValueModel;
 // places of the table-2 key cell where the table-1 key was found, on a green ground, found as
 // the run found them (its key columns and options); each row's origin in the tables as its
 // tooltip ("Tabelle 1, Zeile 17 · Tabelle 2, Zeile 4031"); and a double-click on a pair or rest
-// row shows the row in its table's own window.
+// row shows the row in its table's own window. Below the filter, "Hinweise" lists the run's hints
+// (matchHints), and a click on one shows the rows it is about.
 class ResultWindow : public GridWindow {
     Q_OBJECT
 
@@ -46,6 +48,9 @@ public:
     QString noteText() const;
     // Shows the table row behind a cell of the window, as a double-click does.
     void showTableRowOf(const QModelIndex& index);
+    // The hints listed now, and showing the rows of the one at index, as its click does.
+    const std::vector<MatchHint>& hints() const { return hints_; }
+    void showHintRows(std::size_t index);
 
 private:
     const ResultGrid& result() const;
@@ -57,6 +62,11 @@ private:
     TableRowShower showTableRow_;
     QComboBox* sections_;
     QLabel* note_;
+    QWidget* hintPanel_;
+    std::vector<MatchHint> hints_;
 };
+
+// The hints one per line, for a tooltip; empty for none.
+QString hintLines(const std::vector<MatchHint>& hints);
 
 } // namespace pairsheet

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -180,6 +181,33 @@ private slots:
         window->showSection(ResultWindow::Section::Rest2);
         QCOMPARE(window->rows()->headerData(0, Qt::Vertical, Qt::ToolTipRole).toString(),
                  QString("Tabelle 2, Zeile 3"));
+    }
+
+    // "Hinweise" lists the run's hints; a click on one shows the rows it is about, and a new
+    // run lists its own.
+    void hintsAreListedAndShowTheirRows() {
+        model1->replace(loadedTable({{"", "A"}, {"x"}, {"meier ", "B"}}));
+        run({});
+        ResultWindow* window = openResult();
+        auto* panel = window->findChild<QWidget*>("hintPanel");
+        QVERIFY(!panel->isHidden());
+        QCOMPARE(window->hints().size(), std::size_t(3));
+        auto* line = window->findChild<QPushButton*>("hint0");
+        QCOMPARE(line->text(), QString::fromUtf8("1 leere Schlüssel in Tabelle 1"));
+        line->click();
+        QCOMPARE(shownRows(window), QString("6: |A||"));
+        QCOMPARE(window->noteText(), line->text());
+        QCOMPARE(window->findChild<QPushButton*>("hint1")->text(),
+                 QString::fromUtf8("1 Schlüsselzellen mit Leerzeichen am Anfang oder Ende"));
+        window->showHintRows(2);
+        QCOMPARE(shownRows(window), QString("8: meier |B||\n13: 2|Frau Meier||\n"
+                                            "15: 4|MEIER-müller||"));
+
+        model1->replace(loadedTable({{"Schulz"}}));
+        run({});
+        QVERIFY(window->hints().empty());
+        QVERIFY(panel->isHidden());
+        QVERIFY(!window->findChild<QPushButton*>("hint0"));
     }
 
     // A double-click on a pair row shows the row of the table whose cell was clicked, on a rest
