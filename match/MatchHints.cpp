@@ -92,14 +92,21 @@ void broadKeys(const Run& run, std::vector<MatchHint>& hints) {
     }
     std::stable_sort(broad.begin(), broad.end(),
                      [](const Broad& a, const Broad& b) { return a.pairs > b.pairs; });
-    std::string named;
-    for (std::size_t i = 0; i < broad.size() && i < kBroadKeysNamed; ++i)
-        named += (i > 0 ? ", \"" : "\"") + std::string(run.key(broad[i].row1)) + "\" (" +
+    // Equal keys pair alike: each text is named once.
+    std::vector<std::string_view> named;
+    std::string names;
+    for (std::size_t i = 0; i < broad.size() && named.size() < kBroadKeysNamed; ++i) {
+        const std::string_view key = run.key(broad[i].row1);
+        if (std::find(named.begin(), named.end(), key) != named.end())
+            continue;
+        names += (named.empty() ? "\"" : ", \"") + std::string(key) + "\" (" +
                  std::to_string(broad[i].pairs) + ")";
+        named.push_back(key);
+    }
     addHint(hints, MatchHint::Kind::BroadKeys, static_cast<std::int64_t>(broad.size()),
             std::to_string(static_cast<std::int64_t>(broad.size())) +
                 " Schlüssel passen zu mehr als " + std::to_string(kBroadKeyPairs) +
-                " Zeilen von Tabelle 2, am häufigsten " + named,
+                " Zeilen von Tabelle 2, am häufigsten " + names,
             std::move(rows));
 }
 
@@ -134,28 +141,32 @@ void emptyKeys(const Run& run, std::vector<MatchHint>& hints) {
 }
 
 // Every key cell of both tables, wherever its row stands in the result: a pair row counts once
-// for each of its two cells that has such spaces.
+// for each of its two cells that has such spaces. Each cell is looked at once.
 void outerSpaces(const Run& run, std::vector<MatchHint>& hints) {
-    std::int64_t cells = 0;
-    const int rows1 = run.result.table1()->rowCount();
-    for (int row = 1; row < rows1; ++row)
-        cells += hasOuterSpace(run.key(row)) ? 1 : 0;
-    const int rows2 = run.result.table2()->rowCount();
-    for (int row = 1; row < rows2; ++row)
-        cells += hasOuterSpace(run.target(row)) ? 1 : 0;
+    const auto flagged = [](const TableGrid& table, int column) {
+        std::vector<char> flags(static_cast<std::size_t>(table.rowCount()), 0);
+        for (int row = 1; row < table.rowCount(); ++row)
+            flags[static_cast<std::size_t>(row)] = hasOuterSpace(table.cell(column, row)) ? 1 : 0;
+        return flags;
+    };
+    const std::vector<char> spaced1 = flagged(*run.result.table1(), run.keyColumn1);
+    const std::vector<char> spaced2 = flagged(*run.result.table2(), run.keyColumn2);
+    const auto cells = static_cast<std::int64_t>(std::count(spaced1.begin(), spaced1.end(), 1) +
+                                                 std::count(spaced2.begin(), spaced2.end(), 1));
     std::vector<int> rows;
     if (cells > 0) {
         const auto pairs = run.result.pairs();
         for (std::size_t p = 0; p < pairs.size(); ++p)
-            if (hasOuterSpace(run.key(pairs[p].row1)) || hasOuterSpace(run.target(pairs[p].row2)))
+            if (spaced1[static_cast<std::size_t>(pairs[p].row1)] ||
+                spaced2[static_cast<std::size_t>(pairs[p].row2)])
                 rows.push_back(run.pairRow(p));
         const auto rest1 = run.result.rest1();
         for (std::size_t r = 0; r < rest1.size(); ++r)
-            if (hasOuterSpace(run.key(rest1[r])))
+            if (spaced1[static_cast<std::size_t>(rest1[r])])
                 rows.push_back(run.rest1Row(r));
         const auto rest2 = run.result.rest2();
         for (std::size_t r = 0; r < rest2.size(); ++r)
-            if (hasOuterSpace(run.target(rest2[r])))
+            if (spaced2[static_cast<std::size_t>(rest2[r])])
                 rows.push_back(run.rest2Row(r));
     }
     addHint(hints, MatchHint::Kind::OuterSpaces, cells,

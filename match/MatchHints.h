@@ -29,7 +29,7 @@ struct MatchHint {
 
 // A key pairing with more table-2 rows than this is worth a look.
 inline constexpr std::int64_t kBroadKeyPairs = 10;
-// The broad keys named in their hint's text, most pairs first.
+// The broad keys named in their hint's text, most pairs first, each text once.
 inline constexpr std::size_t kBroadKeysNamed = 3;
 
 // The hints of a run's result, in the order of Kind, each only when its count is above 0. Counts

@@ -58,11 +58,11 @@ TEST(MatchHints, KeysPairingWithManyRowsAreNamedMostFirst) {
         targets.push_back("a" + std::to_string(i));
     for (int i = 0; i < 11; ++i)
         targets.push_back("bb" + std::to_string(i));
-    const ResultGrid result = matched({"c", "b", "a", "a1"}, targets);
+    const ResultGrid result = matched({"c", "b", "a", "a1", "a"}, targets);
     const Shown hint = hintOf(result, MatchHint::Kind::BroadKeys);
-    EXPECT_EQ(hint.line, "2: 2 Schlüssel passen zu mehr als 10 Zeilen von Tabelle 2, am "
+    EXPECT_EQ(hint.line, "3: 3 Schlüssel passen zu mehr als 10 Zeilen von Tabelle 2, am "
                          "häufigsten \"a\" (12), \"b\" (11)");
-    EXPECT_EQ(std::count(hint.rows.begin(), hint.rows.end(), '\n'), 23);
+    EXPECT_EQ(std::count(hint.rows.begin(), hint.rows.end(), '\n'), 35);
     EXPECT_EQ(hint.rows.substr(0, 8), "b|bb0\nb|");
 }
 
