@@ -4,7 +4,6 @@
 #include "app/BusyCursor.h"
 #include "app/GridWindows.h"
 #include "app/Pictures.h"
-#include "app/ResultWindow.h"
 #include "app/StatusLabel.h"
 #include "app/SystemColors.h"
 #include "app/TableGridView.h"
@@ -617,10 +616,6 @@ void TForm1::BitBtn3Click() {
     resultUnsaved_ = resultHoldsRows();
     setStatusText(Label9, resultStatusText(run->counts));
     describeRunOptions(options);
-    // The run's hints follow what the tooltip already says, one per line.
-    const QString hints = hintLines(matchHints(model3_->grid()));
-    if (!hints.isEmpty())
-        Label9->setToolTip(Label9->toolTip().isEmpty() ? hints : Label9->toolTip() + '\n' + hints);
     gridWindows_->setDetail(model3_,
                             QStringLiteral("%1 Übereinstimmungen").arg(run->counts.matches));
     BitBtn4->setFocus();

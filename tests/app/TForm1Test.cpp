@@ -659,12 +659,6 @@ private slots:
         window = form->findChild<GridWindow*>();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QString::fromUtf8("Ergebnis – 2 Übereinstimmungen"));
-        // The result's hints, one per line, in the tooltip of the counts.
-        QCOMPARE(
-            label("Label9")->toolTip(),
-            QString::fromUtf8("1 leere Schlüssel in Tabelle 1\n1 Schlüssel ohne Treffer passen "
-                              "mit \"Leerzeichen ignorieren\" oder "
-                              "\"Groß-/Kleinschreibung ignorieren\""));
     }
 
     void ladenLoadsTheChosenWorkbook_data() {
