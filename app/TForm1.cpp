@@ -2,6 +2,7 @@
 
 #include "app/Bevel.h"
 #include "app/BusyCursor.h"
+#include "app/GridWindows.h"
 #include "app/Pictures.h"
 #include "app/StatusLabel.h"
 #include "app/SystemColors.h"
@@ -300,6 +301,10 @@ void TForm1::connectHandlers() {
     });
     connectTableHandlers(StringGrid1, model1_, Label1, Edit1);
     connectTableHandlers(StringGrid2, model2_, Label2, Edit2);
+    gridWindows_ = new GridWindows(this);
+    gridWindows_->offer(StringGrid1, QStringLiteral("Tabelle 1"));
+    gridWindows_->offer(StringGrid2, QStringLiteral("Tabelle 2"));
+    gridWindows_->offerResult(StringGrid3, model3_, StringGrid1, StringGrid2);
 }
 
 void TForm1::connectTableHandlers(TableGridView* grid, TableGridModel* table, QLabel* status,
@@ -495,6 +500,7 @@ void TForm1::loadFileInto(const std::string& fileName, TableGridModel* table, QL
     columnField->setFocus();
     setStatusText(status, tableStatusText(table->grid()));
     const QFileInfo file(QString::fromStdString(fileName));
+    gridWindows_->setDetail(table, file.fileName());
     QString tooltip = QStringLiteral("%1\n%2").arg(file.fileName(), file.absolutePath());
     if (!note.empty())
         tooltip += QStringLiteral("\n") + QString::fromStdString(note);
@@ -610,6 +616,8 @@ void TForm1::BitBtn3Click() {
     resultUnsaved_ = resultHoldsRows();
     setStatusText(Label9, resultStatusText(run->counts));
     describeRunOptions(options);
+    gridWindows_->setDetail(model3_,
+                            QStringLiteral("%1 Übereinstimmungen").arg(run->counts.matches));
     BitBtn4->setFocus();
 }
 

@@ -23,6 +23,7 @@ class QPushButton;
 namespace pairsheet {
 
 class Bevel;
+class GridWindows;
 class ResultGrid;
 class StatusLabel;
 class TableGrid;
@@ -203,6 +204,8 @@ private:
     // The titles taken from each table's first data row while its header check is on.
     std::optional<std::vector<std::string>> titles1_;
     std::optional<std::vector<std::string>> titles2_;
+    // The grids' windows of their own.
+    GridWindows* gridWindows_;
 };
 
 } // namespace pairsheet

@@ -237,6 +237,7 @@ MatchRunResult runMatch(std::shared_ptr<const TableGrid> table1, std::string_vie
     markMatchedRows(pairs, keyCount, targetCount, marks1, marks2);
     result = ResultGrid(std::move(table1), std::move(table2), std::move(rows.pairs),
                         std::move(rows.rest1), std::move(rows.rest2));
+    result.setKeys({keys.column1 - 1, keys.column2 - 1, options});
     return {MatchOutcome::Done, counts};
 }
 

@@ -53,7 +53,8 @@ using MatchCheckpoint = std::function<void(std::uint64_t done, std::uint64_t tot
 // byte substring (data rows from 1, empty keys never match), ascending i, then ascending j; the
 // unmatched table-1 rows; the unmatched table-2 rows. Matched rows get kMatchedMark in their
 // mark grid. The options decide which cells pair, compared in their normalizedForMatch form
-// (MatchText.h); the result holds the original texts.
+// (MatchText.h); the result holds the original texts, and the key columns and options as its
+// keys().
 //
 // Throws MatchTooLargeError, with every grid unchanged, when the result would need more than
 // memoryBudgetBytes or more rows than a grid holds, and IndexTooLargeError (SubstringPairs.h)

@@ -143,6 +143,7 @@ std::string_view ResultGrid::labelCell(int column, const std::vector<std::string
 
 void ResultGrid::keepTitleRowsOnly() {
     sections_.reset();
+    keys_ = {};
     labels1_.clear();
     labels2_.clear();
     rowCount_ = 2;

@@ -2,6 +2,7 @@
 
 #include "grid/GridCells.h"
 #include "grid/TableGrid.h"
+#include "match/MatchOptions.h"
 
 #include <array>
 #include <cstdint>
@@ -81,6 +82,16 @@ public:
     const std::vector<std::string>& labels1() const { return labels1_; }
     const std::vector<std::string>& labels2() const { return labels2_; }
 
+    // How the run paired its rows: the key columns (from 0) and the options it compared with.
+    // Columns are -1 when the grid holds no run.
+    struct Keys {
+        int column1 = -1;
+        int column2 = -1;
+        MatchOptions options;
+    };
+    const Keys& keys() const { return keys_; }
+    void setKeys(Keys keys) { keys_ = keys; }
+
     // Bytes held by the row lists, for the memory figures of the benchmarks.
     std::size_t memoryBytes() const;
 
@@ -108,6 +119,7 @@ private:
     std::shared_ptr<const Sections> sections_;
     std::vector<std::string> labels1_;
     std::vector<std::string> labels2_;
+    Keys keys_;
     int rowCount_ = 1;
     int columnCount_ = 1;
 };

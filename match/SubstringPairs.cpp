@@ -341,6 +341,54 @@ SubstringPairs::SubstringPairs(std::span<const std::string_view> keys,
                 static_cast<std::int32_t>(t);
 }
 
+namespace {
+
+// The original characters that normalised bytes [begin, end) of text came from: normalising a
+// longer start of the text never gives a shorter result, so the character boundaries are
+// searched by halving for the last start whose form ends at or before begin and the first whose
+// form reaches end.
+KeyOccurrence originalSpan(std::string_view text, std::size_t begin, std::size_t end,
+                           const MatchOptions& options) {
+    if (!options.changesTexts())
+        return {begin, end};
+    std::vector<std::size_t> boundaries;
+    for (std::size_t pos = 0; pos < text.size(); ++pos)
+        if ((static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
+            boundaries.push_back(pos);
+    boundaries.push_back(text.size());
+    const auto formLength = [&](std::size_t boundary) {
+        return normalizedForMatch(text.substr(0, boundary), options).size();
+    };
+    const auto first =
+        std::partition_point(boundaries.begin(), boundaries.end(),
+                             [&](std::size_t boundary) { return formLength(boundary) <= begin; });
+    const auto last =
+        std::partition_point(boundaries.begin(), boundaries.end(),
+                             [&](std::size_t boundary) { return formLength(boundary) < end; });
+    const std::size_t from = first == boundaries.begin() ? 0 : *(first - 1);
+    const std::size_t to = last == boundaries.end() ? text.size() : *last;
+    return {from, std::max(from, to)};
+}
+
+} // namespace
+
+std::vector<KeyOccurrence> keyOccurrences(std::string_view key, std::string_view target,
+                                          const MatchOptions& options) {
+    const std::string normalKey = normalizedForMatch(key, options);
+    const std::string normalTarget = normalizedForMatch(target, options);
+    std::vector<KeyOccurrence> found;
+    if (normalKey.empty())
+        return found;
+    const KeyAutomaton automaton({normalKey}, normalKey.size());
+    automaton.scanOccurrences(
+        normalTarget, options.mode, [&](std::int32_t, std::size_t begin, std::size_t end) {
+            if (options.wholeWords && !standsAsWholeWord(normalTarget, begin, end))
+                return;
+            found.push_back(originalSpan(target, begin, end, options));
+        });
+    return found;
+}
+
 std::span<const std::int32_t> SubstringPairs::targetsOf(std::size_t key) const {
     const std::int32_t entry = entryOfKey_[key];
     if (entry < 0)

@@ -70,4 +70,16 @@ private:
     bool complete_ = true;
 };
 
+// Where the key occurs in the target as the match above finds it under the options: each
+// occurrence that counts, as [begin, end) in bytes of the original target (the texts are
+// normalised here, and an occurrence in the normalised target is widened to the whole original
+// characters it came from). Occurrences may overlap; none for an empty key.
+struct KeyOccurrence {
+    std::size_t begin;
+    std::size_t end;
+    bool operator==(const KeyOccurrence&) const = default;
+};
+std::vector<KeyOccurrence> keyOccurrences(std::string_view key, std::string_view target,
+                                          const MatchOptions& options);
+
 } // namespace pairsheet

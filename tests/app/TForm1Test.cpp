@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 #include "app/BackgroundTask.h"
+#include "app/GridWindow.h"
 #include "app/StatusLabel.h"
 #include "app/SystemColors.h"
 #include "app/TableGridView.h"
@@ -13,6 +14,7 @@
 #include "tests/support/RecordingServer.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -626,6 +628,37 @@ private slots:
         edit("Edit2")->setText("2");
         button("BitBtn3")->click();
         QCOMPARE(ui.messages, std::vector<std::string>{"Spalte nicht ausgewählt"});
+    }
+
+    // A double-click on a table or on the result opens it in a window of its own, named after
+    // the table's file or the result's matches; a click on a header still picks the column.
+    void doubleClickOpensGridsInWindowsOfTheirOwn() {
+        server->setSheet({{"12", "Apfel"}, {"7", "Birne"}});
+        ui.openAnswers = {"/daten/Mai/kunden.xlsx"};
+        button("BitBtn1")->click();
+        auto* grid1 = control<TableGridView>("StringGrid1");
+        const QPoint cell = grid1->visualRect(grid1->model()->index(1, 1)).center();
+        QTest::mouseClick(grid1->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid1->viewport(), Qt::LeftButton, {}, cell);
+        auto* window = form->findChild<GridWindow*>();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QString::fromUtf8("Tabelle 1 – kunden.xlsx"));
+        QCOMPARE(window->view()->currentIndex().row(), 1);
+        QCOMPARE(edit("Edit1")->text(), QString());
+        QTest::mouseClick(grid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid1->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+        QCOMPARE(edit("Edit1")->text(), QString("2"));
+        delete window;
+
+        fillTables();
+        edit("Edit1")->setText("1");
+        edit("Edit2")->setText("1");
+        button("BitBtn3")->click();
+        auto* grid3 = control<TableGridView>("StringGrid3");
+        grid3->findChild<QAction*>("openWindowAction")->trigger();
+        window = form->findChild<GridWindow*>();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QString::fromUtf8("Ergebnis – 2 Übereinstimmungen"));
     }
 
     void ladenLoadsTheChosenWorkbook_data() {

@@ -133,5 +133,66 @@ TEST(SubstringPairsTest, PairsBeyondTheLimitAreCountedNotKept) {
     EXPECT_EQ(pairs.targetsOf(3).size(), 2u);
 }
 
+// Where a key occurs in a target under each option, in bytes of the original target: "[b,e)"
+// per occurrence. The pairing itself is checked above and in the run's tests; these are the
+// places a result view marks.
+struct OccurrenceCase {
+    const char* name;
+    const char* key;
+    const char* target;
+    MatchOptions options;
+    const char* places;
+};
+
+MatchOptions withMode(MatchMode mode) {
+    MatchOptions options;
+    options.mode = mode;
+    return options;
+}
+
+std::string placesOf(const std::vector<KeyOccurrence>& found) {
+    std::string out;
+    for (const KeyOccurrence& o : found)
+        out += (out.empty() ? "" : " ") +
+               ("[" + std::to_string(o.begin) + "," + std::to_string(o.end) + ")");
+    return out;
+}
+
+class KeyOccurrencesTest : public ::testing::TestWithParam<OccurrenceCase> {};
+
+TEST_P(KeyOccurrencesTest, MarksWhereTheMatchFindsTheKey) {
+    const OccurrenceCase& c = GetParam();
+    EXPECT_EQ(placesOf(keyOccurrences(c.key, c.target, c.options)), c.places);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOption, KeyOccurrencesTest,
+    ::testing::Values(OccurrenceCase{"contains_every_place", "12", "A12B12", {}, "[1,3) [4,6)"},
+                      OccurrenceCase{"contains_overlapping", "aa", "aaa", {}, "[0,2) [1,3)"},
+                      OccurrenceCase{"case_kept", "a", "A", {}, ""},
+                      OccurrenceCase{"empty_key", "", "abc", {}, ""},
+                      OccurrenceCase{"starts", "ab", "abab", withMode(MatchMode::Starts), "[0,2)"},
+                      OccurrenceCase{"ends", "ab", "abab", withMode(MatchMode::Ends), "[2,4)"},
+                      OccurrenceCase{"equals", "ab", "ab", withMode(MatchMode::Equals), "[0,2)"},
+                      OccurrenceCase{"equals_not_part", "ab", "abab", withMode(MatchMode::Equals),
+                                     ""},
+                      OccurrenceCase{"case_ignored_umlaut", "müller", "Herr MÜLLER",
+                                     MatchOptions{.ignoreCase = true}, "[5,12)"},
+                      OccurrenceCase{"case_ignored_sharp_s", "strasse", "STRAẞE 1",
+                                     MatchOptions{.ignoreCase = true}, "[0,8)"},
+                      OccurrenceCase{"spaces_ignored", "a b", "x  a \t b  ",
+                                     MatchOptions{.ignoreSpace = true}, "[3,8)"},
+                      OccurrenceCase{"no_break_space", "12", "\u00a012\u00a0",
+                                     MatchOptions{.ignoreSpace = true}, "[2,4)"},
+                      OccurrenceCase{"umlauts_written_out", "Mueller", "Frau Müller",
+                                     MatchOptions{.umlauts = true}, "[5,12)"},
+                      OccurrenceCase{"umlaut_key_in_plain_target", "Müller", "Mueller",
+                                     MatchOptions{.umlauts = true}, "[0,7)"},
+                      OccurrenceCase{"whole_words", "12", "12a 12 x12",
+                                     MatchOptions{.wholeWords = true}, "[4,6)"},
+                      OccurrenceCase{"composed_forms", "ü", "Mu\u0308ller",
+                                     MatchOptions{.ignoreCase = true}, "[1,4)"}),
+    [](const ::testing::TestParamInfo<OccurrenceCase>& info) { return info.param.name; });
+
 } // namespace
 } // namespace pairsheet
