@@ -6,6 +6,7 @@
 #include "gridmodel/GridRowsModel.h"
 #include "gridmodel/TableGridModel.h"
 #include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -21,19 +22,9 @@
 #include <memory>
 
 using namespace pairsheet;
-using pairsheet::test::makeGrid;
+using pairsheet::test::loadedTable;
 
 namespace {
-
-// A loaded table: the header row "Spalte n" as its fixed row, then the given rows.
-TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> rows) {
-    TableGrid table = makeGrid(rows);
-    InsertGridRow(table, 0);
-    for (int c = 0; c < table.columnCount(); ++c)
-        table.setCell(c, 0, "Spalte " + std::to_string(c + 1));
-    table.setFixedRows(1);
-    return table;
-}
 
 // A loaded table of rows rows and two columns: "Zeile r" and "r" in row r.
 TableGrid numberedTable(int rows) {

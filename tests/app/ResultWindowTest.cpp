@@ -8,6 +8,7 @@
 #include "gridmodel/TableGridModel.h"
 #include "match/MatchRun.h"
 #include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -17,18 +18,9 @@
 #include <memory>
 
 using namespace pairsheet;
-using pairsheet::test::makeGrid;
+using pairsheet::test::loadedTable;
 
 namespace {
-
-TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> rows) {
-    TableGrid table = makeGrid(rows);
-    InsertGridRow(table, 0);
-    for (int c = 0; c < table.columnCount(); ++c)
-        table.setCell(c, 0, "Spalte " + std::to_string(c + 1));
-    table.setFixedRows(1);
-    return table;
-}
 
 // The window's rows as "number: cells", one per line.
 QString shownRows(const ResultWindow* window) {

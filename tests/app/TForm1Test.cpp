@@ -10,6 +10,7 @@
 #include "match/MarkColumn.h"
 #include "tests/support/FakeUserInterface.h"
 #include "tests/support/GridDump.h"
+#include "tests/support/MatchFixtures.h"
 #include "tests/support/PaintCounter.h"
 #include "tests/support/RecordingServer.h"
 
@@ -44,21 +45,12 @@ using namespace pairsheet;
 using pairsheet::test::dumpBlock;
 using pairsheet::test::dumpGrid;
 using pairsheet::test::FakeUserInterface;
+using pairsheet::test::loadedTable;
 using pairsheet::test::makeGrid;
 
 namespace {
 
 const char* const kHints[] = {"Label3", "Label6", "Label5", "Label7", "Label8"};
-
-// A loaded table: the header row "Spalte n" as its fixed row, then the given rows.
-TableGrid loadedTable(std::initializer_list<std::initializer_list<const char*>> rows) {
-    TableGrid table = makeGrid(rows);
-    InsertGridRow(table, 0);
-    for (int c = 0; c < table.columnCount(); ++c)
-        table.setCell(c, 0, "Spalte " + std::to_string(c + 1));
-    table.setFixedRows(1);
-    return table;
-}
 
 bool contains(const std::vector<std::string>& log, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
